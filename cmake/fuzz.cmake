@@ -1,0 +1,39 @@
+# libFuzzer targets for every parser of outside data. Each is run by ctest
+# for a bounded time; a crash, leak or undefined behaviour fails the test.
+# clang cannot compile GBK literals, so the fuzz build takes the core files
+# that have none (a file with Chinese literals includes gbk_literals.h).
+set(QOM_SANITIZE -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+set(QOM_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under ctest")
+
+set(fuzz_core_sources)
+foreach(source ${QOM_CORE_SOURCES})
+  file(READ ${source} content)
+  string(FIND "${content}" "gbk_literals.h" at)
+  if(at EQUAL -1)
+    list(APPEND fuzz_core_sources ${source})
+  endif()
+endforeach()
+
+find_package(Threads REQUIRED)
+add_library(qom_fuzz_core STATIC ${fuzz_core_sources})
+target_include_directories(qom_fuzz_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qom_fuzz_core PUBLIC ${QOM_SANITIZE} -fsanitize=fuzzer-no-link)
+target_link_libraries(qom_fuzz_core PUBLIC Threads::Threads)
+
+file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+foreach(fuzz_source ${fuzzers})
+  get_filename_component(name ${fuzz_source} NAME_WE)
+  add_executable(${name} ${fuzz_source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE ${QOM_SANITIZE} -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE qom_fuzz_core)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(dirs ${corpus})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
+    list(APPEND dirs ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
+  endif()
+  add_test(NAME fuzz.${name}
+           COMMAND ${name} -max_total_time=${QOM_FUZZ_SECONDS} -rss_limit_mb=2048 -print_final_stats=1 ${dirs})
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
+endforeach()

@@ -1,0 +1,42 @@
+# Native build: the portable core, its unit tests (under AddressSanitizer and
+# UndefinedBehaviorSanitizer) and the benchmarks.
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+find_package(benchmark QUIET)
+
+set(QOM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+add_library(qom_core STATIC ${QOM_CORE_SOURCES})
+target_include_directories(qom_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qom_core PUBLIC ${QOM_GBK_FLAGS} PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_core PUBLIC Threads::Threads)
+
+# The sanitized copy the tests link; benchmarks use the plain one.
+add_library(qom_core_checked STATIC ${QOM_CORE_SOURCES})
+target_include_directories(qom_core_checked PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(qom_core_checked PUBLIC ${QOM_GBK_FLAGS} ${QOM_SANITIZE} PRIVATE ${QOM_WARNINGS})
+target_link_options(qom_core_checked PUBLIC ${QOM_SANITIZE})
+target_link_libraries(qom_core_checked PUBLIC Threads::Threads)
+
+foreach(area ${QOM_TEST_AREAS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_test.cpp)
+  foreach(test_source ${tests})
+    get_filename_component(name ${test_source} NAME_WE)
+    set(target ${area}_${name})
+    add_executable(${target} ${test_source})
+    target_compile_options(${target} PRIVATE ${QOM_WARNINGS})
+    target_compile_definitions(${target} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
+    target_link_libraries(${target} PRIVATE qom_core_checked GTest::gtest GTest::gtest_main)
+    add_test(NAME native.${target} COMMAND ${target})
+  endforeach()
+endforeach()
+
+if(benchmark_FOUND)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+  foreach(bench_source ${benches})
+    get_filename_component(name ${bench_source} NAME_WE)
+    add_executable(${name} ${bench_source})
+    target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
+    target_link_libraries(${name} PRIVATE qom_core benchmark::benchmark)
+  endforeach()
+endif()

@@ -1,0 +1,15 @@
+# Which files belong where: the core is every file of src/ that is not a
+# Windows file; Windows files end in _win.cpp.
+file(GLOB_RECURSE QOM_ALL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+set(QOM_CORE_SOURCES ${QOM_ALL_SOURCES})
+list(FILTER QOM_CORE_SOURCES EXCLUDE REGEX "_win\\.cpp$")
+set(QOM_WIN_SOURCES ${QOM_ALL_SOURCES})
+list(FILTER QOM_WIN_SOURCES INCLUDE REGEX "_win\\.cpp$")
+list(FILTER QOM_WIN_SOURCES EXCLUDE REGEX "/winmain_win\\.cpp$")
+
+set(QOM_TEST_AREAS common tasks schedule audio commands app)
+set(QOM_FIXTURES ${CMAKE_SOURCE_DIR}/tests/audio/fixtures)
+
+# GBK literals: the compiler turns the UTF-8 source texts into code page 936.
+set(QOM_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
+set(QOM_WARNINGS -Wall -Wextra -Wno-unused-parameter)

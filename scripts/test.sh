@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# `make test`: builds the four trees and runs every test with ctest — the
+# core natively (with sanitizers), the fuzz targets for a bounded time, and
+# the Windows tests under Wine for i686 and x86_64, on a private X display
+# with a PulseAudio null sink.
+set -uo pipefail
+QOM_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+export QOM_ROOT
+. "$QOM_ROOT/scripts/services.sh"
+trap qom_stop_services EXIT
+trap 'exit 130' INT TERM
+
+bash "$QOM_ROOT/scripts/build.sh" || { echo "qom: build failed" >&2; exit 1; }
+
+qom_start_display || exit 1
+qom_start_sound
+jobs=$(nproc)
+status=0
+passed=0
+failed=0
+
+run_tree() {
+  local tree=$1; shift
+  echo
+  echo "== tests: $tree"
+  local log="$QOM_ROOT/build/$tree/ctest.log"
+  ctest --test-dir "$QOM_ROOT/build/$tree" --output-on-failure "$@" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || status=1
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -n "$line" ]; then
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+  elif [ "$rc" -ne 0 ]; then
+    failed=$((failed + 1))
+  fi
+}
+
+run_tree native -j "$jobs"
+run_tree fuzz -j "$jobs"
+for tree in win32 win64; do
+  qom_start_wineserver "$QOM_ROOT/build/$tree/wineprefix"
+done
+run_tree win32 -j 4
+run_tree win64 -j 4
+
+echo
+echo "qom: $passed passed, $failed failed"
+exit $status

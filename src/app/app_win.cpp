@@ -1,0 +1,65 @@
+#include "app/app_win.h"
+
+#include <commctrl.h>
+
+#include "app/win_text_win.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+
+App::App(HINSTANCE instance, const Clock& clock)
+    : _instance(instance), _clock(clock), _log([this] { _window.WakeForLog(); }) {}
+
+App::~App() = default;
+
+bool App::Start(int show) {
+  _window.AttachLog(&_log);
+  return _window.Create(_instance, *this, show);
+}
+
+void App::OnMainWindowCreated() {
+  _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
+  _view->Configure();
+  _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
+  _window.SetTaskListChangeHandler([this](const NMLISTVIEW& change) { _view->OnItemChanged(change); });
+}
+
+void App::OnMainWindowDestroying() {}
+
+void App::OnTabChangedByUser() {}
+
+void App::OnTaskMenuRequested() {}
+
+void App::OnTaskMenuCommand(int) {}
+
+void App::OnAddSaveClicked() {}
+
+void App::OnSetMusicClicked() {}
+
+void App::OnVolumeSliderMoved() { UpdateVolumeLabel(); }
+
+void App::OnCleanUpClicked() {}
+
+void App::OnStartAtBootClicked() {}
+
+void App::OnPowerOffSettingChanged() {}
+
+void App::OnTaskFlagChangedByUser(int32_t) {}
+
+void App::UpdateVolumeLabel() {
+  const auto position = static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
+  SetWindowTextGbk(_window.Control("透明标签音量大小"), IntToText(position) + "%");
+}
+
+int RunMessageLoop(MainWindow& window) {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (window.PreTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace qom

@@ -1,0 +1,28 @@
+// Every event of the main window and its controls that the program handles,
+// as the window procedure hands it on. Nothing else is handled.
+#pragma once
+
+#include <cstdint>
+
+namespace qom {
+
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  virtual void OnMainWindowCreated() = 0;       // start-up sequence
+  virtual void OnMainWindowDestroying() = 0;    // shutdown sequence
+  virtual void OnTabChangedByUser() = 0;        // prepares a new task on the Add tab
+  virtual void OnTaskMenuRequested() = 0;       // double click or right button on the task list
+  virtual void OnTaskMenuCommand(int itemId) = 0;
+  virtual void OnAddSaveClicked() = 0;
+  virtual void OnSetMusicClicked() = 0;
+  virtual void OnVolumeSliderMoved() = 0;
+  virtual void OnCleanUpClicked() = 0;
+  virtual void OnStartAtBootClicked() = 0;
+  // Not events of the design: they keep the scheduler's copies current and
+  // the disk in step with the user's ticks.
+  virtual void OnPowerOffSettingChanged() = 0;
+  virtual void OnTaskFlagChangedByUser(int32_t row) = 0;
+};
+
+}  // namespace qom

@@ -1,0 +1,412 @@
+#include "app/main_window_win.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include "app/window_design.h"
+#include "app/win_text_win.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+
+namespace qom {
+
+const wchar_t kMainWindowClass[] = L"QomMainWindow";
+
+namespace {
+
+constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr int kTabItemLength = 72;  // along the left edge
+constexpr int kTabItemThickness = 24;
+
+// Typed characters other than digits and '-' are dropped; control
+// characters (backspace, Ctrl+V and the like) pass, so pasting is not filtered.
+LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR) noexcept {
+  if (message == WM_CHAR) {
+    const wchar_t c = static_cast<wchar_t>(wParam);
+    if (c >= 0x20 && !(c >= L'0' && c <= L'9') && c != L'-') return 0;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// The right button reaches the handler before the list moves its selection,
+// so the menu shows for the row that was selected before the press.
+LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) noexcept {
+  if (message == WM_RBUTTONDOWN) {
+    auto* events = reinterpret_cast<MainWindowEvents*>(data);
+    if (events) events->OnTaskMenuRequested();
+    return 0;
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+struct ControlClass {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassFor(const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::Tab:
+      return {WC_TABCONTROLW, WS_CLIPSIBLINGS | TCS_VERTICAL | TCS_MULTILINE | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH | TCS_FOCUSNEVER, 0};
+    case ControlKind::ListView:
+      return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+    case ControlKind::Edit: {
+      DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
+      if (spec.options & kMultiline) style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+      if (spec.options & kReadOnly) style |= ES_READONLY;
+      if (spec.options & kDisabled) style |= WS_DISABLED;
+      return {WC_EDITW, style, WS_EX_CLIENTEDGE};
+    }
+    case ControlKind::Label:
+      return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::GroupBox:
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
+    case ControlKind::Button:
+      return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case ControlKind::ComboBox:
+      // The height includes the drop-down list.
+      return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+    case ControlKind::Slider:
+      return {TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0};
+    case ControlKind::CheckBox:
+      return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+  }
+  return {WC_STATICW, 0, 0};
+}
+
+POINT OriginOf(const ControlSpec& spec) {
+  const ControlSpec* tab = MainWindowControls().data();
+  if (spec.kind == ControlKind::Tab) return {0, 0};
+  POINT origin{tab->x, tab->y};
+  if (spec.parent[0] != '\0') {
+    const ControlSpec* group = FindControlSpec(spec.parent);
+    origin.x += group->x;
+    origin.y += group->y;
+  }
+  return origin;
+}
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  if (_taskMenu) DestroyMenu(_taskMenu);
+}
+
+bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) {
+  _instance = instance;
+  _events = &events;
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &MainWindow::WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.lpszClassName = kMainWindowClass;
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  // Centred on the work area; the outer size is the designed one.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int x = work.left + (work.right - work.left - kMainWindowWidth) / 2;
+  const int y = work.top + (work.bottom - work.top - kMainWindowHeight) / 2;
+  const std::wstring title = WidenGbk(kMainWindowTitle);
+  _window = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y,
+                            kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
+  if (!_window) return false;
+  ShowWindow(_window, show);
+  UpdateWindow(_window);
+  _events->OnMainWindowCreated();
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  MainWindow* self = nullptr;
+  if (message == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->_window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind into the system; the event is dropped.
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateControls();
+      CreateTaskMenu();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_HSCROLL:
+      if (reinterpret_cast<HWND>(lParam) == Control("滑块条1")) _events->OnVolumeSliderMoved();
+      return 0;
+    case WM_DRAWITEM:
+      if (wParam == static_cast<WPARAM>(MainWindowControls()[0].id)) {
+        OnDrawTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+      return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_LBUTTONDOWN:
+      // Dragging the window by its background, as if by the caption.
+      ReleaseCapture();
+      SendMessageW(_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      return 0;
+    case WM_HELP:
+      return TRUE;  // F1 does nothing
+    case kLogPendingMessage:
+      DrainLog();
+      return 0;
+    case WM_DESTROY:
+      if (!_destroyed) {
+        _destroyed = true;
+        DrainLog();
+        _events->OnMainWindowDestroying();
+      }
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(_window, message, wParam, lParam);
+}
+
+void MainWindow::CreateControls() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW uiFont = metrics.lfMessageFont;
+  uiFont.lfCharSet = GB2312_CHARSET;
+  uiFont.lfFaceName[0] = L'\0';
+  _font.Reset(CreateFontIndirectW(&uiFont));
+  _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+
+  for (const ControlSpec& spec : MainWindowControls()) {
+    const ControlClass kind = ClassFor(spec);
+    const POINT origin = OriginOf(spec);
+    const std::wstring text = WidenGbk(spec.text);
+    DWORD style = WS_CHILD | kind.style;
+    if (spec.page <= 0 && !(spec.options & kHidden)) style |= WS_VISIBLE;
+    HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, origin.x + spec.x,
+                                   origin.y + spec.y, spec.width, spec.height, _window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), _instance, nullptr);
+    _controls.push_back(control);
+    if (!control) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+    if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
+    if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
+    if (spec.kind == ControlKind::Slider) {
+      SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
+      SendMessageW(control, TBM_SETLINESIZE, 0, 1);
+      SendMessageW(control, TBM_SETPAGESIZE, 0, 5);
+      SendMessageW(control, TBM_SETTICFREQ, 1, 0);
+      SendMessageW(control, TBM_SETPOS, TRUE, 100);
+    }
+    if (spec.kind == ControlKind::Edit && (spec.options & kMultiline)) {
+      SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
+    }
+  }
+
+  HWND tab = _controls.front();
+  // Classic drawing for the tab body, so the owner-drawn vertical tabs read
+  // the same with and without visual styles.
+  SetWindowTheme(tab, L"", L"");
+  LOGFONTW tabFont = uiFont;
+  _tabFont.Reset(CreateFontIndirectW(&tabFont));
+  SendMessageW(tab, TCM_SETITEMSIZE, 0, MAKELPARAM(kTabItemLength, kTabItemThickness));
+  for (int page = 0; page < kTabPageCount; ++page) {
+    std::wstring title = WidenGbk(kTabTitles[page]);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = title.data();
+    SendMessageW(tab, TCM_INSERTITEMW, page, reinterpret_cast<LPARAM>(&item));
+  }
+  // The tab control lies below every page control.
+  SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MainWindow::CreateTaskMenu() {
+  _taskMenu = CreatePopupMenu();
+  for (const MenuItemSpec& item : TaskMenuItems()) {
+    if (item.id == 0) {
+      AppendMenuW(_taskMenu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(_taskMenu, MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
+    }
+  }
+}
+
+HWND MainWindow::Control(std::string_view name) const {
+  const auto specs = MainWindowControls();
+  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
+    if (name == specs[i].name) return _controls[i];
+  }
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, HWND>> MainWindow::CheckBoxes() const {
+  std::vector<std::pair<std::string, HWND>> boxes;
+  const auto specs = MainWindowControls();
+  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
+    if (specs[i].kind == ControlKind::CheckBox && IsWindow(_controls[i])) boxes.emplace_back(specs[i].name, _controls[i]);
+  }
+  return boxes;
+}
+
+int MainWindow::CurrentTab() const {
+  return static_cast<int>(SendMessageW(_controls.front(), TCM_GETCURSEL, 0, 0));
+}
+
+void MainWindow::SetCurrentTab(int page) {
+  // TCM_SETCURSEL sends no TCN_SELCHANGE, so no tab-changed event.
+  SendMessageW(_controls.front(), TCM_SETCURSEL, page, 0);
+  ShowPage(page);
+}
+
+void MainWindow::ShowPage(int page) {
+  const auto specs = MainWindowControls();
+  for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
+    const bool visible = specs[i].page == page && !(specs[i].options & kHidden);
+    ShowWindow(_controls[i], visible ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+bool MainWindow::PreTranslate(MSG& message) {
+  if (!_window) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+      (message.hwnd == _window || IsChild(_window, message.hwnd))) {
+    const bool modifier = (GetKeyState(VK_CONTROL) | GetKeyState(VK_SHIFT) | GetKeyState(VK_MENU)) & 0x8000;
+    // A dropped-down combo box uses Esc itself, to close its list.
+    HWND focus = GetFocus();
+    HWND combo = focus;
+    wchar_t className[32] = {};
+    for (int depth = 0; combo && depth < 2; ++depth, combo = GetParent(combo)) {
+      GetClassNameW(combo, className, 32);
+      if (lstrcmpiW(className, WC_COMBOBOXW) == 0) break;
+    }
+    const bool comboUsesIt = combo && lstrcmpiW(className, WC_COMBOBOXW) == 0 &&
+                             SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
+    if (!modifier && !comboUsesIt) {
+      PostMessageW(_window, WM_CLOSE, 0, 0);
+      return true;
+    }
+    return false;
+  }
+  // Tab and arrow navigation between controls; Enter moves nothing.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return false;
+  return IsDialogMessageW(_window, &message) != FALSE;
+}
+
+void MainWindow::WakeForLog() const {
+  if (_window) PostMessageW(_window, kLogPendingMessage, 0, 0);
+}
+
+void MainWindow::DrainLog() {
+  if (!_log) return;
+  const std::string text = _log->TakePending();
+  if (text.empty()) return;
+  HWND edit = Control("编辑框日志");
+  // Caret to the end with an empty selection, into view, then the text as a
+  // replacement of that selection that cannot be undone.
+  const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+  SendMessageW(edit, EM_SETSEL, length, length);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WidenGbk(text).c_str()));
+}
+
+void MainWindow::OnCommand(int id, int code, HWND control) {
+  if (!control) {  // a menu item
+    if (id == kMenuEditTask || id == kMenuTestMusic || id == kMenuDeleteTask) _events->OnTaskMenuCommand(id);
+    return;
+  }
+  const ControlSpec* spec = FindControlSpec(id);
+  if (!spec) return;
+  const std::string_view name = spec->name;
+  if (code == BN_CLICKED) {
+    if (name == "按钮2") {
+      _events->OnAddSaveClicked();
+    } else if (name == "按钮1设置音乐") {
+      _events->OnSetMusicClicked();
+    } else if (name == "按钮1清理无用文件") {
+      _events->OnCleanUpClicked();
+    } else if (name == "选择框开机启动") {
+      _events->OnStartAtBootClicked();
+    } else if (name == "选择框1定时关机") {
+      _events->OnPowerOffSettingChanged();
+    }
+  } else if (code == CBN_SELCHANGE && (name == "组合框1定时关机时" || name == "组合框1定时关机分")) {
+    _events->OnPowerOffSettingChanged();
+  }
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+  if (header.hwndFrom == _controls.front()) {
+    if (header.code == TCN_SELCHANGE) {
+      ShowPage(CurrentTab());
+      _events->OnTabChangedByUser();
+    }
+    return 0;
+  }
+  if (header.hwndFrom == Control("超级列表框1")) {
+    if (header.code == NM_DBLCLK) _events->OnTaskMenuRequested();
+    if (header.code == LVN_ITEMCHANGED && _listChanged) _listChanged(reinterpret_cast<const NMLISTVIEW&>(header));
+    return 0;
+  }
+  return 0;
+}
+
+void MainWindow::OnDrawTab(const DRAWITEMSTRUCT& item) {
+  wchar_t text[16] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = text;
+  tab.cchTextMax = 16;
+  SendMessageW(item.hwndItem, TCM_GETITEMW, item.itemID, reinterpret_cast<LPARAM>(&tab));
+  HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, _tabFont.Get());
+  // Chinese reads well top to bottom: one character under the other.
+  const int count = lstrlenW(text);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int lineHeight = metrics.tmHeight;
+  const RECT& r = item.rcItem;
+  int y = r.top + ((r.bottom - r.top) - lineHeight * count) / 2;
+  for (int i = 0; i < count; ++i, y += lineHeight) {
+    RECT cell{r.left, y, r.right, y + lineHeight};
+    DrawTextW(dc, &text[i], 1, &cell, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SelectObject(dc, old);
+}
+
+LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
+  if (control == Control("编辑框日志")) {
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<LRESULT>(_whiteBrush.Get());
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace qom

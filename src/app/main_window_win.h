@@ -1,0 +1,81 @@
+// The one main window: builds its controls from the design table, decodes
+// its messages and hands each handled event to MainWindowEvents.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/activity_log.h"
+#include "app/gdi_owner_win.h"
+#include "app/main_window_events.h"
+
+namespace qom {
+
+inline constexpr UINT kLogPendingMessage = WM_APP + 1;
+extern const wchar_t kMainWindowClass[];
+
+class MainWindow {
+ public:
+  MainWindow() = default;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow();
+
+  // Creates the window centred on the screen with every control, shows it
+  // and runs the created event.
+  bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
+  HWND Handle() const { return _window; }
+
+  // Controls by their design name; nullptr for an unknown name.
+  HWND Control(std::string_view name) const;
+  // Check boxes of the window, in control order, with their names.
+  std::vector<std::pair<std::string, HWND>> CheckBoxes() const;
+
+  int CurrentTab() const;
+  // Makes a tab current without the tab-changed event.
+  void SetCurrentTab(int page);
+
+  HMENU TaskMenu() const { return _taskMenu; }
+  // Translates keys for the window (Esc closes, Tab moves the focus); true
+  // when the message was used.
+  bool PreTranslate(MSG& message);
+
+  // Called by the activity log when a line is waiting (any thread).
+  void WakeForLog() const;
+  void AttachLog(ActivityLog* log) { _log = log; }
+  // LVN_ITEMCHANGED of the task list goes to its view.
+  void SetTaskListChangeHandler(std::function<void(const NMLISTVIEW&)> handler) { _listChanged = std::move(handler); }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  void CreateTaskMenu();
+  void ShowPage(int page);
+  void OnCommand(int id, int code, HWND control);
+  LRESULT OnNotify(const NMHDR& header);
+  void OnDrawTab(const DRAWITEMSTRUCT& item);
+  LRESULT OnControlColor(HDC dc, HWND control);
+  void DrainLog();
+
+  HWND _window = nullptr;
+  HINSTANCE _instance = nullptr;
+  MainWindowEvents* _events = nullptr;
+  std::vector<HWND> _controls;  // in design order
+  HMENU _taskMenu = nullptr;
+  GdiOwner<HFONT> _font;
+  GdiOwner<HFONT> _tabFont;
+  GdiOwner<HBRUSH> _whiteBrush;
+  bool _destroyed = false;
+  ActivityLog* _log = nullptr;
+  std::function<void(const NMLISTVIEW&)> _listChanged;
+};
+
+}  // namespace qom

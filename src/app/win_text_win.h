@@ -1,0 +1,15 @@
+// GBK texts on windows and controls: the one place UI code converts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace qom {
+
+void SetWindowTextGbk(HWND window, std::string_view text);
+std::string GetWindowTextGbk(HWND window);
+int MessageBoxGbk(HWND owner, std::string_view text, std::string_view title, UINT type);
+
+}  // namespace qom

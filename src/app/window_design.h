@@ -1,0 +1,68 @@
+// The main window's design: every control with its name, kind, page,
+// position, size and text, in control order. The Windows layer builds the
+// window from this table; nothing else creates controls.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qom {
+
+enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox };
+
+enum ControlOption : uint32_t {
+  kNoOption = 0,
+  kReadOnly = 1u << 0,
+  kDisabled = 1u << 1,
+  kHidden = 1u << 2,
+  kMultiline = 1u << 3,
+  kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
+};
+
+struct ControlSpec {
+  int id;                   // control identifier, unique in the window
+  const char* name;         // design name, GBK
+  ControlKind kind;
+  int page;                 // tab page 0..2, or -1 for the tab control itself
+  const char* parent;       // group box name, or "" for a control on its page
+  int x, y, width, height;  // relative to the tab control or the group box
+  const char* text;         // design-time text, GBK
+  uint32_t options;
+};
+
+inline constexpr int kMainWindowWidth = 780;
+inline constexpr int kMainWindowHeight = 517;
+extern const char* const kMainWindowTitle;
+
+inline constexpr int kTabPageCount = 3;
+extern const char* const kTabTitles[kTabPageCount];
+inline constexpr int kHomePage = 0, kAddPage = 1, kSettingsPage = 2;
+
+std::span<const ControlSpec> MainWindowControls();
+const ControlSpec* FindControlSpec(std::string_view name);
+const ControlSpec* FindControlSpec(int id);
+
+// The task list's pop-up menu: item 3 is the test-playback toggle.
+struct MenuItemSpec {
+  int id;           // 0 for a separator
+  const char* text;
+};
+inline constexpr int kMenuEditTask = 2001, kMenuTestMusic = 2003, kMenuDeleteTask = 2005;
+std::span<const MenuItemSpec> TaskMenuItems();
+extern const char* const kTestMusicCaption;   // "测试音乐"
+extern const char* const kStopMusicCaption;   // "停止播放"
+
+// The task list's columns: header and width.
+struct ColumnSpec {
+  const char* header;
+  int width;
+};
+std::span<const ColumnSpec> TaskListColumns();
+
+// The open-file dialog of the music import.
+extern const char* const kOpenDialogTitle;
+extern const char* const kOpenDialogFilterName;
+extern const char* const kOpenDialogFilterPattern;
+
+}  // namespace qom

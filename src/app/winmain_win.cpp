@@ -1,0 +1,49 @@
+// Program start: the run directory becomes the current directory, COM is
+// initialised for the UI thread, the main window opens, and the message
+// loop runs until it is gone.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "app/app_win.h"
+#include "common/system_clock_win.h"
+
+namespace {
+
+std::wstring RunDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  const std::wstring runDirectory = RunDirectory();
+  if (!runDirectory.empty()) SetCurrentDirectoryW(runDirectory.c_str());
+  const HRESULT ole = OleInitialize(nullptr);
+
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  int result = 1;
+  {
+    qom::WindowsClock clock;
+    qom::App app(instance, clock);
+    if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
+  }
+  if (SUCCEEDED(ole)) OleUninitialize();
+  return result;
+}

@@ -1,0 +1,166 @@
+#include "audio/capture_output.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qom {
+
+// Behaves like a device with endless buffer room: Write returns at once
+// unless the output is paused or the recorder holds it. A paused output
+// keeps every Write and Drain waiting until it is stopped, as a paused
+// device never frees its buffers.
+class CaptureRecorder::Output final : public AudioOutput {
+ public:
+  Output(CaptureRecorder& recorder, int id) : _recorder(recorder), _id(id) {}
+
+  bool Open(const PcmFormat& format) override {
+    std::lock_guard<std::mutex> hold(_recorder._lock);
+    if (_stopped || _recorder._openFails) return false;
+    _format = format;
+    _open = true;
+    ++_recorder._openCount;
+    return true;
+  }
+
+  bool Write(std::span<const int16_t> samples) override {
+    std::unique_lock<std::mutex> hold(_recorder._lock);
+    if (!WaitWhileBlocked(hold) || !_open) return false;
+    CaptureRecorder& r = _recorder;
+    if (r._samples.size() < r._keepSamples) {
+      const size_t keep = std::min(samples.size(), r._keepSamples - r._samples.size());
+      r._samples.insert(r._samples.end(), samples.begin(), samples.begin() + keep);
+      r._writes.push_back({_id, _format, r._sampleCount, samples.size(), Clock::now()});
+    }
+    r._sampleCount += samples.size();
+    r._changed.notify_all();
+    return true;
+  }
+
+  bool Drain() override {
+    std::unique_lock<std::mutex> hold(_recorder._lock);
+    return WaitWhileBlocked(hold);
+  }
+
+  void Pause() override {
+    std::lock_guard<std::mutex> hold(_recorder._lock);
+    _paused = true;
+    ++_recorder._pauseCount;
+  }
+
+  void Stop() override {
+    std::lock_guard<std::mutex> hold(_recorder._lock);
+    if (!_stopped) ++_recorder._stopCount;
+    _stopped = true;
+    _recorder._changed.notify_all();
+  }
+
+  void Close() override {
+    std::lock_guard<std::mutex> hold(_recorder._lock);
+    ++_recorder._closeCount;
+    _open = false;
+  }
+
+ private:
+  // False once stopped.
+  bool WaitWhileBlocked(std::unique_lock<std::mutex>& hold) {
+    CaptureRecorder& r = _recorder;
+    auto held = [&] { return r._holding && r._sampleCount >= r._holdAt; };
+    bool counted = false;
+    while (!_stopped && (_paused || held())) {
+      if (held() && !counted) {
+        ++r._held;
+        counted = true;
+        r._changed.notify_all();
+      }
+      r._changed.wait(hold);
+    }
+    if (counted) --r._held;
+    return !_stopped;
+  }
+
+  CaptureRecorder& _recorder;
+  const int _id;
+  PcmFormat _format;
+  bool _open = false;
+  bool _paused = false;
+  bool _stopped = false;
+};
+
+CaptureRecorder::CaptureRecorder(size_t keepSamples) : _keepSamples(keepSamples) {}
+
+AudioOutputFactory CaptureRecorder::Factory() {
+  return [this]() -> std::unique_ptr<AudioOutput> {
+    std::lock_guard<std::mutex> hold(_lock);
+    return std::make_unique<Output>(*this, _outputsMade++);
+  };
+}
+
+void CaptureRecorder::SetOpenFails(bool fails) {
+  std::lock_guard<std::mutex> hold(_lock);
+  _openFails = fails;
+}
+
+void CaptureRecorder::HoldAfter(size_t samples) {
+  std::lock_guard<std::mutex> hold(_lock);
+  _holding = true;
+  _holdAt = samples;
+  _changed.notify_all();
+}
+
+void CaptureRecorder::ReleaseHold() {
+  std::lock_guard<std::mutex> hold(_lock);
+  _holding = false;
+  _changed.notify_all();
+}
+
+bool CaptureRecorder::WaitForSamples(size_t samples, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> hold(_lock);
+  return _changed.wait_for(hold, timeout, [&] { return _sampleCount >= samples; });
+}
+
+bool CaptureRecorder::WaitUntilHeld(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> hold(_lock);
+  return _changed.wait_for(hold, timeout, [&] { return _held > 0; });
+}
+
+size_t CaptureRecorder::SampleCount() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _sampleCount;
+}
+
+std::vector<int16_t> CaptureRecorder::Samples() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _samples;
+}
+
+std::vector<CaptureRecorder::Write> CaptureRecorder::Writes() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _writes;
+}
+
+int CaptureRecorder::OutputsMade() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _outputsMade;
+}
+
+int CaptureRecorder::CloseCount() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _closeCount;
+}
+
+int CaptureRecorder::OpenCount() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _openCount;
+}
+
+int CaptureRecorder::PauseCount() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _pauseCount;
+}
+
+int CaptureRecorder::StopCount() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _stopCount;
+}
+
+}  // namespace qom

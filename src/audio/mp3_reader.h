@@ -1,0 +1,103 @@
+// Finds the MPEG audio Layer III frames of an MP3 file, one by one, for a
+// decoder that takes whole frames. Reads its source in pieces, so memory
+// does not grow with the length of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "audio/byte_source.h"
+
+namespace qom {
+
+enum class MpegVersion : uint8_t { kMpeg1, kMpeg2, kMpeg25 };
+enum class ChannelMode : uint8_t { kStereo, kJointStereo, kDualChannel, kMono };
+
+// One decoded 4-byte Layer III frame header.
+struct Mp3FrameHeader {
+  MpegVersion version = MpegVersion::kMpeg1;
+  ChannelMode channelMode = ChannelMode::kStereo;
+  int channels = 0;         // 1 for mono, 2 for the other modes
+  int bitRate = 0;          // bits per second
+  int sampleRate = 0;       // Hz
+  bool padding = false;     // the frame carries one extra byte
+  bool crcProtected = false;  // a 16-bit CRC follows the header
+  int frameLength = 0;      // bytes, header included
+  int samplesPerFrame = 0;  // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5)
+};
+
+// Parses a big-endian header word. False for anything but a Layer III
+// header with a listed bit rate: free format, reserved indexes and other
+// layers are refused.
+bool ParseMp3FrameHeader(uint32_t word, Mp3FrameHeader& header);
+
+// The same version, sample rate and channel count: frames a decoder opened
+// for `format` can take.
+bool SameStreamFormat(const Mp3FrameHeader& a, const Mp3FrameHeader& format);
+
+// Play time of frameCount frames of the given format.
+double Mp3DurationSeconds(uint64_t frameCount, const Mp3FrameHeader& format);
+
+struct Mp3Frame {
+  Mp3FrameHeader header;
+  std::vector<uint8_t> bytes;  // the whole frame, header included
+  uint64_t offset = 0;         // where the frame starts in the source
+};
+
+// Reads the audio frames of a source: skips ID3v2, ID3v1, APE and Lyrics3
+// tags and junk, takes a frame only when the next frame (or the end of the
+// data) follows it at exactly its length, and resynchronises after damage.
+// Every frame returned has the format of the first one. A Xing, Info or
+// VBRI frame is not returned.
+class Mp3StreamReader {
+ public:
+  static constexpr size_t kBufferSize = 32 * 1024;
+
+  // A null source yields no frames.
+  explicit Mp3StreamReader(std::unique_ptr<ByteSource> source);
+  Mp3StreamReader(const Mp3StreamReader&) = delete;
+  Mp3StreamReader& operator=(const Mp3StreamReader&) = delete;
+
+  // The next audio frame; false at the end of the data (and ever after).
+  bool NextFrame(Mp3Frame& frame);
+
+  // Whether a Xing, Info or VBRI frame was passed over, and the frame count
+  // it gives (when it gives one).
+  bool SawInfoFrame() const { return _sawInfoFrame; }
+  std::optional<uint32_t> InfoFrameCount() const { return _infoFrameCount; }
+
+  // Bytes of read buffer the reader holds.
+  size_t BufferCapacity() const { return _buffer.capacity(); }
+
+ private:
+  enum class Follower { kFrame, kTag, kEnd, kTruncated, kBad };
+
+  void Start();
+  uint64_t FindAudioEnd(uint64_t size);
+  size_t Fill(size_t count);
+  void Discard(uint64_t count);
+  uint64_t TagLengthAt(const uint8_t* at, size_t available) const;
+  bool CandidateAt(const uint8_t* at, size_t available, Mp3FrameHeader& header) const;
+  Follower FollowerAt(const uint8_t* at, size_t available, size_t offset,
+                      const Mp3FrameHeader& format, Mp3FrameHeader& next) const;
+  bool IsConfirmed(const uint8_t* at, size_t available, const Mp3FrameHeader& header) const;
+  bool TakeInfoFrame(const Mp3Frame& frame);
+
+  std::unique_ptr<ByteSource> _source;
+  std::vector<uint8_t> _buffer;
+  size_t _begin = 0;              // unread bytes are _buffer[_begin, _end)
+  size_t _end = 0;
+  uint64_t _bufferOffset = 0;     // source offset of _buffer[0]
+  uint64_t _dataEnd = UINT64_MAX; // where the tags at the end begin, when known
+  bool _sourceDone = false;       // nothing more will be read
+  bool _started = false;
+  bool _locked = false;           // _format holds the stream's format
+  Mp3FrameHeader _format;
+  bool _sawInfoFrame = false;
+  std::optional<uint32_t> _infoFrameCount;
+};
+
+}  // namespace qom

@@ -1,0 +1,21 @@
+// The process-wide music player as the rest of the program calls it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qom {
+
+class MusicPlayer {
+ public:
+  virtual ~MusicPlayer() = default;
+  // Discards the current player, then plays path loopCount times (<= -1:
+  // endlessly; 0 or an empty path: nothing). Returns once playback started.
+  virtual void PlayMusic(int32_t loopCount, const std::string& path) = 0;
+  // Pauses the current player if it is playing; nothing resumes it.
+  virtual void PauseMusic() = 0;
+  // 1 playing, -1 paused, 0 no player or stopped.
+  virtual int32_t GetPlayState() = 0;
+};
+
+}  // namespace qom

@@ -1,0 +1,114 @@
+#include "commands/startup_registration_win.h"
+
+#include <windows.h>
+#include <oleauto.h>
+#include <taskschd.h>
+
+#include <utility>
+
+#include "common/com_ptr_win.h"
+#include "common/gbk_win.h"
+
+namespace qom {
+namespace {
+
+constexpr wchar_t kRunKeyPath[] = L"software\\microsoft\\windows\\CurrentVersion\\Run";
+
+// Sole owner of one BSTR.
+class Bstr {
+ public:
+  explicit Bstr(const std::wstring& text)
+      : _text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+  ~Bstr() { SysFreeString(_text); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR Get() const { return _text; }
+  explicit operator bool() const { return _text != nullptr; }
+
+ private:
+  BSTR _text;
+};
+
+// Sole owner of one open registry key.
+class RegistryKey {
+ public:
+  RegistryKey() = default;
+  ~RegistryKey() {
+    if (_key) RegCloseKey(_key);
+  }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+  HKEY Get() const { return _key; }
+  HKEY* Put() { return &_key; }
+
+ private:
+  HKEY _key = nullptr;
+};
+
+Bstr TaskName() { return Bstr(WidenGbk(kStartupTaskName)); }
+
+// The root task folder of the local machine, or nothing when the service
+// cannot be reached.
+ComPtr<ITaskFolder> OpenRootFolder() {
+  ComPtr<ITaskService> service;
+  if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                              service.PutVoid()))) {
+    return {};
+  }
+  VARIANT empty;  // empty server, user, domain and password: this machine, this user
+  VariantInit(&empty);
+  if (FAILED(service->Connect(empty, empty, empty, empty))) return {};
+  const Bstr root(L"\\");
+  ComPtr<ITaskFolder> folder;
+  if (!root || FAILED(service->GetFolder(root.Get(), folder.Put()))) return {};
+  return folder;  // the folder keeps what it needs of the service alive
+}
+
+}  // namespace
+
+bool TaskSchedulerRegistration::TaskExists() {
+  const ComPtr<ITaskFolder> folder = OpenRootFolder();
+  const Bstr name = TaskName();
+  if (!folder || !name) return false;
+  ComPtr<IRegisteredTask> task;
+  return SUCCEEDED(folder->GetTask(name.Get(), task.Put()));
+}
+
+bool TaskSchedulerRegistration::CreateTask(const std::string& xml) {
+  const ComPtr<ITaskFolder> folder = OpenRootFolder();
+  const Bstr name = TaskName();
+  const Bstr text(WidenGbk(xml));
+  if (!folder || !name || !text) return false;
+  // No user and no password: the principal of the XML (a group) decides
+  // who the task runs as.
+  VARIANT empty;
+  VariantInit(&empty);
+  ComPtr<IRegisteredTask> task;
+  return SUCCEEDED(folder->RegisterTask(name.Get(), text.Get(), TASK_CREATE_OR_UPDATE, empty, empty,
+                                        TASK_LOGON_GROUP, empty, task.Put()));
+}
+
+bool TaskSchedulerRegistration::DeleteTask() {
+  const ComPtr<ITaskFolder> folder = OpenRootFolder();
+  const Bstr name = TaskName();
+  if (!folder || !name) return false;
+  const HRESULT result = folder->DeleteTask(name.Get(), 0);
+  return SUCCEEDED(result) || result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
+// Earlier versions ran as 32-bit or 64-bit programs, which see different
+// Run keys on 64-bit Windows: the value goes from both views (32-bit
+// Windows ignores the view flags). A missing key or value is fine.
+void TaskSchedulerRegistration::DeleteLegacyRunValue() {
+  const std::wstring valueName = WidenGbk(kStartupTaskName);
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    RegistryKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_SET_VALUE | view, key.Put()) !=
+        ERROR_SUCCESS) {
+      continue;
+    }
+    RegDeleteValueW(key.Get(), valueName.c_str());
+  }
+}
+
+}  // namespace qom

@@ -1,0 +1,109 @@
+#include "common/text.h"
+
+#include <cstdio>
+
+#include "common/gbk_literals.h"
+
+namespace qom {
+
+std::string FoldFullWidth(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsGbkLeadByte(c) && i + 1 < text.size()) {
+      const auto t = static_cast<unsigned char>(text[i + 1]);
+      if (c == 0xA3 && t >= 0xA1 && t <= 0xFE) {
+        out.push_back(static_cast<char>(t & 0x7F));
+      } else if (c == 0xA1 && t == 0xA1) {
+        out.push_back(' ');
+      } else {
+        out.push_back(text[i]);
+        out.push_back(text[i + 1]);
+      }
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+int32_t TextToInt(std::string_view text) {
+  const std::string folded = FoldFullWidth(text);
+  size_t i = 0;
+  // isspace in the "C" locale: blank, \t \n \v \f \r.
+  while (i < folded.size() && (folded[i] == ' ' || (folded[i] >= '\t' && folded[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) {
+    negative = folded[i] == '-';
+    ++i;
+  }
+  // Out-of-range values saturate at INT32_MIN / INT32_MAX, as the Windows C
+  // runtime's atoi documents.
+  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  int64_t value = 0;
+  for (; i < folded.size() && folded[i] >= '0' && folded[i] <= '9'; ++i) {
+    value = value * 10 + (folded[i] - '0');
+    if (value > limit) value = limit;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::string IntToText(int32_t value) { return std::to_string(value); }
+
+std::string RealToText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.13g", value);
+  return buffer;
+}
+
+std::string BoolToText(bool value) { return value ? "真" : "假"; }
+
+std::vector<std::string> SplitGbk(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsGbkLeadByte(c) && i + 1 < text.size()) {
+      current.push_back(text[i]);
+      current.push_back(text[++i]);
+    } else if (text[i] == separator) {
+      parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(text[i]);
+    }
+  }
+  parts.push_back(std::move(current));
+  return parts;
+}
+
+size_t FindGbk(std::string_view haystack, std::string_view needle) {
+  if (needle.empty()) return 0;
+  for (size_t i = 0; i + needle.size() <= haystack.size();) {
+    if (haystack.compare(i, needle.size(), needle) == 0) return i;
+    const auto c = static_cast<unsigned char>(haystack[i]);
+    i += (IsGbkLeadByte(c) && i + 1 < haystack.size()) ? 2 : 1;
+  }
+  return std::string_view::npos;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (IsGbkLeadByte(c) && i + 1 < out.size()) {
+      ++i;  // the trail byte may be an ASCII letter; it is not one
+    } else if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+  }
+  return out;
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
+}
+
+}  // namespace qom

@@ -1,0 +1,41 @@
+// Text helpers shared by every layer. All texts are GBK byte strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qom {
+
+// GBK lead byte: the first byte of a double-byte character (0x81..0xFE).
+constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Full-width ASCII (A3A1..A3FE) and the full-width blank (A1A1) folded to
+// ASCII, stepping over other double-byte characters whole.
+std::string FoldFullWidth(std::string_view text);
+
+// Text to integer: full-width folding, then the C library's atoi rule on a
+// 32-bit int (blanks skipped, optional sign, digits up to the first other
+// character). Out-of-range values saturate, as the Windows C runtime's atoi
+// documents.
+int32_t TextToInt(std::string_view text);
+
+std::string IntToText(int32_t value);   // "%d"
+std::string RealToText(double value);   // "%.13g"
+std::string BoolToText(bool value);     // "真" / "假"
+
+// Splits at every occurrence of the single-byte separator; a separator byte
+// that is the second byte of a double-byte character does not split.
+std::vector<std::string> SplitGbk(std::string_view text, char separator);
+
+// Byte-exact substring search that never starts a match inside a
+// double-byte character. Returns the offset or npos.
+size_t FindGbk(std::string_view haystack, std::string_view needle);
+
+// ASCII-only case folding (GBK bytes untouched), for comparing Windows file
+// names and INI names the way Windows does for ASCII letters.
+std::string AsciiLower(std::string_view text);
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+}  // namespace qom

@@ -1,0 +1,89 @@
+#include "schedule/minute_check.h"
+
+#include <vector>
+
+#include "app/timestamp.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+namespace {
+
+constexpr char kStoppedMessage[] = "    任务停止播放，任务ID：";
+constexpr char kStartedMessage[] = "    任务开始播放，任务ID：";
+constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，任务ID：";
+
+// The stamp is taken now, as the line is written, not at the clock reading
+// that chose the minute.
+void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
+  context.log.AppendLog(CurrentTimeStamp(context.clock, 3) + message + row.Cell(TaskId) + "\r\n");
+}
+
+bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
+
+void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
+  context.player.PauseMusic();
+  LogTaskLine(context, kStoppedMessage, row);
+  context.volume.SetSessionVolume(context.ownProcessId, 1.0f);
+}
+
+void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
+  int32_t loopCount = TextToInt(row.Cell(LoopCount));
+  if (loopCount == 0) loopCount = -1;  // 0 means endless
+  const std::string& path = row.Cell(MusicPath);
+  const float level = static_cast<float>(TextToInt(row.Cell(Volume)) / 100.0);
+  context.volume.SetSessionVolume(context.ownProcessId, level);
+  context.player.PlayMusic(loopCount, path);
+  LogTaskLine(context, kStartedMessage, row);
+}
+
+// Split at every ":"; the first part is the hour, the second the minute,
+// further parts are ignored. A text without a second part ("", "8") names
+// no minute at all. The minute part is converted only once the hour matched.
+bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
+  const std::vector<std::string> parts = SplitGbk(timeText, ':');
+  if (parts.size() < 2) return false;
+  if (TextToInt(parts[0]) != hour) return false;
+  return TextToInt(parts[1]) == minute;
+}
+
+}  // namespace
+
+void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute) {
+  const size_t rowCount = context.tasks.size();
+
+  // A shutdown request returns at once; the tasks of this minute still run.
+  CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
+
+  // Ends first, so a task that ends as another starts leaves the new one playing.
+  for (size_t i = 0; i < rowCount; ++i) {
+    const TaskRow& row = context.tasks[i];
+    if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
+    if (IsEnabled(row)) {
+      StopTask(context, row);
+    } else {
+      LogTaskLine(context, kSkippedMessage, row);
+    }
+  }
+
+  for (size_t i = 0; i < rowCount; ++i) {
+    const TaskRow& row = context.tasks[i];
+    if (!TimeTextMatches(row.Cell(StartTime), hour, minute)) continue;
+    if (IsEnabled(row)) {
+      StartTask(context, row);
+    } else {
+      LogTaskLine(context, kSkippedMessage, row);
+    }
+  }
+}
+
+// The minute item is read only when the hour matched, and neither when the
+// box is clear.
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute) {
+  if (!setting.Enabled()) return;
+  if (TextToInt(setting.HourText()) != hour) return;
+  if (TextToInt(setting.MinuteText()) != minute) return;
+  power.ShutDownComputer();
+}
+
+}  // namespace qom

@@ -1,0 +1,46 @@
+// What happens at the start of a local minute: the timed power-off check,
+// then the tasks that end now, then the tasks that start now.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio/music_player.h"
+#include "audio/session_volume.h"
+#include "common/clock.h"
+#include "common/log_sink.h"
+#include "schedule/power_control.h"
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// The timed power-off setting of the Settings tab, as the scheduler reads it.
+class PowerOffSetting {
+ public:
+  virtual ~PowerOffSetting() = default;
+  virtual bool Enabled() = 0;
+  // Texts of the selected hour and minute items ("" when none is selected).
+  virtual std::string HourText() = 0;
+  virtual std::string MinuteText() = 0;
+};
+
+// Everything one minute check reads and calls. tasks is one consistent
+// snapshot of the task table; clock is read only for the log time stamps.
+struct MinuteCheckContext {
+  const TaskRows& tasks;
+  PowerOffSetting& powerOff;
+  PowerControl& power;
+  MusicPlayer& player;
+  SessionVolume& volume;
+  LogSink& log;
+  const Clock& clock;
+  uint32_t ownProcessId;
+};
+
+// Handles the minute hour:minute of the clock reading.
+void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute);
+
+// Shuts the computer down when the setting is on and names hour:minute.
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);
+
+}  // namespace qom

@@ -1,0 +1,65 @@
+#include "schedule/minute_gate.h"
+
+namespace qom {
+namespace {
+
+// A minute met again within this much elapsed time is a clock correction
+// going back over it, and is not handled twice. After longer, the clock was
+// really changed and its minutes come round as new ones.
+constexpr int64_t kRepeatGuardMs = 10 * 60 * 1000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the well-known
+// era-based civil-to-days conversion). <chrono> would do this, but its
+// header does not compile with the GBK execution character set.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+int64_t LocalMinuteNumber(const LocalTime& time) {
+  return DaysFromCivil(time.year, time.month, time.day) * 1440 + time.hour * 60 + time.minute;
+}
+
+MinuteGateDecision MinuteGate::OnWakeUp(const LocalTime& now, int64_t monotonicMs) {
+  ForgetOldMinutes(monotonicMs);
+  const int64_t minute = LocalMinuteNumber(now);
+
+  MinuteGateDecision decision;
+  if (_previousMinute && minute > *_previousMinute + 1) {
+    // The minutes in between that were handled earlier (the clock had been
+    // set back over them) were not passed over.
+    int64_t gap = minute - *_previousMinute - 1;
+    for (auto it = _handled.upper_bound(*_previousMinute); it != _handled.end() && it->first < minute;
+         ++it) {
+      --gap;
+    }
+    decision.minutesPassedOver = gap;
+  }
+  _previousMinute = minute;
+
+  if (!RecentlyHandled(minute)) {
+    _handled[minute] = monotonicMs;
+    decision.handleNow = true;
+  }
+  return decision;
+}
+
+bool MinuteGate::RecentlyHandled(int64_t minute) const { return _handled.count(minute) != 0; }
+
+void MinuteGate::ForgetOldMinutes(int64_t monotonicMs) {
+  for (auto it = _handled.begin(); it != _handled.end();) {
+    if (monotonicMs - it->second >= kRepeatGuardMs) {
+      it = _handled.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace qom

@@ -1,0 +1,44 @@
+#include "schedule/power_off_setting.h"
+
+#include <utility>
+
+namespace qom {
+
+void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string minuteText) {
+  std::lock_guard lock(_mutex);
+  _enabled = enabled;
+  _hourText = std::move(hourText);
+  _minuteText = std::move(minuteText);
+}
+
+void PowerOffSettingCopy::SetEnabled(bool enabled) {
+  std::lock_guard lock(_mutex);
+  _enabled = enabled;
+}
+
+void PowerOffSettingCopy::SetHourText(std::string hourText) {
+  std::lock_guard lock(_mutex);
+  _hourText = std::move(hourText);
+}
+
+void PowerOffSettingCopy::SetMinuteText(std::string minuteText) {
+  std::lock_guard lock(_mutex);
+  _minuteText = std::move(minuteText);
+}
+
+bool PowerOffSettingCopy::Enabled() {
+  std::lock_guard lock(_mutex);
+  return _enabled;
+}
+
+std::string PowerOffSettingCopy::HourText() {
+  std::lock_guard lock(_mutex);
+  return _hourText;
+}
+
+std::string PowerOffSettingCopy::MinuteText() {
+  std::lock_guard lock(_mutex);
+  return _minuteText;
+}
+
+}  // namespace qom

@@ -1,0 +1,32 @@
+// One task: seven text cells, the row's check-box state image and its value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qom {
+
+enum Column : int { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
+constexpr int kColumnCount = 7;
+
+// The list-view keeps a row's state image in four bits: 0 no box, 1 clear,
+// 2 ticked. The enabled flag is the state image minus one.
+constexpr int32_t StateImageForFlag(int32_t flag) {
+  return flag < -1 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(flag + 1) & 0xFu);
+}
+constexpr int32_t FlagForStateImage(int32_t stateImage) { return stateImage - 1; }
+
+struct TaskRow {
+  std::array<std::string, kColumnCount> cells;
+  int32_t stateImage = 1;  // new rows are not enabled
+  int32_t value = 0;
+
+  int32_t EnabledFlag() const { return FlagForStateImage(stateImage); }
+  const std::string& Cell(int column) const { return cells[static_cast<size_t>(column)]; }
+};
+
+using TaskRows = std::vector<TaskRow>;
+
+}  // namespace qom

@@ -1,0 +1,67 @@
+// The task table: the program's only store of tasks while it runs. The
+// model lives here; the list-view on the Home tab is its view, kept in step
+// through TaskTableObserver on the UI thread. Other threads read snapshots.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// Told about every change, on the thread that made it (the UI thread).
+class TaskTableObserver {
+ public:
+  virtual ~TaskTableObserver() = default;
+  virtual void OnRowsReplaced() = 0;
+  virtual void OnRowInserted(int32_t row) = 0;
+  virtual void OnRowDeleted(int32_t row) = 0;
+  virtual void OnCellChanged(int32_t row, int32_t column) = 0;
+  virtual void OnFlagChanged(int32_t row) = 0;
+};
+
+class TaskTable {
+ public:
+  void SetObserver(TaskTableObserver* observer) { _observer = observer; }
+
+  int32_t RowCount() const;
+  // Empty for a row or column that does not exist.
+  std::string CellText(int32_t row, int32_t column) const;
+  // A row or column that does not exist is left alone.
+  void SetCellText(int32_t row, int32_t column, std::string_view text);
+  // Appends an empty, not enabled row; returns its index.
+  int32_t InsertRow();
+  // Later rows move up by one; a row that does not exist changes nothing.
+  void DeleteRow(int32_t row);
+  // The check box's state image minus one (1 ticked, 0 clear, -1 no box).
+  int32_t EnabledFlag(int32_t row) const;
+  void SetEnabledFlag(int32_t row, int32_t flag);
+  // First row whose ID text equals text byte for byte; -1 if none.
+  int32_t FindTaskRow(std::string_view text) const;
+  int32_t SelectedRow() const;
+  // Text to integer of the last row's ID, plus one (1 for an empty table).
+  int32_t NextTaskId() const;
+
+  // Replaces all rows at once (loading the task file).
+  void ReplaceAll(TaskRows rows);
+  // A consistent copy for other threads and for saving.
+  TaskRows Snapshot() const;
+  TaskRow Row(int32_t row) const;
+
+  // The view reports what the user did.
+  void SetSelectedRow(int32_t row);
+  void SetStateImageFromView(int32_t row, int32_t stateImage);
+
+ private:
+  bool ValidRow(int32_t row) const { return row >= 0 && row < static_cast<int32_t>(_rows.size()); }
+
+  mutable std::mutex _mutex;
+  TaskRows _rows;
+  int32_t _selected = -1;
+  TaskTableObserver* _observer = nullptr;
+};
+
+}  // namespace qom
