@@ -2,7 +2,8 @@
 // moment of each hand-over, so playback can be checked without a sound card.
 #pragma once
 
-#include <chrono>
+// std::chrono comes with <condition_variable>: GCC 12's <chrono> itself does
+// not compile with a GBK execution character set.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,13 @@
 #include "commands/startup_registration_win.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <oleauto.h>
 #include <taskschd.h>
 
 #include <utility>
 
+#include "commands/task_scheduler_ids_win.h"
 #include "common/com_ptr_win.h"
 #include "common/gbk_win.h"
 
@@ -51,8 +53,8 @@ Bstr TaskName() { return Bstr(WidenGbk(kStartupTaskName)); }
 // cannot be reached.
 ComPtr<ITaskFolder> OpenRootFolder() {
   ComPtr<ITaskService> service;
-  if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
-                              service.PutVoid()))) {
+  if (FAILED(CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER,
+                              kTaskServiceInterfaceId, service.PutVoid()))) {
     return {};
   }
   VARIANT empty;  // empty server, user, domain and password: this machine, this user

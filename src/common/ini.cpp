@@ -1,0 +1,392 @@
+#include "common/ini.h"
+
+#include <utility>
+
+#include "common/text.h"
+
+// The profile functions decode the whole file from the ANSI code page before
+// they look at it, so every scan below steps over double-byte characters
+// whole: a lead byte takes the next byte with it, whatever that byte is
+// (that is also what the decoder does with a broken pair). A ']' or an ASCII
+// letter that is the second byte of a character is neither.
+//
+// This file holds no Chinese literal and needs nothing from text.cpp, so the
+// fuzzer (clang, which cannot compile GBK literals) builds it on its own.
+
+namespace qom {
+namespace {
+
+size_t CharLength(std::string_view s, size_t i) {
+  return IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The profile functions' blanks: tab, line feed, vertical tab, form feed,
+// carriage return, the DOS end-of-file mark and the space. The full-width
+// blank is not one of them.
+bool IsProfileBlank(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsProfileBlank(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  size_t end = 0;  // end of the last character that is not a blank
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = CharLength(s, i);
+    if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
+    i += n;
+  }
+  return s.substr(0, end);
+}
+
+// Names and values read from the file end at a zero character.
+std::string_view CutAtZeroChar(std::string_view s) {
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+    if (s[i] == '\0') return s.substr(0, i);
+  }
+  return s;
+}
+
+// Arguments reach the profile functions as C strings.
+std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+// Section and key names match without regard to the case of ASCII letters.
+std::string Fold(std::string_view s) {
+  std::string out(s);
+  for (size_t i = 0; i < out.size(); i += CharLength(out, i)) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+  return out;
+}
+
+struct RawLine {
+  std::string_view text;
+  std::string_view ending;
+};
+
+std::vector<RawLine> SplitLines(std::string_view bytes) {
+  std::vector<RawLine> lines;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      const size_t n = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+      lines.push_back({bytes.substr(start, i - start), bytes.substr(i, n)});
+      i += n;
+      start = i;
+    } else {
+      i += CharLength(bytes, i);
+    }
+  }
+  if (start < bytes.size()) lines.push_back({bytes.substr(start), {}});
+  return lines;
+}
+
+// The value as the read function hands it out: one pair of matching quotes
+// around it is removed, then it is cut to what fits the caller's buffer. The
+// buffer is counted in characters first and then in bytes, and a character
+// that does not fit whole is left out, as the conversion back to the code
+// page does.
+std::string ValueAsRead(std::string_view v) {
+  constexpr size_t kRoom = kIniValueLimit + 1;
+  std::vector<size_t> starts;  // offset of every character, then the end
+  for (size_t i = 0; i < v.size(); i += CharLength(v, i)) starts.push_back(i);
+  starts.push_back(v.size());
+  const size_t chars = starts.size() - 1;
+
+  const bool quoted = chars >= 2 && (v[0] == '\'' || v[0] == '"') &&
+                      starts[chars] - starts[chars - 1] == 1 && v.back() == v[0];
+  const size_t first = quoted ? 1 : 0;
+  const size_t remaining = chars - first;
+  size_t count = remaining < kRoom - 1 ? remaining : kRoom - 1;
+  // The closing quote is dropped only when the whole value fitted, and then
+  // the last character copied goes, whatever it is.
+  if (quoted && kRoom >= remaining) --count;
+
+  size_t last = first + count;
+  while (last > first && starts[last] - starts[first] > kIniValueLimit) --last;
+  return std::string(v.substr(starts[first], starts[last] - starts[first]));
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string_view bytes) { Parse(bytes); }
+
+void IniDocument::Parse(std::string_view bytes) {
+  bom_.clear();
+  sections_.clear();
+  firstSection_.clear();
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 mark is kept but is no part of a line
+    bom_ = std::string(bytes.substr(0, 3));
+    bytes.remove_prefix(3);
+  }
+  sections_.emplace_back();
+  for (const RawLine& raw : SplitLines(bytes)) {
+    Line line;
+    line.text = std::string(raw.text);
+    line.ending = std::string(raw.ending);
+    AddLine(std::move(line));
+  }
+}
+
+namespace {
+
+// What one line is to the profile functions.
+struct LineMeaning {
+  bool blank = true;
+  bool header = false;
+  std::string_view name;
+  std::string_view value;
+  bool hasValue = false;
+};
+
+LineMeaning Classify(std::string_view text) {
+  LineMeaning m;
+  const std::string_view t = Trim(text);
+  if (t.empty()) return m;
+  m.blank = false;
+  if (t[0] == '[') {
+    size_t close = std::string_view::npos;  // the last ']' of the line
+    for (size_t i = 1; i < t.size(); i += CharLength(t, i)) {
+      if (t[i] == ']') close = i;
+    }
+    if (close != std::string_view::npos) {
+      m.header = true;
+      m.name = CutAtZeroChar(Trim(t.substr(1, close - 1)));
+      return m;
+    }
+  }
+  for (size_t i = 0; i < t.size(); i += CharLength(t, i)) {
+    if (t[i] == '=') {
+      m.name = CutAtZeroChar(Trim(t.substr(0, i)));
+      m.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));
+      m.hasValue = true;
+      return m;
+    }
+  }
+  m.name = CutAtZeroChar(t);
+  return m;
+}
+
+}  // namespace
+
+void IniDocument::AddLine(Line line) {
+  const LineMeaning m = Classify(line.text);
+  line.name = std::string(m.name);
+  line.value = std::string(m.value);
+  line.hasValue = m.hasValue;
+  if (m.header) {
+    line.kind = LineKind::Header;
+    firstSection_.emplace(Fold(line.name), sections_.size());
+    Section section;
+    section.lines.push_back(std::move(line));
+    sections_.push_back(std::move(section));
+    return;
+  }
+  line.kind = m.blank ? LineKind::Blank : LineKind::Key;
+  Section& section = sections_.back();
+  if (line.kind == LineKind::Key) section.firstKey.emplace(Fold(line.name), section.lines.size());
+  section.lines.push_back(std::move(line));
+}
+
+void IniDocument::Reparse() {
+  const std::string bytes = Serialize();
+  Parse(bytes);
+}
+
+std::string IniDocument::Serialize() const {
+  size_t size = bom_.size();
+  for (const Section& s : sections_) {
+    for (const Line& l : s.lines) size += l.text.size() + l.ending.size();
+  }
+  std::string out;
+  out.reserve(size);
+  out += bom_;
+  for (const Section& s : sections_) {
+    for (const Line& l : s.lines) {
+      out += l.text;
+      out += l.ending;
+    }
+  }
+  return out;
+}
+
+std::string IniDocument::Get(std::string_view section, std::string_view key) const {
+  const std::string_view sectionName = Trim(CutAtZeroByte(section));
+  const std::string_view keyName = Trim(CutAtZeroByte(key));
+  if (sectionName.empty() || keyName.empty()) return {};
+  const auto s = firstSection_.find(Fold(sectionName));
+  if (s == firstSection_.end()) return {};
+  const Section& found = sections_[s->second];
+  const auto k = found.firstKey.find(Fold(keyName));
+  if (k == found.firstKey.end()) return {};
+  const Line& line = found.lines[k->second];
+  return line.hasValue ? ValueAsRead(line.value) : std::string();
+}
+
+namespace {
+
+// Whether a line that we wrote reads back as exactly this one line with this
+// meaning. It may not: a name can hold '=' or line breaks, a value can end in
+// a lead byte that takes the line break with it.
+bool ReadsBackAs(std::string_view text, std::string_view ending, bool header,
+                 std::string_view foldedName) {
+  const std::string bytes = std::string(text) + std::string(ending);
+  const std::vector<RawLine> lines = SplitLines(bytes);
+  if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending) return false;
+  const LineMeaning m = Classify(text);
+  return !m.blank && m.header == header && Fold(m.name) == foldedName;
+}
+
+}  // namespace
+
+void IniDocument::InsertKeyLine(Section& section, Line line) {
+  // After the section's last line that is not blank (its header at least),
+  // so blank lines that part it from the next section stay in place.
+  size_t at = section.lines.size();
+  while (at > 0 && section.lines[at - 1].kind == LineKind::Blank) --at;
+  section.firstKey.emplace(Fold(line.name), at);
+  section.lines.insert(section.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  section = CutAtZeroByte(section);
+  key = CutAtZeroByte(key);
+  value = TrimLeft(CutAtZeroByte(value));
+  const std::string foldedSection = Fold(Trim(section));
+  const std::string foldedKey = Fold(Trim(key));
+  if (foldedSection.empty() || foldedKey.empty()) return false;
+
+  // A line that the rest of the model cannot describe makes us read the
+  // bytes again; the bytes themselves are right either way.
+  bool reparse = false;
+  const auto s = firstSection_.find(foldedSection);
+  if (s != firstSection_.end()) {
+    Section& found = sections_[s->second];
+    const auto k = found.firstKey.find(foldedKey);
+    if (k != found.firstKey.end()) {
+      Line& line = found.lines[k->second];
+      if (line.hasValue && line.value == value) return false;
+      line.text = line.name + "=" + std::string(value);
+      line.value = std::string(Classify(line.text).value);
+      line.hasValue = true;
+      reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey);
+    } else {
+      // A new key directly after the last line that is not blank: if that
+      // line ends the file without a line break, it gets one.
+      size_t at = found.lines.size();
+      while (at > 0 && found.lines[at - 1].kind == LineKind::Blank) --at;
+      if (at > 0 && found.lines[at - 1].ending.empty()) {
+        found.lines[at - 1].ending = "\r\n";
+        reparse = !ReadsBackAs(found.lines[at - 1].text, "\r\n", found.lines[at - 1].kind == LineKind::Header,
+                               Fold(found.lines[at - 1].name));
+      }
+      Line line;
+      line.kind = LineKind::Key;
+      line.text = std::string(TrimLeft(key)) + "=" + std::string(value);
+      line.ending = "\r\n";
+      const LineMeaning m = Classify(line.text);
+      line.name = std::string(m.name);
+      line.value = std::string(m.value);
+      line.hasValue = true;
+      reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey) || reparse;
+      InsertKeyLine(found, std::move(line));
+    }
+  } else {
+    // A new section at the end of the file, with no blank line before it.
+    Section* last = nullptr;
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+      if (!it->lines.empty()) {
+        last = &*it;
+        break;
+      }
+    }
+    if (last != nullptr && last->lines.back().ending.empty()) {
+      Line& tail = last->lines.back();
+      tail.ending = "\r\n";
+      if (tail.kind != LineKind::Blank) {
+        reparse = !ReadsBackAs(tail.text, tail.ending, tail.kind == LineKind::Header, Fold(tail.name));
+      }
+    }
+    Line header;
+    header.text = "[" + std::string(TrimLeft(section)) + "]";
+    header.ending = "\r\n";
+    reparse = !ReadsBackAs(header.text, header.ending, true, foldedSection) || reparse;
+    Line line;
+    line.text = std::string(TrimLeft(key)) + "=" + std::string(value);
+    line.ending = "\r\n";
+    reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey) || reparse;
+    AddLine(std::move(header));
+    AddLine(std::move(line));
+  }
+  if (reparse) Reparse();
+  return true;
+}
+
+namespace {
+
+// The program's INI helpers drop leading characters with codes 1 to 32
+// (blanks and control characters) from every name.
+std::string_view StripLeadingControls(std::string_view s) {
+  s = CutAtZeroByte(s);
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 1 && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  return s.substr(i);
+}
+
+IniDocument LoadDocument(FileSystem& fs, const std::string& file) {
+  std::string bytes;
+  if (!fs.ReadWholeFile(file, bytes)) bytes.clear();  // missing: an empty file
+  return IniDocument(bytes);
+}
+
+}  // namespace
+
+std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
+                    std::string_view key) {
+  file = StripLeadingControls(file);
+  section = StripLeadingControls(section);
+  key = StripLeadingControls(key);
+  if (file.empty() || section.empty() || key.empty()) return {};
+  std::string bytes;
+  if (!fs.ReadWholeFile(std::string(file), bytes)) return {};
+  return IniDocument(bytes).Get(section, key);
+}
+
+bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
+              std::string_view key, std::string_view value) {
+  return IniWriteAll(fs, file, {IniEntry{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries) {
+  file = StripLeadingControls(file);
+  if (file.empty()) return false;
+  const std::string path(file);
+  IniDocument doc;
+  bool loaded = false;
+  bool changed = false;
+  bool allWritten = true;
+  for (const IniEntry& e : entries) {
+    const std::string_view section = StripLeadingControls(e.section);
+    const std::string_view key = StripLeadingControls(e.key);
+    if (section.empty() || key.empty()) {
+      allWritten = false;
+      continue;
+    }
+    if (!loaded) {
+      doc = LoadDocument(fs, path);
+      loaded = true;
+    }
+    changed = doc.Set(section, key, e.value) || changed;
+  }
+  if (!changed) return allWritten;
+  return fs.ReplaceFileAtomically(path, doc.Serialize()) && allWritten;
+}
+
+}  // namespace qom

@@ -1,0 +1,84 @@
+// INI files read and written on bytes, with the meaning that the Windows
+// profile functions (GetPrivateProfileStringA / WritePrivateProfileStringA)
+// give them, but without their detour through the system code page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace qom {
+
+// The longest value a read gives: the profile function is called with room
+// for 10240 bytes, the terminating zero included.
+constexpr size_t kIniValueLimit = 10239;
+
+// One INI file in memory. Serialize() gives back every byte that no Set()
+// changed: comments, blank lines, unknown lines, line endings, stale keys.
+class IniDocument {
+ public:
+  IniDocument() = default;
+  explicit IniDocument(std::string_view bytes);
+
+  // The value GetPrivateProfileStringA gives with room for 10240 bytes and an
+  // empty default: empty when the section or the key is missing.
+  std::string Get(std::string_view section, std::string_view key) const;
+
+  // What WritePrivateProfileStringA does to the file. Returns whether the
+  // bytes changed (writing a key's current value changes nothing).
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+  std::string Serialize() const;
+
+ private:
+  enum class LineKind { Blank, Header, Key };
+  struct Line {
+    std::string text;    // without the line break
+    std::string ending;  // "\r\n", "\n", "\r" or empty on an unterminated last line
+    LineKind kind = LineKind::Blank;
+    std::string name;    // section or key name, trimmed, as written in the file
+    std::string value;   // key lines: the text after '=', trimmed
+    bool hasValue = false;
+  };
+  struct Section {
+    std::vector<Line> lines;  // lines[0] is the header, except in the part before the first header
+    std::unordered_map<std::string, size_t> firstKey;  // folded key name -> line
+  };
+
+  void Parse(std::string_view bytes);
+  void AddLine(Line line);
+  void Reparse();
+  void InsertKeyLine(Section& section, Line line);
+
+  std::string bom_;
+  std::vector<Section> sections_;  // sections_[0]: the lines before the first header
+  std::unordered_map<std::string, size_t> firstSection_;  // folded section name -> section
+};
+
+// INI read: leading characters with codes 1 to 32 are removed from the file
+// name, the section and the key; if one of them is then empty, or the file,
+// section or key is missing, the result is the empty text.
+std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
+                    std::string_view key);
+
+// INI write, with the same name rules as IniRead: nothing is touched when a
+// name is empty. The file and the section are created when missing. Returns
+// whether the file holds the value afterwards.
+bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
+              std::string_view key, std::string_view value);
+
+struct IniEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Many INI writes to one file: it is read once and replaced once, and ends up
+// with the bytes that the same IniWrite calls one after another would give.
+bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries);
+
+}  // namespace qom

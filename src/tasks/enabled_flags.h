@@ -1,0 +1,24 @@
+// The enabled-flag file: each row's check-box flag under the row's index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/file_system.h"
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// The flag that a number read from the file gives: the list keeps a row's
+// state image in four bits, so below -1 is -1 and above 14 wraps.
+int32_t FlagFromFileValue(int32_t value);
+
+// Writes every row's flag under the key of its index, in one replacement of
+// the file; keys of rows that no longer exist stay. A table of no rows
+// leaves the file alone.
+bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& rows);
+
+// Sets every row's flag from the file; a missing file, key or number is 0.
+void LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows);
+
+}  // namespace qom

@@ -1,0 +1,443 @@
+#include "audio/player.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+// std::chrono comes with <condition_variable> and <thread>: GCC 12's <chrono>
+// does not compile with a GBK execution character set.
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/capture_output.h"
+
+namespace qom {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 10s;  // only a deadline against hanging, never a measure
+constexpr PcmFormat kStereo{44100, 2};
+constexpr PcmFormat kMono{22050, 1};
+
+// A file of the fake library: the chunks its decoder hands out.
+struct FakeFile {
+  std::vector<PcmChunk> chunks;
+  std::vector<int16_t> AllSamples() const {
+    std::vector<int16_t> all;
+    for (const PcmChunk& c : chunks) all.insert(all.end(), c.samples.begin(), c.samples.end());
+    return all;
+  }
+};
+
+// Samples that differ from file to file and from place to place in a file,
+// so a test sees which file it got and whether anything is missing.
+FakeFile MakeFile(int16_t seed, size_t chunkCount, size_t samplesPerChunk = 256,
+                  PcmFormat format = kStereo) {
+  FakeFile file;
+  int16_t value = seed;
+  for (size_t c = 0; c < chunkCount; ++c) {
+    PcmChunk chunk{format, {}};
+    for (size_t i = 0; i < samplesPerChunk; ++i) chunk.samples.push_back(value++);
+    file.chunks.push_back(std::move(chunk));
+  }
+  return file;
+}
+
+std::vector<int16_t> Repeated(const std::vector<int16_t>& samples, int times) {
+  std::vector<int16_t> all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), samples.begin(), samples.end());
+  return all;
+}
+
+// Files by path, a decoder factory over them, and a gate that can stop a
+// chosen open until the test lets it go.
+class FakeLibrary {
+ public:
+  void Add(const std::string& path, FakeFile file) {
+    std::lock_guard<std::mutex> hold(_lock);
+    _files[path] = std::move(file);
+  }
+  void Remove(const std::string& path) {
+    std::lock_guard<std::mutex> hold(_lock);
+    _files.erase(path);
+  }
+
+  PcmDecoderFactory Factory() {
+    return [this](const std::string& path) { return Open(path); };
+  }
+
+  // The openNumber-th open (1-based, all paths) waits until ReleaseGate.
+  void GateOpen(int openNumber) {
+    std::lock_guard<std::mutex> hold(_lock);
+    _gateAt = openNumber;
+  }
+  bool WaitUntilGated() {
+    std::unique_lock<std::mutex> hold(_lock);
+    return _changed.wait_for(hold, kPatience, [&] { return _gated; });
+  }
+  void ReleaseGate() {
+    std::lock_guard<std::mutex> hold(_lock);
+    _gateAt = 0;
+    _changed.notify_all();
+  }
+
+  int Opens() {
+    std::lock_guard<std::mutex> hold(_lock);
+    return _opens;
+  }
+  int LiveDecoders() const { return _live; }
+
+ private:
+  class Decoder final : public PcmDecoder {
+   public:
+    Decoder(FakeFile file, std::atomic<int>& live) : _file(std::move(file)), _live(live) { ++_live; }
+    ~Decoder() override { --_live; }
+    PcmFormat Format() const override {
+      return _file.chunks.empty() ? kStereo : _file.chunks.front().format;
+    }
+    bool Decode(PcmChunk& chunk) override {
+      if (_next >= _file.chunks.size()) return false;
+      chunk = _file.chunks[_next++];
+      return true;
+    }
+
+   private:
+    const FakeFile _file;
+    std::atomic<int>& _live;
+    size_t _next = 0;
+  };
+
+  std::unique_ptr<PcmDecoder> Open(const std::string& path) {
+    std::unique_lock<std::mutex> hold(_lock);
+    ++_opens;
+    if (_opens == _gateAt) {
+      _gated = true;
+      _changed.notify_all();
+      _changed.wait(hold, [&] { return _gateAt == 0; });
+      _gated = false;
+    }
+    auto found = _files.find(path);
+    if (found == _files.end()) return nullptr;
+    return std::make_unique<Decoder>(found->second, _live);
+  }
+
+  std::mutex _lock;
+  std::condition_variable _changed;
+  std::map<std::string, FakeFile> _files;
+  int _opens = 0;
+  int _gateAt = 0;
+  bool _gated = false;
+  std::atomic<int> _live{0};
+};
+
+// Polls the play state until it has the wanted value or the deadline passes.
+bool WaitForState(MusicPlayer& player, int32_t wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (player.GetPlayState() != wanted) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() {
+    library.Add("a.mp3", fileA);
+    library.Add("b.mp3", fileB);
+  }
+
+  FakeLibrary library;
+  CaptureRecorder recorder;
+  const FakeFile fileA = MakeFile(1000, 8);
+  const FakeFile fileB = MakeFile(-20000, 5);
+  PlayerSlot slot{library.Factory(), recorder.Factory()};
+};
+
+TEST_F(PlayerTest, NothingPlaysBeforeTheFirstPlayMusic) {
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  slot.PauseMusic();
+  EXPECT_EQ(recorder.OutputsMade(), 0);
+}
+
+struct LoopCase {
+  int32_t loopCount;
+  int copies;
+};
+
+class LoopCountTest : public PlayerTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LoopCountTest, PlaysTheFileThatManyTimesThenStaysStopped) {
+  const LoopCase c = GetParam();
+  slot.PlayMusic(c.loopCount, "a.mp3");
+  const std::vector<int16_t> expected = Repeated(fileA.AllSamples(), c.copies);
+  ASSERT_TRUE(recorder.WaitForSamples(expected.size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.Samples(), expected);
+  EXPECT_EQ(library.Opens(), c.copies);  // opened again for every repetition
+  EXPECT_EQ(recorder.OutputsMade(), 1);
+  EXPECT_EQ(recorder.StopCount(), 0);  // ended by itself, not discarded
+
+  // An ended player stays current but pausing it does nothing.
+  slot.PauseMusic();
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(recorder.PauseCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LoopCountTest,
+                         ::testing::Values(LoopCase{1, 1}, LoopCase{2, 2}, LoopCase{3, 3},
+                                           LoopCase{7, 7}));
+
+class EndlessTest : public PlayerTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(EndlessTest, RepeatsUntilTheNextPlayMusicDiscardsIt) {
+  slot.PlayMusic(GetParam(), "a.mp3");
+  const std::vector<int16_t> one = fileA.AllSamples();
+  ASSERT_TRUE(recorder.WaitForSamples(one.size() * 12, kPatience));
+  slot.PlayMusic(0, "");
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  const size_t afterDiscard = recorder.SampleCount();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(recorder.SampleCount(), afterDiscard);  // its thread has ended
+  const std::vector<int16_t> kept = recorder.Samples();
+  ASSERT_GE(kept.size(), one.size() * 12);
+  EXPECT_EQ(std::vector<int16_t>(kept.begin(), kept.begin() + one.size() * 12), Repeated(one, 12));
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NegativeCounts, EndlessTest, ::testing::Values(-1, -5, INT32_MIN));
+
+TEST_F(PlayerTest, PlayMusicReturnsWithTheOutputOpenAndThePlayerPlaying) {
+  recorder.HoldAfter(0);
+  slot.PlayMusic(1, "a.mp3");
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  EXPECT_EQ(recorder.OpenCount(), 1);
+}
+
+TEST_F(PlayerTest, PauseHoldsTheSoundAndNothingResumesIt) {
+  const size_t half = fileA.AllSamples().size() / 2;
+  recorder.HoldAfter(half);
+  slot.PlayMusic(1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  EXPECT_EQ(slot.GetPlayState(), 1);
+
+  slot.PauseMusic();
+  EXPECT_EQ(slot.GetPlayState(), -1);
+  EXPECT_EQ(recorder.PauseCount(), 1);
+  const size_t atPause = recorder.SampleCount();
+  recorder.ReleaseHold();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(recorder.SampleCount(), atPause);
+  EXPECT_EQ(slot.GetPlayState(), -1);
+
+  slot.PauseMusic();  // already paused: nothing more
+  EXPECT_EQ(recorder.PauseCount(), 1);
+  EXPECT_EQ(slot.GetPlayState(), -1);
+}
+
+TEST_F(PlayerTest, PlayMusicWhilePausedStartsTheNewFile) {
+  recorder.HoldAfter(fileA.AllSamples().size() / 2);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  slot.PauseMusic();
+  const size_t before = recorder.SampleCount();
+  recorder.ReleaseHold();
+
+  slot.PlayMusic(1, "b.mp3");
+  const std::vector<int16_t> b = fileB.AllSamples();
+  ASSERT_TRUE(recorder.WaitForSamples(before + b.size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  const std::vector<int16_t> all = recorder.Samples();
+  EXPECT_EQ(std::vector<int16_t>(all.begin() + before, all.end()), b);
+  EXPECT_EQ(recorder.OutputsMade(), 2);
+  EXPECT_EQ(recorder.StopCount(), 1);  // the paused one
+}
+
+// What replaces playing music: each stops the old music and plays nothing.
+struct ReplaceCase {
+  const char* name;
+  int32_t loopCount;
+  const char* path;
+};
+
+class ReplaceTest : public PlayerTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, StopsTheOldMusicAndPlaysNothing) {
+  const ReplaceCase c = GetParam();
+  recorder.HoldAfter(fileA.AllSamples().size() / 2);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  ASSERT_EQ(slot.GetPlayState(), 1);
+
+  slot.PlayMusic(c.loopCount, c.path);
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(recorder.StopCount(), 1);
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(recorder.OutputsMade(), 1);  // none for the replacement
+  EXPECT_EQ(library.LiveDecoders(), 0);
+  slot.PauseMusic();
+  EXPECT_EQ(recorder.PauseCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceTest,
+    ::testing::Values(ReplaceCase{"MissingFile", 1, "missing.mp3"},
+                      ReplaceCase{"MissingFileEndless", -1, "missing.mp3"},
+                      ReplaceCase{"EmptyPath", 1, ""},
+                      ReplaceCase{"LoopCountZero", 0, "b.mp3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, IsStoppedBetweenTwoRepetitions) {
+  const size_t one = fileA.AllSamples().size();
+  recorder.HoldAfter(one + one / 2);
+  library.GateOpen(2);  // the second repetition's open
+  slot.PlayMusic(2, "a.mp3");
+  ASSERT_TRUE(library.WaitUntilGated());
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  slot.PauseMusic();  // a stopped player does not pause
+  library.ReleaseGate();
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  EXPECT_EQ(recorder.PauseCount(), 0);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.Samples(), Repeated(fileA.AllSamples(), 2));
+}
+
+TEST_F(PlayerTest, FileDeletedWhileRepeatingStopsAfterTheCurrentRepetition) {
+  recorder.HoldAfter(fileA.AllSamples().size() / 2);
+  slot.PlayMusic(3, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  library.Remove("a.mp3");
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.Samples(), fileA.AllSamples());
+  EXPECT_EQ(library.Opens(), 2);  // the second repetition found no file
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(library.Opens(), 2);
+  EXPECT_EQ(slot.GetPlayState(), 0);
+}
+
+TEST_F(PlayerTest, FileWithoutSoundIsNotReopenedEndlessly) {
+  library.Add("silent.mp3", FakeFile{});
+  slot.PlayMusic(-1, "silent.mp3");
+  ASSERT_TRUE(WaitForState(slot, 0));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(library.Opens(), 1);
+  EXPECT_EQ(recorder.SampleCount(), 0u);
+}
+
+TEST_F(PlayerTest, WithoutASoundDeviceNothingPlaysAndTheStateSaysSo) {
+  recorder.SetOpenFails(true);
+  slot.PlayMusic(-1, "a.mp3");
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  slot.PauseMusic();
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(recorder.SampleCount(), 0u);
+  EXPECT_EQ(recorder.PauseCount(), 0);
+
+  // Once the device is back, the next PlayMusic is heard.
+  recorder.SetOpenFails(false);
+  slot.PlayMusic(1, "b.mp3");
+  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
+  EXPECT_EQ(recorder.CloseCount(), 1);
+}
+
+TEST_F(PlayerTest, ChangeOfFormatMidFileReopensTheOutput) {
+  FakeFile mixed = MakeFile(0, 3, 256, kStereo);
+  for (PcmChunk& c : MakeFile(5000, 2, 100, kMono).chunks) mixed.chunks.push_back(c);
+  library.Add("mixed.mp3", mixed);
+  slot.PlayMusic(1, "mixed.mp3");
+  ASSERT_TRUE(recorder.WaitForSamples(mixed.AllSamples().size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.Samples(), mixed.AllSamples());
+  EXPECT_EQ(recorder.OpenCount(), 2);
+  const auto writes = recorder.Writes();
+  ASSERT_EQ(writes.size(), 5u);
+  EXPECT_EQ(writes[2].format, kStereo);
+  EXPECT_EQ(writes[3].format, kMono);
+}
+
+TEST_F(PlayerTest, DestroyingTheSlotStopsAndJoinsThePlayer) {
+  auto own = std::make_unique<PlayerSlot>(library.Factory(), recorder.Factory());
+  recorder.HoldAfter(10);
+  own->PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  own.reset();
+  EXPECT_EQ(recorder.StopCount(), 1);
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
+TEST_F(PlayerTest, DiscardingAPausedPlayerReleasesItsBlockedThread) {
+  recorder.HoldAfter(10);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  slot.PauseMusic();
+  recorder.ReleaseHold();
+  slot.PlayMusic(0, "a.mp3");
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
+int ThreadCount() {
+#if defined(__linux__)
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+#endif
+  return -1;
+}
+
+TEST(PlayerStressTest, ManyThreadsCallingAtRandomLeaveNothingBehind) {
+  FakeLibrary library;
+  library.Add("short.mp3", MakeFile(1, 2, 64));
+  library.Add("long.mp3", MakeFile(2, 40, 512));
+  library.Add("silent.mp3", FakeFile{});
+  CaptureRecorder recorder(0);  // count only
+  const int threadsBefore = ThreadCount();
+  {
+    PlayerSlot slot(library.Factory(), recorder.Factory());
+    const std::vector<std::string> paths{"short.mp3", "long.mp3", "silent.mp3", "missing.mp3", ""};
+    const std::vector<int32_t> loops{-1, 0, 1, 3, -7};
+    std::vector<std::thread> callers;
+    std::atomic<int> badStates{0};
+    for (int t = 0; t < 8; ++t) {
+      callers.emplace_back([&, t] {
+        std::mt19937 random(1234 + t);
+        for (int i = 0; i < 3000; ++i) {
+          switch (random() % 3) {
+            case 0:
+              slot.PlayMusic(loops[random() % loops.size()], paths[random() % paths.size()]);
+              break;
+            case 1: slot.PauseMusic(); break;
+            default: {
+              const int32_t s = slot.GetPlayState();
+              if (s != 0 && s != 1 && s != -1) ++badStates;
+            }
+          }
+        }
+      });
+    }
+    for (std::thread& c : callers) c.join();
+    EXPECT_EQ(badStates, 0);
+  }
+  EXPECT_EQ(recorder.CloseCount(), recorder.OutputsMade());  // each closed exactly once
+  EXPECT_EQ(library.LiveDecoders(), 0);
+  EXPECT_GT(recorder.OutputsMade(), 100);
+  if (threadsBefore > 0) {
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+  }
+}
+
+}  // namespace
+}  // namespace qom

@@ -1,0 +1,109 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_literals.h"
+
+namespace qom {
+namespace {
+
+struct IntCase {
+  const char* text;
+  int32_t expected;
+};
+
+TEST(TextToInt, FollowsTheAtoiRuleAfterFoldingFullWidthCharacters) {
+  const IntCase cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"0", 0},
+      {"42", 42},
+      {"-7", -7},
+      {"+8", 8},
+      {"  12", 12},
+      {"\t\r\n 3", 3},
+      {"08", 8},
+      {"8:30", 8},
+      {"12abc", 12},
+      {"- 1", 0},
+      {"--1", 0},
+      {"１", 1},              // full-width digit one
+      {"１２３", 123},
+      {"－５", -5},           // full-width minus
+      {"＋５", 5},
+      {"　７", 7},            // full-width blank
+      {"　 　9", 9},
+      {"启1", 0},             // another double-byte character stops the number
+      {"1启", 1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", INT32_MAX},   // out of range saturates, as the Windows runtime's atoi
+      {"-99999999999", INT32_MIN},
+      {"99999999999999999999", INT32_MAX},
+  };
+  for (const IntCase& c : cases) {
+    EXPECT_EQ(TextToInt(c.text), c.expected) << "text: " << c.text;
+  }
+}
+
+TEST(FoldFullWidth, FoldsOnlyWholeFullWidthCharacters) {
+  // A3 B1 is the full-width one; "A3" as the trail byte of another character
+  // must not start a fold.
+  EXPECT_EQ(FoldFullWidth("\xA3\xB1"), "1");
+  EXPECT_EQ(FoldFullWidth("\xB0\xA3\xB1"), "\xB0\xA3" "\xB1");
+  EXPECT_EQ(FoldFullWidth("\xA1\xA1x"), " x");
+  EXPECT_EQ(FoldFullWidth("\xA3"), "\xA3");  // a lead byte at the end stays
+}
+
+TEST(ValueTexts, FormatLikePrintf) {
+  EXPECT_EQ(IntToText(0), "0");
+  EXPECT_EQ(IntToText(-15), "-15");
+  EXPECT_EQ(IntToText(INT32_MIN), "-2147483648");
+  EXPECT_EQ(RealToText(0), "0");
+  EXPECT_EQ(RealToText(12), "12");
+  EXPECT_EQ(RealToText(99999), "99999");
+  EXPECT_EQ(RealToText(0.5), "0.5");
+  EXPECT_EQ(RealToText(1.0 / 3.0), "0.3333333333333");
+  EXPECT_EQ(RealToText(1e15), "1e+15");
+  EXPECT_EQ(BoolToText(true), "真");
+  EXPECT_EQ(BoolToText(false), "假");
+}
+
+TEST(GbkLeadByte, CoversTheDoubleByteRange) {
+  EXPECT_FALSE(IsGbkLeadByte(0x7F));
+  EXPECT_FALSE(IsGbkLeadByte(0x80));
+  EXPECT_TRUE(IsGbkLeadByte(0x81));
+  EXPECT_TRUE(IsGbkLeadByte(0xFE));
+  EXPECT_FALSE(IsGbkLeadByte(0xFF));
+}
+
+TEST(SplitGbk, DoesNotSplitAtTheTrailByteOfADoubleByteCharacter) {
+  // 0x81 0x7C is one character whose second byte is '|'.
+  const std::string tricky = "a\x81|b|c";
+  const auto parts = SplitGbk(tricky, '|');
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0], "a\x81|b");
+  EXPECT_EQ(parts[1], "c");
+  EXPECT_EQ(SplitGbk("", '|'), std::vector<std::string>{""});
+  EXPECT_EQ(SplitGbk("8:", ':'), (std::vector<std::string>{"8", ""}));
+  EXPECT_EQ(SplitGbk("8:05:30", ':'), (std::vector<std::string>{"8", "05", "30"}));
+}
+
+TEST(FindGbk, NeverStartsAMatchInsideADoubleByteCharacter) {
+  // "\xB0\xA1" is one character; searching "\xA1" must not find its trail byte.
+  EXPECT_EQ(FindGbk("\xB0\xA1", "\xA1"), std::string_view::npos);
+  EXPECT_EQ(FindGbk("\xB0\xA1\xA1\xA1", "\xA1\xA1"), 2u);
+  EXPECT_EQ(FindGbk("C:\\a\\ring.mp3.bak\r\n", "C:\\a\\ring.mp3"), 0u);
+  EXPECT_EQ(FindGbk("abc", "abcd"), std::string_view::npos);
+  EXPECT_EQ(FindGbk("ABC", "abc"), std::string_view::npos);
+}
+
+TEST(AsciiLower, LeavesDoubleByteCharactersAlone) {
+  // 0x81 'A' is one character: its trail byte is not the letter A.
+  EXPECT_EQ(AsciiLower("AbC\x81" "A"), "abc\x81" "A");
+  EXPECT_TRUE(EqualsAsciiNoCase("C:\\QOMdata\\X.MP3", "c:\\qomdata\\x.mp3"));
+  EXPECT_FALSE(EqualsAsciiNoCase("a", "ab"));
+}
+
+}  // namespace
+}  // namespace qom

@@ -1,0 +1,231 @@
+// The minute check against fakes: which tasks stop and start at a minute,
+// with what loop count, path and volume, in what order, and what is logged.
+#include "schedule/minute_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "fakes.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+constexpr uint32_t kOwnPid = 4242;
+constexpr char kStamp[] = "20240305 080500";  // what the fixed clock reads
+
+TaskRow Task(int32_t flag, std::string id, std::string start, std::string end,
+             std::string loops = "1", std::string path = "a.mp3", std::string volume = "100") {
+  TaskRow row;
+  row.cells = {"", std::move(id), std::move(start), std::move(end), std::move(loops),
+               std::move(path), std::move(volume)};
+  row.stateImage = StateImageForFlag(flag);
+  return row;
+}
+
+std::string Stopped(const std::string& id) {
+  return LogCall(std::string(kStamp) + "    任务停止播放，任务ID：" + id + "\r\n");
+}
+std::string Started(const std::string& id) {
+  return LogCall(std::string(kStamp) + "    任务开始播放，任务ID：" + id + "\r\n");
+}
+std::string Skipped(const std::string& id) {
+  return LogCall(std::string(kStamp) + "    当前任务未启用，自动跳过，任务ID：" + id + "\r\n");
+}
+std::string Volume(float level) { return VolumeCall(kOwnPid, level); }
+
+// The calls of a stop of an enabled task, in their order.
+std::vector<std::string> StopCalls(const std::string& id) {
+  return {PauseCall(), Stopped(id), Volume(1.0f)};
+}
+// The calls of a start of an enabled task.
+std::vector<std::string> StartCalls(const std::string& id, float level, int32_t loops,
+                                    const std::string& path = "a.mp3") {
+  return {Volume(level), PlayCall(loops, path), Started(id)};
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pieces) {
+  std::vector<std::string> all;
+  for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+struct PowerOffState {
+  bool enabled = false;
+  std::string hour = "0";
+  std::string minute = "0";
+};
+
+struct MinuteCase {
+  const char* name;
+  TaskRows tasks;
+  int hour;
+  int minute;
+  std::vector<std::string> expected;
+  PowerOffState powerOff = {};
+};
+
+// With the power-off box clear, only the box itself is read, first of all.
+const std::string kPowerOffRead = "Enabled()";
+
+const MinuteCase kCases[] = {
+    {"SeveralTasksStartInTableOrder",
+     {Task(1, "1", "8:05", "9:00", "1", "a.mp3", "50"), Task(1, "2", "9:05", "9:30"),
+      Task(1, "3", "8:05", "9:00", "2", "b.mp3", "25")},
+     8, 5,
+     Join({{kPowerOffRead}, StartCalls("1", 0.5f, 1), StartCalls("3", 0.25f, 2, "b.mp3")})},
+
+    // The ending task is below the starting one, yet it is stopped first, so
+    // the new task is left playing at its own volume.
+    {"EndsAreHandledBeforeStarts",
+     {Task(1, "1", "8:05", "9:00", "1", "a.mp3", "70"), Task(1, "2", "7:00", "8:05")},
+     8, 5,
+     Join({{kPowerOffRead}, StopCalls("2"), StartCalls("1", 0.7f, 1)})},
+
+    {"StartEqualToEndStopsThenStarts",
+     {Task(1, "5", "8:05", "8:05", "1", "a.mp3", "40")},
+     8, 5,
+     Join({{kPowerOffRead}, StopCalls("5"), StartCalls("5", 0.4f, 1)})},
+
+    // -1 is a row without a check box; any flag but 0 counts as enabled.
+    {"EveryFlagButZeroIsEnabled",
+     {Task(-1, "1", "7:00", "8:05"), Task(2, "2", "7:00", "8:05"), Task(-1, "3", "8:05", "9:00"),
+      Task(2, "4", "8:05", "9:00")},
+     8, 5,
+     Join({{kPowerOffRead}, StopCalls("1"), StopCalls("2"), StartCalls("3", 1.0f, 1),
+           StartCalls("4", 1.0f, 1)})},
+
+    // Unticked while it played: at its end only the skip line, no pause.
+    {"DisabledTaskIsSkippedAtEndAndStartWithoutTouchingPlayback",
+     {Task(0, "1", "7:00", "8:05"), Task(0, "2", "8:05", "9:00"), Task(0, "3", "8:05", "8:05")},
+     8, 5,
+     {kPowerOffRead, Skipped("1"), Skipped("3"), Skipped("2"), Skipped("3")}},
+
+    // 0, an empty cell and a cell that is no number become -1 (endless);
+    // other negative counts are passed on as they are.
+    {"LoopCounts",
+     {Task(1, "1", "8:05", "", "3"), Task(1, "2", "8:05", "", "0"), Task(1, "3", "8:05", "", "-2"),
+      Task(1, "4", "8:05", "", ""), Task(1, "5", "8:05", "", "abc")},
+     8, 5,
+     Join({{kPowerOffRead}, StartCalls("1", 1.0f, 3), StartCalls("2", 1.0f, -1),
+           StartCalls("3", 1.0f, -2), StartCalls("4", 1.0f, -1), StartCalls("5", 1.0f, -1)})},
+
+    // Levels outside 0..1 are passed on; the volume control refuses them.
+    {"VolumesBecomeLevels",
+     {Task(1, "1", "8:05", "", "1", "a.mp3", "50"), Task(1, "2", "8:05", "", "1", "a.mp3", "0"),
+      Task(1, "3", "8:05", "", "1", "a.mp3", "150"), Task(1, "4", "8:05", "", "1", "a.mp3", "33"),
+      Task(1, "5", "8:05", "", "1", "a.mp3", "")},
+     8, 5,
+     Join({{kPowerOffRead}, StartCalls("1", 0.5f, 1), StartCalls("2", 0.0f, 1),
+           StartCalls("3", 1.5f, 1), StartCalls("4", static_cast<float>(33 / 100.0), 1),
+           StartCalls("5", 0.0f, 1)})},
+
+    // Leading zeros, a one-digit minute, a third part and full-width digits
+    // all name 08:05; a full-width colon does not split, so "8：05" names nothing.
+    {"TimeTextSpellings",
+     {Task(1, "1", "8:05", ""), Task(1, "2", "08:05", ""), Task(1, "3", "8:5", ""),
+      Task(1, "4", "8:05:30", ""), Task(1, "5", "８:０５", ""), Task(1, "6", "8:06", ""),
+      Task(1, "7", "9:05", ""), Task(1, "8", "18:05", ""), Task(1, "9", "8：05", "")},
+     8, 5,
+     Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), StartCalls("2", 1.0f, 1),
+           StartCalls("3", 1.0f, 1), StartCalls("4", 1.0f, 1), StartCalls("5", 1.0f, 1)})},
+
+    {"PartsThatAreNoNumbersCountAsZero",
+     {Task(1, "1", "x:y", ""), Task(1, "2", "0:0", ""), Task(1, "3", "8:05", "")},
+     0, 0,
+     Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), StartCalls("2", 1.0f, 1)})},
+
+    {"PartsThatAreNoNumbersDoNotMatchOtherMinutes",
+     {Task(1, "1", "x:y", "x:y")},
+     8, 5,
+     {kPowerOffRead}},
+
+    // "8" and "" have no minute part and never match; the rows after them
+    // are still handled. "8:" does have two parts: its empty minute part is
+    // text to integer of "", which is 0, so it names 08:00.
+    {"TextsWithoutMinutePart",
+     {Task(1, "1", "8", "8"), Task(1, "2", "8:", "9:00"), Task(1, "3", "", ""),
+      Task(1, "4", "8:00", "8:")},
+     8, 0,
+     Join({{kPowerOffRead}, StopCalls("4"), StartCalls("2", 1.0f, 1), StartCalls("4", 1.0f, 1)})},
+
+    // The shutdown request returns at once; this minute's tasks still run.
+    {"PowerOffMinuteStillStopsAndStartsTasks",
+     {Task(1, "1", "7:30", "8:00"), Task(1, "2", "6:00", "7:30")},
+     7, 30,
+     Join({{"Enabled()", "HourText()", "MinuteText()", ShutDownCall()}, StopCalls("2"),
+           StartCalls("1", 1.0f, 1)}),
+     {true, "7", "30"}},
+
+    {"PowerOffIsCheckedBeforeTheTasks",
+     {Task(1, "1", "7:30", "")},
+     7, 30,
+     Join({{"Enabled()", "HourText()"}, StartCalls("1", 1.0f, 1)}),
+     {true, "8", "30"}},
+
+    {"TaskIdAndPathArePassedOnUnchanged",
+     {Task(1, " 早操-1 ", "8:05", "", "1", "D:\\音乐\\晨 曲.mp3"), Task(0, "课间", "8:05", "")},
+     8, 5,
+     Join({{kPowerOffRead}, StartCalls(" 早操-1 ", 1.0f, 1, "D:\\音乐\\晨 曲.mp3"),
+           {Skipped("课间")}})},
+
+    {"NoTaskAtThisMinute", {Task(1, "1", "8:04", "8:06")}, 8, 5, {kPowerOffRead}},
+    {"EmptyTable", {}, 8, 5, {kPowerOffRead}},
+};
+
+class MinuteCheckTest : public ::testing::TestWithParam<MinuteCase> {};
+
+TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
+  const MinuteCase& c = GetParam();
+  CallList calls;
+  RecordingPowerOffSetting powerOff(calls);
+  powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
+  RecordingPowerControl power(calls);
+  RecordingPlayer player(calls);
+  RecordingVolume volume(calls);
+  RecordingLog log(calls);
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+
+  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
+
+  EXPECT_EQ(calls.Calls(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each line carries the time at which it was written: the clock here moves
+// on a second at every reading.
+TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
+  CallList calls;
+  RecordingPowerOffSetting powerOff(calls);
+  RecordingPowerControl power(calls);
+  RecordingPlayer player(calls);
+  RecordingVolume volume(calls);
+  RecordingLog log(calls);
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+  clock.SetSecondsPerRead(1);
+  const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
+                          Task(1, "3", "8:05", "")};
+
+  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid}, 8, 5);
+
+  std::vector<std::string> lines;
+  for (const std::string& call : calls.Calls()) {
+    if (call.rfind("AppendLog(", 0) == 0) lines.push_back(call);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       LogCall("20240305 080500    任务停止播放，任务ID：1\r\n"),
+                       LogCall("20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n"),
+                       LogCall("20240305 080502    任务开始播放，任务ID：3\r\n"),
+                   }));
+}
+
+}  // namespace
+}  // namespace qom

@@ -1,0 +1,233 @@
+// The scheduler's real thread, driven one wake-up at a time by a fake waiter.
+#include "schedule/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "fakes.h"
+#include "schedule/steady_second_waiter.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+constexpr uint32_t kOwnPid = 77;
+
+// Lets the scheduler thread through one wake-up per Step() and returns once
+// that wake-up has been dealt with (the thread is waiting again).
+class SteppedWaiter : public SecondWaiter {
+ public:
+  bool WaitForNextSecond() override {
+    std::unique_lock lock(_mutex);
+    _waiting = true;
+    _changed.notify_all();
+    _changed.wait(lock, [this] { return _permits > 0 || _stopped; });
+    _waiting = false;
+    if (_stopped) return false;
+    --_permits;
+    return true;
+  }
+  void Stop() override {
+    std::lock_guard lock(_mutex);
+    _stopped = true;
+    _changed.notify_all();
+  }
+
+  void Step() {
+    std::unique_lock lock(_mutex);
+    ++_permits;
+    _changed.notify_all();
+    _changed.wait(lock, [this] { return _permits == 0 && _waiting; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  int _permits = 0;
+  bool _waiting = false;
+  bool _stopped = false;
+};
+
+class ThrowingPlayer : public MusicPlayer {
+ public:
+  explicit ThrowingPlayer(CallList& calls) : _calls(calls) {}
+  void PlayMusic(int32_t loopCount, const std::string& path) override {
+    _calls.Add(PlayCall(loopCount, path));
+    throw std::runtime_error("player failed");
+  }
+  void PauseMusic() override {}
+  int32_t GetPlayState() override { return 0; }
+
+ private:
+  CallList& _calls;
+};
+
+TaskRow StartsAt(std::string start, std::string id) {
+  TaskRow row;
+  row.cells = {"", std::move(id), std::move(start), "", "1", "a.mp3", "100"};
+  row.stateImage = StateImageForFlag(1);
+  return row;
+}
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  // One wake-up with the clock at the given time of 2024-03-05.
+  void WakeAt(int hour, int minute, int second, int64_t monotonicMs) {
+    clock.Set(At(2024, 3, 5, hour, minute, second, 2), monotonicMs);
+    waiter.Step();
+  }
+  SchedulerParts Parts(MusicPlayer& usedPlayer) {
+    return SchedulerParts{
+        .takeSnapshot =
+            [this] {
+              ++snapshots;
+              if (snapshotThrows) throw std::runtime_error("no snapshot");
+              return tasks;
+            },
+        .powerOff = powerOff,
+        .power = power,
+        .player = usedPlayer,
+        .volume = volume,
+        .log = log,
+        .clock = clock,
+        .waiter = waiter,
+        .ownProcessId = kOwnPid,
+        .onThreadStart = [this] { calls.Add("thread start"); },
+        .onThreadEnd = [this] { calls.Add("thread end"); },
+    };
+  }
+
+  CallList calls;
+  RecordingPowerOffSetting powerOff{calls};
+  RecordingPowerControl power{calls};
+  RecordingPlayer player{calls};
+  RecordingVolume volume{calls};
+  RecordingLog log{calls};
+  FakeClock clock;
+  SteppedWaiter waiter;
+  TaskRows tasks;
+  std::atomic<int> snapshots{0};
+  std::atomic<bool> snapshotThrows{false};
+};
+
+TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
+  tasks = {StartsAt("8:05", "1")};
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+
+  WakeAt(8, 4, 59, 0);    // the first wake-up handles its minute, 08:04
+  WakeAt(8, 5, 0, 1000);  // 08:05: the task starts
+  WakeAt(8, 5, 0, 1010);  // a second wake-up in the same second
+  WakeAt(8, 5, 1, 2000);
+  WakeAt(8, 5, 59, 60000);
+  EXPECT_EQ(snapshots, 2);
+  scheduler.Stop();
+
+  EXPECT_EQ(calls.Calls(),
+            (std::vector<std::string>{"thread start", "Enabled()", "Enabled()",
+                                      VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
+                                      LogCall("20240305 080500    任务开始播放，任务ID：1\r\n"),
+                                      "thread end"}));
+}
+
+TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
+  tasks = {StartsAt("12:00", "9")};
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(10, 0, 30, 0);
+  calls.Clear();
+
+  WakeAt(12, 0, 31, 1000);  // the clock was set forward two hours
+  scheduler.Stop();
+
+  EXPECT_EQ(calls.Calls(),
+            (std::vector<std::string>{LogCall("20240305 120031    时间跳变，跳过119分钟未检查\r\n"),
+                                      "Enabled()", VolumeCall(kOwnPid, 1.0f),
+                                      PlayCall(1, "a.mp3"),
+                                      LogCall("20240305 120031    任务开始播放，任务ID：9\r\n"),
+                                      "thread end"}));
+}
+
+// A failure in one minute loses that minute only; it is not retried, and the
+// next minute is handled as usual.
+TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
+  ThrowingPlayer throwingPlayer(calls);
+  tasks = {StartsAt("8:05", "1"), StartsAt("8:06", "2")};
+  Scheduler scheduler(Parts(throwingPlayer));
+  ASSERT_TRUE(scheduler.Start());
+
+  snapshotThrows = true;
+  WakeAt(8, 4, 0, 0);
+  snapshotThrows = false;
+  WakeAt(8, 5, 0, 60000);
+  WakeAt(8, 5, 1, 61000);
+  WakeAt(8, 6, 0, 120000);
+  scheduler.Stop();
+
+  EXPECT_EQ(snapshots, 3);
+  EXPECT_EQ(calls.Calls(),
+            (std::vector<std::string>{"thread start", "Enabled()", VolumeCall(kOwnPid, 1.0f),
+                                      PlayCall(1, "a.mp3"), "Enabled()",
+                                      VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
+                                      "thread end"}));
+}
+
+TEST_F(SchedulerTest, StopEndsAWaitingThreadAndRunsTheEndHookOnIt) {
+  std::thread::id startThread, endThread;
+  SchedulerParts parts = Parts(player);
+  parts.onThreadStart = [&] { startThread = std::this_thread::get_id(); };
+  parts.onThreadEnd = [&] { endThread = std::this_thread::get_id(); };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 0, 0, 0);
+
+  scheduler.Stop();  // joins: both hooks have run once it returns
+
+  EXPECT_NE(startThread, std::thread::id());
+  EXPECT_NE(startThread, std::this_thread::get_id());
+  EXPECT_EQ(endThread, startThread);
+  scheduler.Stop();  // a second stop is harmless
+}
+
+TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
+  {
+    Scheduler never(Parts(player));
+    never.Stop();
+  }
+  {
+    Scheduler running(Parts(player));
+    ASSERT_TRUE(running.Start());
+  }  // the destructor stops and joins
+  EXPECT_EQ(calls.Calls().back(), "thread end");
+}
+
+TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 0, 0, 0), 0);  // a whole second to wait
+  SteadySecondWaiter waiter(clock);
+  std::atomic<int> result{-1};
+  std::thread sleeper([&] { result = waiter.WaitForNextSecond() ? 1 : 0; });
+  waiter.Stop();
+  sleeper.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(waiter.WaitForNextSecond());
+}
+
+TEST(SteadySecondWaiter, WakesAtTheNextBoundaryOfItsClock) {
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 0, 0, 999), 0);  // the boundary is a millisecond away
+  SteadySecondWaiter waiter(clock);
+  EXPECT_TRUE(waiter.WaitForNextSecond());
+}
+
+}  // namespace
+}  // namespace qom

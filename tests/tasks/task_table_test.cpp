@@ -1,0 +1,178 @@
+#include "tasks/task_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace qom {
+namespace {
+
+// Builds rows with the given IDs through the table's own operations.
+void AddTasks(TaskTable& table, std::initializer_list<const char*> ids) {
+  for (const char* id : ids) {
+    const int32_t row = table.InsertRow();
+    table.SetCellText(row, TaskId, id);
+  }
+}
+
+TEST(TaskTable, EmptyTable) {
+  TaskTable table;
+  EXPECT_EQ(table.RowCount(), 0);
+  EXPECT_EQ(table.NextTaskId(), 1);
+  EXPECT_EQ(table.FindTaskRow("1"), -1);
+  EXPECT_EQ(table.SelectedRow(), -1);
+  EXPECT_EQ(table.CellText(-1, 1), "");
+  EXPECT_EQ(table.CellText(0, 0), "");
+}
+
+TEST(TaskTable, NewRowsAreEmptyAndNotEnabled) {
+  TaskTable table;
+  EXPECT_EQ(table.InsertRow(), 0);
+  EXPECT_EQ(table.InsertRow(), 1);
+  for (int column = 0; column < kColumnCount; ++column) EXPECT_EQ(table.CellText(1, column), "");
+  EXPECT_EQ(table.EnabledFlag(1), 0);
+  EXPECT_EQ(table.Row(1).value, 0);
+}
+
+TEST(TaskTable, CellsOutsideTheTableAreEmptyAndLeftAlone) {
+  TaskTable table;
+  AddTasks(table, {"1"});
+  table.SetCellText(5, 1, "x");
+  table.SetCellText(0, 7, "x");
+  table.SetCellText(0, -1, "x");
+  EXPECT_EQ(table.CellText(0, 7), "");
+  EXPECT_EQ(table.CellText(1, 1), "");
+  EXPECT_EQ(table.RowCount(), 1);
+  table.DeleteRow(3);
+  table.DeleteRow(-1);
+  EXPECT_EQ(table.RowCount(), 1);
+}
+
+TEST(TaskTable, NextIdFollowsTheLastRowNotTheLargest) {
+  TaskTable table;
+  AddTasks(table, {"1", "2", "3"});
+  EXPECT_EQ(table.NextTaskId(), 4);
+  table.DeleteRow(2);  // ID 3, the last row
+  EXPECT_EQ(table.NextTaskId(), 3);
+
+  TaskTable other;
+  AddTasks(other, {"1", "2", "3"});
+  other.DeleteRow(1);  // ID 2
+  EXPECT_EQ(other.NextTaskId(), 4);
+
+  TaskTable mixed;
+  AddTasks(mixed, {"9", "7"});
+  EXPECT_EQ(mixed.NextTaskId(), 8);
+
+  TaskTable text;
+  AddTasks(text, {"5", "abc"});
+  EXPECT_EQ(text.NextTaskId(), 1);
+}
+
+TEST(TaskTable, FindMatchesTheIdTextByteForByte) {
+  TaskTable table;
+  AddTasks(table, {"07", "7", "7"});
+  EXPECT_EQ(table.FindTaskRow("7"), 1);  // the first of the duplicates
+  EXPECT_EQ(table.FindTaskRow("07"), 0);
+  EXPECT_EQ(table.FindTaskRow("007"), -1);
+  EXPECT_EQ(table.FindTaskRow(""), -1);
+  EXPECT_EQ(table.FindTaskRow(" 7"), -1);
+}
+
+struct FlagCase {
+  int32_t set;
+  int32_t readBack;
+  int32_t stateImage;
+};
+
+TEST(TaskTable, EnabledFlagIsTheStateImageMinusOneInFourBits) {
+  const FlagCase cases[] = {
+      {1, 1, 2},   {0, 0, 1},   {-1, -1, 0}, {-2, -1, 0}, {-100, -1, 0},
+      {2, 2, 3},   {14, 14, 15}, {15, -1, 0}, {16, 0, 1},  {17, 1, 2},
+  };
+  for (const FlagCase& c : cases) {
+    TaskTable table;
+    AddTasks(table, {"1"});
+    table.SetEnabledFlag(0, c.set);
+    EXPECT_EQ(table.EnabledFlag(0), c.readBack) << "set " << c.set;
+    EXPECT_EQ(table.Row(0).stateImage, c.stateImage) << "set " << c.set;
+  }
+}
+
+TEST(TaskTable, DeletingMovesLaterRowsAndTheirFlagsUp) {
+  TaskTable table;
+  AddTasks(table, {"1", "2", "3", "4", "5"});
+  table.SetEnabledFlag(3, 1);
+  table.SetEnabledFlag(4, -1);
+  table.DeleteRow(2);
+  ASSERT_EQ(table.RowCount(), 4);
+  EXPECT_EQ(table.CellText(2, TaskId), "4");
+  EXPECT_EQ(table.EnabledFlag(2), 1);
+  EXPECT_EQ(table.CellText(3, TaskId), "5");
+  EXPECT_EQ(table.EnabledFlag(3), -1);
+}
+
+TEST(TaskTable, SelectionFollowsDeletion) {
+  TaskTable table;
+  AddTasks(table, {"1", "2", "3"});
+  table.SetSelectedRow(2);
+  table.DeleteRow(0);
+  EXPECT_EQ(table.SelectedRow(), 1);
+  table.DeleteRow(1);
+  EXPECT_EQ(table.SelectedRow(), -1);
+  table.SetSelectedRow(9);
+  EXPECT_EQ(table.SelectedRow(), -1);
+}
+
+class RecordingObserver : public TaskTableObserver {
+ public:
+  void OnRowsReplaced() override { events += "replaced;"; }
+  void OnRowInserted(int32_t row) override { events += "insert " + std::to_string(row) + ";"; }
+  void OnRowDeleted(int32_t row) override { events += "delete " + std::to_string(row) + ";"; }
+  void OnCellChanged(int32_t row, int32_t column) override {
+    events += "cell " + std::to_string(row) + "," + std::to_string(column) + ";";
+  }
+  void OnFlagChanged(int32_t row) override { events += "flag " + std::to_string(row) + ";"; }
+  std::string events;
+};
+
+TEST(TaskTable, TellsItsViewAboutEveryChangeButNotAboutNoChange) {
+  TaskTable table;
+  RecordingObserver view;
+  table.SetObserver(&view);
+  table.InsertRow();
+  table.SetCellText(0, 2, "8:0");
+  table.SetEnabledFlag(0, 1);
+  table.SetCellText(4, 2, "x");
+  table.DeleteRow(4);
+  table.DeleteRow(0);
+  table.ReplaceAll(TaskRows(3));
+  EXPECT_EQ(view.events, "insert 0;cell 0,2;flag 0;delete 0;replaced;");
+  EXPECT_EQ(table.RowCount(), 3);
+}
+
+TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
+  TaskTable table;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const TaskRows rows = table.Snapshot();
+      for (const TaskRow& row : rows) {
+        // Every row is written whole: its two cells always agree.
+        ASSERT_EQ(row.Cell(TaskId), row.Cell(StartTime));
+      }
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    TaskRow row;
+    row.cells[TaskId] = row.cells[StartTime] = std::to_string(i);
+    TaskRows rows(static_cast<size_t>(i % 7), row);
+    table.ReplaceAll(std::move(rows));
+  }
+  done = true;
+  reader.join();
+}
+
+}  // namespace
+}  // namespace qom
