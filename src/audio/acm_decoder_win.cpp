@@ -2,10 +2,13 @@
 
 // Order matters: mmreg.h and msacm.h need the types of windows.h and mmsystem.h.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <mmsystem.h>
 #include <mmreg.h>
 #include <msacm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -253,9 +256,28 @@ void AcmDecoder::Step(std::vector<int16_t>& pcm) {
   if (!_stream.Open(_streamFrame)) _finished = true;
 }
 
+// Opens the file for reading and lets others delete it meanwhile, as
+// _wfopen would not: the clean-up of the sound library may delete a file
+// that is playing, and the repetition in progress then still plays to its
+// end while the next one finds no file.
+std::FILE* OpenSharedForDelete(const std::string& path) {
+  const HANDLE handle = CreateFileW(WidenGbk(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "rb");  // now owns the descriptor and the handle
+  if (!file) _close(descriptor);
+  return file;
+}
+
 std::unique_ptr<PcmDecoder> OpenAcmDecoder(const std::string& path) {
   if (path.empty()) return nullptr;
-  std::FILE* file = _wfopen(WidenGbk(path).c_str(), L"rb");
+  std::FILE* file = OpenSharedForDelete(path);
   if (!file) return nullptr;
   auto decoder = std::make_unique<AcmDecoder>(std::make_unique<FileByteSource>(file));
   if (!decoder->Start()) return nullptr;

@@ -5,8 +5,6 @@
 #include <oleauto.h>
 #include <taskschd.h>
 
-#include <utility>
-
 #include "commands/task_scheduler_ids_win.h"
 #include "common/com_ptr_win.h"
 #include "common/gbk_win.h"

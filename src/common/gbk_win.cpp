@@ -11,6 +11,10 @@ namespace {
 
 constexpr UINT kGbkCodePage = 936;
 
+// No best-fit look-alikes ("A" for a letter with a macron): a file name
+// with a character GBK lacks becomes an invalid name, not another file's.
+constexpr DWORD kNarrowFlags = WC_NO_BEST_FIT_CHARS;
+
 // Well inside the int lengths of MultiByteToWideChar / WideCharToMultiByte,
 // also for the output: a GBK byte gives at most one UTF-16 unit, a UTF-16
 // unit at most two GBK bytes.
@@ -58,12 +62,12 @@ void AppendWidened(std::string_view piece, std::wstring& out) {
 
 void AppendNarrowed(std::wstring_view piece, std::string& out) {
   const int length = static_cast<int>(piece.size());
-  const int needed =
-      WideCharToMultiByte(kGbkCodePage, 0, piece.data(), length, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(kGbkCodePage, kNarrowFlags, piece.data(), length, nullptr,
+                                         0, nullptr, nullptr);
   if (needed <= 0) return;
   const size_t start = out.size();
   out.resize(start + static_cast<size_t>(needed));
-  const int written = WideCharToMultiByte(kGbkCodePage, 0, piece.data(), length,
+  const int written = WideCharToMultiByte(kGbkCodePage, kNarrowFlags, piece.data(), length,
                                           out.data() + start, needed, nullptr, nullptr);
   out.resize(start + static_cast<size_t>(std::max(written, 0)));
 }

@@ -11,7 +11,7 @@ namespace qom {
 // system's replacement character.
 std::wstring WidenGbk(std::string_view gbk);
 
-// UTF-16 to GBK bytes; characters GBK lacks become "?".
+// UTF-16 to GBK bytes; characters GBK lacks become "?" (no look-alikes).
 std::string NarrowToGbk(std::wstring_view wide);
 
 // The same conversions, done in pieces of at most maxPiece input units

@@ -350,13 +350,26 @@ IniDocument LoadDocument(FileSystem& fs, const std::string& file) {
 
 std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
                     std::string_view key) {
+  return IniReadAll(fs, file, {IniKey{std::string(section), std::string(key)}})[0];
+}
+
+std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys) {
+  std::vector<std::string> values(keys.size());
   file = StripLeadingControls(file);
-  section = StripLeadingControls(section);
-  key = StripLeadingControls(key);
-  if (file.empty() || section.empty() || key.empty()) return {};
-  std::string bytes;
-  if (!fs.ReadWholeFile(std::string(file), bytes)) return {};
-  return IniDocument(bytes).Get(section, key);
+  if (file.empty()) return values;
+  IniDocument doc;
+  bool loaded = false;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view section = StripLeadingControls(keys[i].section);
+    const std::string_view key = StripLeadingControls(keys[i].key);
+    if (section.empty() || key.empty()) continue;  // the file is not even opened
+    if (!loaded) {
+      doc = LoadDocument(fs, std::string(file));
+      loaded = true;
+    }
+    values[i] = doc.Get(section, key);
+  }
+  return values;
 }
 
 bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,

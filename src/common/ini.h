@@ -71,6 +71,14 @@ std::string IniRead(FileSystem& fs, std::string_view file, std::string_view sect
 bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
               std::string_view key, std::string_view value);
 
+struct IniKey {
+  std::string section;
+  std::string key;
+};
+
+// Many INI reads from one file, read once: per key what IniRead gives.
+std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys);
+
 struct IniEntry {
   std::string section;
   std::string key;

@@ -3,20 +3,40 @@
 #include <windows.h>
 
 namespace qom {
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& time) {
+  LocalTime local;
+  local.year = time.wYear;
+  local.month = time.wMonth;
+  local.day = time.wDay;
+  local.hour = time.wHour;
+  local.minute = time.wMinute;
+  local.second = time.wSecond;
+  local.millisecond = time.wMilliseconds;
+  return local;
+}
+
+}  // namespace
 
 LocalTime WindowsClock::Now() const {
-  FILETIME utc{};
-  GetSystemTimeAsFileTime(&utc);
-  ULARGE_INTEGER ticks{};
-  ticks.LowPart = utc.dwLowDateTime;
-  ticks.HighPart = utc.dwHighDateTime;
-  ticks.QuadPart += static_cast<ULONGLONG>(_offsetMs * 10000);  // 100 ns units
-  utc.dwLowDateTime = ticks.LowPart;
-  utc.dwHighDateTime = ticks.HighPart;
-  SYSTEMTIME universal{}, local{};
-  FileTimeToSystemTime(&utc, &universal);
-  SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
-  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
+  SYSTEMTIME time;
+  GetLocalTime(&time);
+  if (_offsetMs == 0) return FromSystemTime(time);
+
+  // Moving a local time on is plain arithmetic on its 100 ns count; the
+  // conversions below never look at time zones.
+  FILETIME asFileTime;
+  if (!SystemTimeToFileTime(&time, &asFileTime)) return FromSystemTime(time);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = asFileTime.dwLowDateTime;
+  ticks.HighPart = asFileTime.dwHighDateTime;
+  ticks.QuadPart += static_cast<ULONGLONG>(_offsetMs * 10000);
+  asFileTime.dwLowDateTime = ticks.LowPart;
+  asFileTime.dwHighDateTime = ticks.HighPart;
+  SYSTEMTIME moved;
+  if (!FileTimeToSystemTime(&asFileTime, &moved)) return FromSystemTime(time);
+  return FromSystemTime(moved);
 }
 
 int64_t WindowsClock::MonotonicMs() const { return static_cast<int64_t>(GetTickCount64()); }

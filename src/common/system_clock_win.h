@@ -1,5 +1,5 @@
-// The Windows clock: local time from the system, optionally shifted by a
-// fixed offset (tests move "now" next to a minute boundary with it).
+// The clock of the running program: local time as GetLocalTime gives it and
+// GetTickCount64, optionally moved on by a fixed offset (tests, benchmarks).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,10 @@ namespace qom {
 class WindowsClock : public Clock {
  public:
   explicit WindowsClock(int64_t offsetMs = 0) : _offsetMs(offsetMs) {}
+
   LocalTime Now() const override;
   int64_t MonotonicMs() const override;
+  // A waiter that follows this clock's seconds needs the offset too.
   int64_t OffsetMs() const { return _offsetMs; }
 
  private:

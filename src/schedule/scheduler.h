@@ -32,8 +32,8 @@ struct SchedulerParts {
   SecondWaiter& waiter;
   uint32_t ownProcessId = 0;
   // Run on the scheduler thread first and last (COM for the session volume).
-  std::function<void()> onThreadStart;
-  std::function<void()> onThreadEnd;
+  std::function<void()> onThreadStart = {};
+  std::function<void()> onThreadEnd = {};
 };
 
 class Scheduler {

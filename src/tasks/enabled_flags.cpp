@@ -32,12 +32,12 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
 }
 
 void LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
-  if (rows.empty()) return;
-  std::string bytes;
-  if (path.empty() || !fs.ReadWholeFile(path, bytes)) bytes.clear();
-  const IniDocument doc(bytes);
+  std::vector<IniKey> keys;
+  keys.reserve(rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) keys.push_back({kSection, RowKey(r)});
+  const std::vector<std::string> values = IniReadAll(fs, path, keys);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const int32_t value = TextToInt(doc.Get(kSection, RowKey(r)));
+    const int32_t value = TextToInt(values[r]);
     // Brought into range first: StateImageForFlag adds one to the flag.
     rows[r].stateImage = StateImageForFlag(FlagFromFileValue(value));
   }

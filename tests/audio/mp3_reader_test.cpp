@@ -233,8 +233,10 @@ const FixtureCase kFixtures[] = {
     {"mpeg2_16k_stereo_cbr.mp3", 30, 1.080000, V::kMpeg2, 16000, 2, false},
     {"mpeg25_11k_mono_vbr.mp3", 22, 1.149025, V::kMpeg25, 11025, 1, true},
     {"mpeg25_8k_stereo_cbr.mp3", 30, 2.160000, V::kMpeg25, 8000, 2, false},
-    {"id3v2_start.mp3", 21, 0.500000, V::kMpeg1, 44100, 2, false},
-    {"id3v2_picture.mp3", 21, 0.500000, V::kMpeg1, 44100, 2, false},
+    // soxi takes these two from the length frame (TLEN) that lame puts in
+    // the ID3v2 tag: the 0.5 s of input, without the encoder's padding.
+    {"id3v2_start.mp3", 21, std::nullopt, V::kMpeg1, 44100, 2, false},
+    {"id3v2_picture.mp3", 21, std::nullopt, V::kMpeg1, 44100, 2, false},
     {"id3v1_end.mp3", 22, 0.574014, V::kMpeg2, 22050, 1, false},
     {"base.mp3", 21, 0.521995, V::kMpeg1, 44100, 2, false},
     {"ape_end.mp3", 21, std::nullopt, V::kMpeg1, 44100, 2, false},
@@ -297,10 +299,10 @@ INSTANTIATE_TEST_SUITE_P(Mp3StreamReader, FixtureFile, testing::ValuesIn(kFixtur
                          });
 
 TEST(Mp3StreamReaderFile, ReportsTheFrameCountOfTheInfoFrame) {
-  // lame counts its Info frame in the frame count of that frame.
+  // lame's Xing frame counts the audio frames after it: 43, as it printed.
   const ReadResult result = ReadAll(FileByteSource::OpenPath(FixturePath("mpeg1_48k_mono_vbr.mp3")));
-  ASSERT_TRUE(result.infoFrameCount.has_value());
-  EXPECT_EQ(*result.infoFrameCount, result.frames.size() + 1);
+  EXPECT_EQ(result.infoFrameCount, std::optional<uint32_t>(43));
+  EXPECT_EQ(result.frames.size(), 43u);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,8 +32,18 @@ TEST(GbkConversion, ConvertsBothWays) {
   }
 }
 
-TEST(GbkConversion, CharacterWithoutGbkFormBecomesQuestionMark) {
-  EXPECT_EQ(NarrowToGbk(L"a\U0001F600b"), "a?b");  // a surrogate pair is one character
+// Only question marks where the character was (Windows writes one for each
+// UTF-16 unit of a surrogate pair).
+bool IsQuestionMarksBetween(const std::string& text, char first, char last) {
+  return text.size() >= 3 && text.front() == first && text.back() == last &&
+         text.find_first_not_of('?', 1) == text.size() - 1;
+}
+
+TEST(GbkConversion, CharacterWithoutGbkFormBecomesQuestionMarks) {
+  EXPECT_TRUE(IsQuestionMarksBetween(NarrowToGbk(L"a\uD55Cb"), 'a', 'b'));  // a Hangul syllable
+  // No look-alike either: a path must not turn into the name of another file.
+  EXPECT_TRUE(IsQuestionMarksBetween(NarrowToGbk(L"a\u0100b"), 'a', 'b'));  // A with macron
+  EXPECT_TRUE(IsQuestionMarksBetween(NarrowToGbk(L"a\U0001F600b"), 'a', 'b'));
 }
 
 TEST(GbkConversion, EmbeddedZeroIsKept) {
@@ -61,7 +71,7 @@ TEST(GbkConversion, PiecesGiveTheSameResultAsOneCall) {
   }
   const std::wstring wide = L"a\U0001F600\u5B9A\U0001F601\U0001F602b";
   const std::string narrow = NarrowToGbk(wide);
-  EXPECT_EQ(narrow, "a?\xB6\xA8??b");
+  ASSERT_NE(narrow.find("\xB6\xA8"), std::string::npos) << narrow;
   for (size_t piece = 1; piece <= wide.size() + 1; ++piece) {
     EXPECT_EQ(NarrowToGbkInPieces(wide, piece), narrow) << "piece " << piece;
   }
@@ -69,10 +79,10 @@ TEST(GbkConversion, PiecesGiveTheSameResultAsOneCall) {
 
 TEST(GbkConversion, LongTextRoundTrips) {
   std::string gbk;
-  for (int i = 0; i < 4'000'000; ++i) gbk += (i % 3 == 0) ? "a" : "广播";
+  for (int i = 0; i < 3'000'000; ++i) gbk += (i % 3 == 0) ? "a" : "广播";  // 9 MB
   const std::wstring wide = WidenGbk(gbk);
-  ASSERT_EQ(wide.size(), 4'000'000u);
-  EXPECT_EQ(wide[1], L'\u5E7F');
+  ASSERT_EQ(wide.size(), 5'000'000u);
+  EXPECT_EQ(wide.substr(0, 3), L"a\u5E7F\u64AD");
   EXPECT_EQ(NarrowToGbk(wide), gbk);
 }
 

@@ -1,0 +1,245 @@
+// How soon after second 0 a broadcast starts, and what the idle scheduler
+// costs. The real scheduler thread and the steady-clock waiter run against
+// the system clock; for the delay figures the clock is moved on whole
+// seconds to second 57 after every start, so a minute boundary comes every
+// three seconds. Prints figures; asserts nothing.
+//
+//   scheduler_bench [boundaries=20] [idle seconds=60]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/log_sink.h"
+#include "schedule/power_off_setting.h"
+#include "schedule/scheduler.h"
+#include "schedule/steady_second_waiter.h"
+
+namespace qom {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// The system clock (as UTC, which serves as local time here) moved on by a
+// whole number of seconds.
+class OffsetSystemClock : public Clock {
+ public:
+  LocalTime Now() const override {
+    const int64_t ms = NowMicros() / 1000;
+    int64_t days = ms / 86400000;
+    const int64_t rest = ms % 86400000;
+    LocalTime t;
+    CivilFromDays(days, t);
+    t.hour = static_cast<int>(rest / 3600000);
+    t.minute = static_cast<int>(rest / 60000 % 60);
+    t.second = static_cast<int>(rest / 1000 % 60);
+    t.millisecond = static_cast<int>(rest % 1000);
+    return t;
+  }
+  int64_t MonotonicMs() const override {
+    return duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  int64_t NowMicros() const {
+    return duration_cast<microseconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+           _offsetSeconds.load() * 1000000;
+  }
+  void MoveOn(int64_t seconds) { _offsetSeconds += seconds; }
+
+ private:
+  static void CivilFromDays(int64_t z, LocalTime& t) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+  }
+
+  std::atomic<int64_t> _offsetSeconds{0};
+};
+
+// Notes how far into its minute each start came.
+class TimingPlayer : public MusicPlayer {
+ public:
+  explicit TimingPlayer(const OffsetSystemClock& clock) : _clock(clock) {}
+  void PlayMusic(int32_t, const std::string&) override {
+    const int64_t intoMinute = _clock.NowMicros() % 60000000;
+    {
+      std::lock_guard lock(_mutex);
+      _starts.push_back(intoMinute);
+    }
+    _started.notify_all();
+  }
+  void PauseMusic() override {}
+  int32_t GetPlayState() override { return 0; }
+
+  // Waits for the next start; its distance into the minute in microseconds.
+  bool WaitForStart(int64_t& intoMinute) {
+    std::unique_lock lock(_mutex);
+    if (!_started.wait_for(lock, std::chrono::seconds(10), [this] { return !_starts.empty(); })) {
+      return false;
+    }
+    intoMinute = _starts.front();
+    _starts.erase(_starts.begin());
+    return true;
+  }
+
+ private:
+  const OffsetSystemClock& _clock;
+  std::mutex _mutex;
+  std::condition_variable _started;
+  std::vector<int64_t> _starts;
+};
+
+class SilentVolume : public SessionVolume {
+ public:
+  int32_t SetSessionVolume(uint32_t, float) override { return 1; }
+};
+class NoPower : public PowerControl {
+ public:
+  void ShutDownComputer() override {}
+};
+class CountingLog : public LogSink {
+ public:
+  void AppendLog(const std::string&) override { ++lines; }
+  std::atomic<int> lines{0};
+};
+class CountingWaiter : public SecondWaiter {
+ public:
+  explicit CountingWaiter(SecondWaiter& inner) : _inner(inner) {}
+  bool WaitForNextSecond() override {
+    ++wakeUps;
+    return _inner.WaitForNextSecond();
+  }
+  void Stop() override { _inner.Stop(); }
+  std::atomic<int> wakeUps{0};
+
+ private:
+  SecondWaiter& _inner;
+};
+
+// A task for every minute of the day, as a large table would have.
+TaskRows EveryMinuteOfTheDay() {
+  TaskRows rows;
+  for (int hour = 0; hour < 24; ++hour) {
+    for (int minute = 0; minute < 60; ++minute) {
+      TaskRow row;
+      row.cells = {"", std::to_string(rows.size() + 1),
+                   std::to_string(hour) + ":" + std::to_string(minute), "", "1", "bench.mp3", "80"};
+      row.stateImage = StateImageForFlag(1);
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+void MeasureStartDelays(int boundaries) {
+  OffsetSystemClock clock;
+  TimingPlayer player(clock);
+  SilentVolume volume;
+  NoPower power;
+  CountingLog log;
+  PowerOffSettingCopy powerOff;
+  SteadySecondWaiter waiter(clock);
+  const TaskRows tasks = EveryMinuteOfTheDay();
+
+  clock.MoveOn(57 - clock.Now().second);
+  Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
+                       .powerOff = powerOff,
+                       .power = power,
+                       .player = player,
+                       .volume = volume,
+                       .log = log,
+                       .clock = clock,
+                       .waiter = waiter});
+  if (!scheduler.Start()) {
+    std::printf("scheduler thread did not start\n");
+    return;
+  }
+
+  std::vector<double> delaysMs;
+  int64_t intoMinute = 0;
+  // The first start is the start-up minute, handled at once wherever it is.
+  if (!player.WaitForStart(intoMinute)) return;
+  while (static_cast<int>(delaysMs.size()) < boundaries) {
+    clock.MoveOn(57 - clock.Now().second);
+    if (!player.WaitForStart(intoMinute)) {
+      std::printf("no start within 10 s of a boundary\n");
+      break;
+    }
+    delaysMs.push_back(static_cast<double>(intoMinute) / 1000.0);
+  }
+  scheduler.Stop();
+  if (delaysMs.empty()) return;
+
+  std::printf("delay from second 0 to PlayMusic over %zu minute boundaries (1440-row table):\n",
+              delaysMs.size());
+  std::printf("  median %.3f ms, 95th percentile %.3f ms, max %.3f ms\n",
+              Percentile(delaysMs, 0.5), Percentile(delaysMs, 0.95),
+              *std::max_element(delaysMs.begin(), delaysMs.end()));
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void MeasureIdleCpu(int seconds) {
+  OffsetSystemClock clock;
+  SilentVolume volume;
+  NoPower power;
+  CountingLog log;
+  PowerOffSettingCopy powerOff;
+  TimingPlayer player(clock);
+  SteadySecondWaiter steady(clock);
+  CountingWaiter waiter(steady);
+  const TaskRows tasks;
+
+  Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
+                       .powerOff = powerOff,
+                       .power = power,
+                       .player = player,
+                       .volume = volume,
+                       .log = log,
+                       .clock = clock,
+                       .waiter = waiter});
+  const double cpuBefore = CpuSeconds();
+  if (!scheduler.Start()) return;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  scheduler.Stop();
+  const double cpu = CpuSeconds() - cpuBefore;
+
+  std::printf("idle scheduler over %d s: %d wake-ups, %.3f ms CPU (%.5f %% of one core)\n", seconds,
+              waiter.wakeUps.load() - 1, cpu * 1000.0, cpu * 100.0 / seconds);
+}
+
+}  // namespace
+}  // namespace qom
+
+int main(int argc, char** argv) {
+  const int boundaries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+  qom::MeasureStartDelays(boundaries);
+  qom::MeasureIdleCpu(idleSeconds);
+  return 0;
+}

@@ -1,0 +1,133 @@
+#include "audio/session_volume_win.h"
+
+#include <audioclient.h>
+#include <audiopolicy.h>
+
+#include <utility>
+
+namespace qom {
+namespace {
+
+// The published identifiers, spelled out here so that nothing depends on
+// which of them an import library happens to carry.
+constexpr GUID kClsidMMDeviceEnumerator = {
+    0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
+constexpr GUID kIidIMMDeviceEnumerator = {
+    0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
+constexpr GUID kIidIAudioSessionManager2 = {
+    0x77AA99A0, 0x1BD6, 0x484F, {0x8B, 0xC7, 0x2C, 0x65, 0x4C, 0x9A, 0x9B, 0x6F}};
+constexpr GUID kIidIAudioSessionControl2 = {
+    0xBFB7FF88, 0x7239, 0x4FC9, {0x8F, 0xA2, 0x07, 0xC9, 0x50, 0xBE, 0x9C, 0x6D}};
+constexpr GUID kIidISimpleAudioVolume = {
+    0x87CE5498, 0x68D6, 0x44E5, {0x92, 0x15, 0x6D, 0xA4, 0x7E, 0xF8, 0x83, 0xD8}};
+// GUID_NULL: the process's default session.
+constexpr GUID kDefaultSession = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+static_assert(kClassContext == 7);
+
+// Owns one reference to a COM interface and releases it once.
+template <typename T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() { Reset(); }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+
+  T** Receive() {
+    Reset();
+    return &_pointer;
+  }
+  void** ReceiveAny() { return reinterpret_cast<void**>(Receive()); }
+  T* operator->() const { return _pointer; }
+  T& operator*() const { return *_pointer; }
+  explicit operator bool() const { return _pointer != nullptr; }
+
+ private:
+  void Reset() {
+    if (_pointer) _pointer->Release();
+    _pointer = nullptr;
+  }
+  T* _pointer = nullptr;
+};
+
+// One entry of the session list: true when it belongs to processId (and was
+// then given the level, unless its volume control could not be had).
+bool SetIfOfProcess(IAudioSessionEnumerator& sessions, int index, uint32_t processId,
+                    float level) {
+  ComRef<IAudioSessionControl> control;
+  if (FAILED(sessions.GetSession(index, control.Receive())) || !control) return false;
+  ComRef<IAudioSessionControl2> control2;
+  if (FAILED(control->QueryInterface(kIidIAudioSessionControl2, control2.ReceiveAny())) ||
+      !control2) {
+    return false;
+  }
+  DWORD owner = 0;
+  if (FAILED(control2->GetProcessId(&owner)) || owner != processId) return false;
+  ComRef<ISimpleAudioVolume> volume;
+  if (SUCCEEDED(control2->QueryInterface(kIidISimpleAudioVolume, volume.ReceiveAny())) && volume) {
+    volume->SetMasterVolume(level, nullptr);  // a refused level keeps the old one
+  }
+  return true;
+}
+
+// This process's default session, which waveOut plays into; the manager
+// opens it if no sound has been played yet.
+void SetDefaultSessionVolume(IAudioSessionManager2& manager, float level) {
+  ComRef<ISimpleAudioVolume> volume;
+  if (FAILED(manager.GetSimpleAudioVolume(&kDefaultSession, FALSE, volume.Receive())) ||
+      !volume) {
+    return;
+  }
+  volume->SetMasterVolume(level, nullptr);
+}
+
+}  // namespace
+
+HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator) {
+  return CoCreateInstance(kClsidMMDeviceEnumerator, nullptr, kClassContext,
+                          kIidIMMDeviceEnumerator, reinterpret_cast<void**>(enumerator));
+}
+
+CoreAudioSessionVolume::CoreAudioSessionVolume()
+    : CoreAudioSessionVolume(&CreateSystemDeviceEnumerator, GetCurrentProcessId()) {}
+
+CoreAudioSessionVolume::CoreAudioSessionVolume(EnumeratorFactory enumerators,
+                                               uint32_t ownProcessId)
+    : _enumerators(std::move(enumerators)), _ownProcessId(ownProcessId) {}
+
+// 1 once the session list was reached, whether or not a session matched;
+// 0 when a step before failed. The fallback to the default session does not
+// change that: it can reach only this process's own session.
+int32_t CoreAudioSessionVolume::SetSessionVolume(uint32_t processId, float level) {
+  ComRef<IMMDeviceEnumerator> enumerator;
+  if (FAILED(_enumerators(enumerator.Receive())) || !enumerator) return 0;
+  ComRef<IMMDevice> device;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Receive())) ||
+      !device) {
+    return 0;
+  }
+  ComRef<IAudioSessionManager2> manager;
+  if (FAILED(device->Activate(kIidIAudioSessionManager2, kClassContext, nullptr,
+                              manager.ReceiveAny())) ||
+      !manager) {
+    return 0;
+  }
+  const bool ownProcess = processId == _ownProcessId;
+  ComRef<IAudioSessionEnumerator> sessions;
+  if (FAILED(manager->GetSessionEnumerator(sessions.Receive())) || !sessions) {
+    if (ownProcess) SetDefaultSessionVolume(*manager, level);
+    return 0;
+  }
+  int count = 0;
+  if (FAILED(sessions->GetCount(&count))) count = 0;
+  bool found = false;
+  for (int index = 0; index < count; ++index) {
+    if (SetIfOfProcess(*sessions, index, processId, level)) found = true;
+  }
+  if (!found && ownProcess) SetDefaultSessionVolume(*manager, level);
+  return 1;
+}
+
+}  // namespace qom

@@ -1,0 +1,40 @@
+// The session volume through the Windows Core Audio session interfaces.
+#pragma once
+
+#include <windows.h>
+#include <mmdeviceapi.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "audio/session_volume.h"
+
+namespace qom {
+
+// Sets the master volume of every audio session of a process on the default
+// render endpoint. When the device lists no session of that process (none
+// exists before the first sound) or cannot list its sessions at all, the
+// level goes to this process's default session instead, the one waveOut
+// plays into, so the first music after start-up is at the right volume too.
+class CoreAudioSessionVolume final : public SessionVolume {
+ public:
+  // Gives a new device enumerator, its one reference owned by the caller.
+  using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
+
+  // The system's enumerator, for this process.
+  CoreAudioSessionVolume();
+  CoreAudioSessionVolume(EnumeratorFactory enumerators, uint32_t ownProcessId);
+
+  // Needs COM initialised on the calling thread.
+  int32_t SetSessionVolume(uint32_t processId, float level) override;
+
+ private:
+  EnumeratorFactory _enumerators;
+  uint32_t _ownProcessId;
+};
+
+// CoCreateInstance of the MMDevice enumerator with the class context
+// in-process server, in-process handler and local server.
+HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator);
+
+}  // namespace qom

@@ -1,0 +1,193 @@
+#include "audio/waveout_output_win.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qom {
+namespace {
+
+// A few short buffers: enough to ride out a busy moment of the feeding
+// thread, short enough that a pause or a stop is heard at once anyway
+// (waveOutPause and waveOutReset act on what is queued too).
+constexpr size_t kBufferCount = 4;
+constexpr DWORD kBufferMilliseconds = 60;
+// Only a safety net: the device's event wakes the waits long before this.
+constexpr DWORD kWaitSliceMilliseconds = 100;
+
+class WaveOutOutput final : public AudioOutput {
+ public:
+  WaveOutOutput() : _event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~WaveOutOutput() override {
+    CloseDevice();
+    if (_event) CloseHandle(_event);
+  }
+  WaveOutOutput(const WaveOutOutput&) = delete;
+  WaveOutOutput& operator=(const WaveOutOutput&) = delete;
+
+  bool Open(const PcmFormat& format) override;
+  bool Write(std::span<const int16_t> samples) override;
+  bool Drain() override;
+  void Pause() override;
+  void Stop() override;
+  void Close() override { CloseDevice(); }
+
+ private:
+  struct Buffer {
+    std::vector<uint8_t> data;
+    WAVEHDR header{};
+    size_t used = 0;         // bytes filled and not yet queued
+    bool prepared = false;
+    bool queued = false;     // handed to the device and maybe not done
+  };
+
+  bool WaitUntilFree(Buffer& buffer);
+  bool Queue(Buffer& buffer);
+  void CloseDevice();
+
+  const HANDLE _event;  // set by the device whenever a buffer is done
+  std::mutex _deviceLock;  // waveOutWrite, Pause, Stop and Close one at a time
+  HWAVEOUT _device = nullptr;
+  std::atomic<bool> _stopped{false};
+  std::array<Buffer, kBufferCount> _buffers;
+  size_t _current = 0;  // the buffer being filled
+};
+
+bool WaveOutOutput::Open(const PcmFormat& format) {
+  CloseDevice();
+  if (_stopped || !_event || format.sampleRate <= 0 || format.channels <= 0) return false;
+  WAVEFORMATEX wave{};
+  wave.wFormatTag = WAVE_FORMAT_PCM;
+  wave.nChannels = static_cast<WORD>(format.channels);
+  wave.nSamplesPerSec = static_cast<DWORD>(format.sampleRate);
+  wave.wBitsPerSample = 16;
+  wave.nBlockAlign = static_cast<WORD>(2 * format.channels);
+  wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
+  HWAVEOUT device = nullptr;
+  // No device, or none that takes this format: nothing will be heard.
+  if (waveOutOpen(&device, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(_event), 0,
+                  CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(_deviceLock);
+    _device = device;
+  }
+  const size_t bytes =
+      std::max<size_t>(1, wave.nSamplesPerSec * kBufferMilliseconds / 1000) * wave.nBlockAlign;
+  for (Buffer& buffer : _buffers) {
+    buffer.data.assign(bytes, 0);
+    buffer.header = {};
+    buffer.header.lpData = reinterpret_cast<LPSTR>(buffer.data.data());
+    buffer.header.dwBufferLength = static_cast<DWORD>(bytes);
+    buffer.used = 0;
+    buffer.queued = false;
+    buffer.prepared =
+        waveOutPrepareHeader(device, &buffer.header, sizeof buffer.header) == MMSYSERR_NOERROR;
+    if (!buffer.prepared) {
+      CloseDevice();
+      return false;
+    }
+  }
+  _current = 0;
+  return true;
+}
+
+bool WaveOutOutput::Write(std::span<const int16_t> samples) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+  size_t left = samples.size_bytes();
+  while (left > 0) {
+    if (!_device) return false;
+    Buffer& buffer = _buffers[_current];
+    if (buffer.used == 0 && !WaitUntilFree(buffer)) return false;
+    const size_t part = std::min(left, buffer.data.size() - buffer.used);
+    std::memcpy(buffer.data.data() + buffer.used, bytes, part);
+    buffer.used += part;
+    bytes += part;
+    left -= part;
+    if (buffer.used == buffer.data.size()) {
+      if (!Queue(buffer)) return false;
+      _current = (_current + 1) % kBufferCount;
+    }
+  }
+  return !_stopped;
+}
+
+bool WaveOutOutput::Drain() {
+  if (!_device) return false;
+  Buffer& partial = _buffers[_current];
+  if (partial.used > 0) {
+    if (!Queue(partial)) return false;
+    _current = (_current + 1) % kBufferCount;
+  }
+  for (Buffer& buffer : _buffers) {
+    if (!WaitUntilFree(buffer)) return false;
+  }
+  return true;
+}
+
+void WaveOutOutput::Pause() {
+  std::lock_guard<std::mutex> hold(_deviceLock);
+  if (_device && !_stopped) waveOutPause(_device);
+}
+
+void WaveOutOutput::Stop() {
+  {
+    std::lock_guard<std::mutex> hold(_deviceLock);
+    _stopped = true;
+    if (_device) waveOutReset(_device);  // silent at once; every buffer comes back done
+  }
+  SetEvent(_event);
+}
+
+// While paused the device keeps its buffers, so this waits until a stop.
+bool WaveOutOutput::WaitUntilFree(Buffer& buffer) {
+  while (buffer.queued && !(buffer.header.dwFlags & WHDR_DONE)) {
+    if (_stopped) return false;
+    WaitForSingleObject(_event, kWaitSliceMilliseconds);
+  }
+  buffer.queued = false;
+  return !_stopped;
+}
+
+bool WaveOutOutput::Queue(Buffer& buffer) {
+  std::lock_guard<std::mutex> hold(_deviceLock);
+  // Checked under the lock, so nothing is queued behind a stop's reset.
+  if (_stopped || !_device) return false;
+  buffer.header.dwBufferLength = static_cast<DWORD>(buffer.used);
+  buffer.header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+  buffer.queued = waveOutWrite(_device, &buffer.header, sizeof buffer.header) == MMSYSERR_NOERROR;
+  buffer.used = 0;
+  return buffer.queued;
+}
+
+void WaveOutOutput::CloseDevice() {
+  std::lock_guard<std::mutex> hold(_deviceLock);
+  if (!_device) return;
+  waveOutReset(_device);
+  for (Buffer& buffer : _buffers) {
+    if (!buffer.prepared) continue;
+    buffer.header.dwBufferLength = static_cast<DWORD>(buffer.data.size());
+    waveOutUnprepareHeader(_device, &buffer.header, sizeof buffer.header);
+    buffer.prepared = false;
+    buffer.queued = false;
+    buffer.used = 0;
+  }
+  waveOutClose(_device);  // a failure leaves nothing for us to release
+  _device = nullptr;
+}
+
+}  // namespace
+
+AudioOutputFactory WaveOutOutputFactory() {
+  return []() -> std::unique_ptr<AudioOutput> { return std::make_unique<WaveOutOutput>(); };
+}
+
+}  // namespace qom

@@ -1,0 +1,24 @@
+// FileSystem on POSIX files, for the native tests and benchmarks. The
+// Windows build compiles it to nothing.
+#pragma once
+
+#ifndef _WIN32
+
+#include <string>
+#include <string_view>
+
+#include "common/file_system.h"
+
+namespace qom {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  bool ReadWholeFile(const std::string& path, std::string& bytes) override;
+  // A temporary file beside the target, written, flushed to disk, renamed
+  // over the target, then the folder flushed so the rename itself lasts.
+  bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;
+};
+
+}  // namespace qom
+
+#endif  // _WIN32

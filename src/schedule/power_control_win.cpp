@@ -1,0 +1,26 @@
+#include "schedule/power_control_win.h"
+
+namespace qom {
+
+// Nobody is told of a failure: a token that cannot be opened or a privilege
+// the account lacks simply leaves the shutdown to be refused.
+void EnableShutdownPrivilege() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  TOKEN_PRIVILEGES request{};
+  request.PrivilegeCount = 1;
+  request.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &request.Privileges[0].Luid)) {
+    AdjustTokenPrivileges(token, FALSE, &request, 0, nullptr, nullptr);
+  }
+  CloseHandle(token);
+}
+
+// Plain shutdown, no force: applications may still object. Reason 0xFFFF.
+// It returns at once; Windows ends this program as part of the shutdown.
+void WindowsPowerControl::ShutDownComputer() {
+  EnableShutdownPrivilege();
+  _exitWindows(EWX_SHUTDOWN, 0xFFFF);
+}
+
+}  // namespace qom

@@ -1,0 +1,26 @@
+// The real shutdown: the shutdown privilege of this process, then
+// ExitWindowsEx. The exit function can be replaced so tests shut nothing down.
+#pragma once
+
+#include <windows.h>
+
+#include "schedule/power_control.h"
+
+namespace qom {
+
+// Enables SeShutdownPrivilege in this process's token; failures are silent.
+void EnableShutdownPrivilege();
+
+using ExitWindowsFunction = BOOL(WINAPI*)(UINT flags, DWORD reason);
+
+class WindowsPowerControl : public PowerControl {
+ public:
+  explicit WindowsPowerControl(ExitWindowsFunction exitWindows = &::ExitWindowsEx)
+      : _exitWindows(exitWindows) {}
+  void ShutDownComputer() override;
+
+ private:
+  ExitWindowsFunction _exitWindows;
+};
+
+}  // namespace qom

@@ -1,0 +1,267 @@
+#include "common/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "memory_file_system.h"
+
+using namespace std::string_literals;
+
+namespace qom {
+namespace {
+
+struct ReadCase {
+  const char* what;
+  std::string file;
+  std::string section;
+  std::string key;
+  std::string expected;
+};
+
+class IniReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTest, GivesWhatTheProfileFunctionGives) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(IniDocument(c.file).Get(c.section, c.key), c.expected) << c.what;
+}
+
+const std::string kLongValue(12000, 'x');
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniReadTest,
+    testing::Values(
+        ReadCase{"plain", "[s]\r\nk=v\r\n", "s", "k", "v"},
+        ReadCase{"names ignore ASCII case", "[Sec]\r\nKey=v\r\n", "sEC", "kEY", "v"},
+        ReadCase{"GBK names match", "[列表框单选]\r\n0=1\r\n", "列表框单选", "0", "1"},
+        ReadCase{"full-width letters keep their case", "[Ａ]\r\nk=1\r\n", "ａ", "k", ""},
+        ReadCase{"a trail byte in A-Z is no letter", "[s]\r\n丄=1\r\n", "s", "乤", ""},
+        ReadCase{"blanks around names and value", "  [ s ]  \r\n\t k \t=\t v \x0b\r\n", "s", "k", "v"},
+        ReadCase{"lookup names are trimmed", "[s]\r\nk=v\r\n", "s ", "k\t", "v"},
+        ReadCase{"inner blanks stay", "[s]\r\nk=a  b\r\n", "s", "k", "a  b"},
+        ReadCase{"full-width blank is no blank", "[s]\r\nk=\xA1\xA1v\r\n", "s", "k", "\xA1\xA1v"},
+        ReadCase{"comment line is no key", "[s]\r\n;k=1\r\n", "s", "k", ""},
+        ReadCase{"first section wins", "[s]\r\na=1\r\n[S]\r\nb=2\r\n", "s", "b", ""},
+        ReadCase{"first key wins", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
+        ReadCase{"key without '=' reads empty", "[s]\r\nk\r\nk=2\r\n", "s", "k", ""},
+        ReadCase{"keys before any section", "k=1\r\n[s]\r\n", "s", "k", ""},
+        ReadCase{"missing section", "[s]\r\nk=1\r\n", "t", "k", ""},
+        ReadCase{"missing key", "[s]\r\nk=1\r\n", "s", "j", ""},
+        ReadCase{"empty value", "[s]\r\nk=\r\n", "s", "k", ""},
+        ReadCase{"value holds '='", "[s]\r\nk=a=b\r\n", "s", "k", "a=b"},
+        ReadCase{"matching quotes removed", "[s]\r\nk=\"a b\"\r\n", "s", "k", "a b"},
+        ReadCase{"single quotes removed", "[s]\r\nk='a'\r\n", "s", "k", "a"},
+        ReadCase{"one quote stays", "[s]\r\nk=\"a\r\n", "s", "k", "\"a"},
+        ReadCase{"two quotes give empty", "[s]\r\nk=\"\"\r\n", "s", "k", ""},
+        ReadCase{"LF line ends", "[s]\nk=1\nj=2\n", "s", "j", "2"},
+        ReadCase{"lone CR line ends", "[s]\rk=1\rj=2", "s", "j", "2"},
+        ReadCase{"no final line break", "[s]\r\nk=1", "s", "k", "1"},
+        ReadCase{"zero byte ends value", "[s]\r\nk=ab\0cd\r\n"s, "s", "k", "ab"},
+        ReadCase{"zero byte ends key name", "[s]\r\nk\0x=1\r\n"s, "s", "k", "1"},
+        ReadCase{"section ends at last ']'", "[a]b]\r\nk=1\r\n", "a]b", "k", "1"},
+        ReadCase{"text after ']' ignored", "[s] ;x\r\nk=1\r\n", "s", "k", "1"},
+        ReadCase{"'[' without ']' is a key line", "[s]\r\n[k=1\r\n", "s", "[k", "1"},
+        ReadCase{"']' as trail byte closes nothing", "[s]\r\n[乚=1\r\n", "s", "[乚", "1"},
+        ReadCase{"lead byte swallows the CR", "[s]\r\nk=\x81\r\nj=2\r\n", "s", "j", "2"},
+        ReadCase{"UTF-8 mark before the first line", "\xEF\xBB\xBF[s]\r\nk=1\r\n", "s", "k", "1"},
+        ReadCase{"value cut to 10239 bytes", "[s]\r\nk=" + kLongValue + "\r\n", "s", "k",
+                 kLongValue.substr(0, 10239)},
+        ReadCase{"GBK value cut before a split character", "[s]\r\nk=" + Repeat("中", 6000) + "\r\n", "s",
+                 "k", Repeat("中", 5119)},
+        ReadCase{"long quoted value keeps its tail", "[s]\r\nk=\"" + kLongValue + "\"\r\n", "s", "k",
+                 kLongValue.substr(0, 10239)},
+        ReadCase{"empty section name finds nothing", "k=1\r\n[]\r\nk=2\r\n", "", "k", ""},
+        ReadCase{"empty key finds nothing", "[s]\r\n=1\r\n", "s", "", ""}));
+
+struct WriteCase {
+  const char* what;
+  std::string before;
+  std::string section;
+  std::string key;
+  std::string value;
+  std::string after;
+};
+
+class IniWriteTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTest, ChangesOnlyWhatItWrites) {
+  const WriteCase& c = GetParam();
+  IniDocument doc(c.before);
+  EXPECT_EQ(doc.Set(c.section, c.key, c.value), c.before != c.after) << c.what;
+  EXPECT_EQ(doc.Serialize(), c.after) << c.what;
+  // The model after the change is what a fresh read of the bytes gives.
+  EXPECT_EQ(doc.Get(c.section, c.key), IniDocument(c.after).Get(c.section, c.key)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWriteTest,
+    testing::Values(
+        WriteCase{"empty file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
+        WriteCase{"value replaced in place, rest kept", "; top\n[s]\n  k = old  \n\nj=1\n", "s", "k", "new",
+                  "; top\n[s]\nk=new\n\nj=1\n"},
+        WriteCase{"key keeps its spelling", "[s]\r\nKey=1\r\n", "S", "kEY", "2", "[s]\r\nKey=2\r\n"},
+        WriteCase{"same value changes nothing", "[s]\r\n k = 1 \r\n\r\n", "s", "k", "1",
+                  "[s]\r\n k = 1 \r\n\r\n"},
+        WriteCase{"new key after the last key", "[s]\r\na=1\r\n[t]\r\nb=2\r\n", "s", "k", "v",
+                  "[s]\r\na=1\r\nk=v\r\n[t]\r\nb=2\r\n"},
+        WriteCase{"new key before trailing blank lines", "[s]\r\na=1\r\n\r\n  \r\n[t]\r\n", "s", "k", "v",
+                  "[s]\r\na=1\r\nk=v\r\n\r\n  \r\n[t]\r\n"},
+        WriteCase{"new key after a comment, which counts as a line", "[s]\r\na=1\r\n;c\r\n\r\n", "s", "k",
+                  "v", "[s]\r\na=1\r\n;c\r\nk=v\r\n\r\n"},
+        WriteCase{"new key in a section without keys", "[s]\r\n\r\n[t]\r\n", "s", "k", "v",
+                  "[s]\r\nk=v\r\n\r\n[t]\r\n"},
+        WriteCase{"new key into the first of two sections", "[s]\r\na=1\r\n[s]\r\nb=2\r\n", "s", "b", "3",
+                  "[s]\r\na=1\r\nb=3\r\n[s]\r\nb=2\r\n"},
+        WriteCase{"new section at the end", "[s]\r\na=1\r\n", "t", "k", "v", "[s]\r\na=1\r\n[t]\r\nk=v\r\n"},
+        WriteCase{"new section after trailing blank lines", "[s]\r\na=1\r\n\r\n", "t", "k", "v",
+                  "[s]\r\na=1\r\n\r\n[t]\r\nk=v\r\n"},
+        WriteCase{"unterminated last line gets a line break", "[s]\r\na=1", "s", "k", "v",
+                  "[s]\r\na=1\r\nk=v\r\n"},
+        WriteCase{"unterminated last line before a new section", "[s]\nk=1", "t", "k", "v",
+                  "[s]\nk=1\r\n[t]\r\nk=v\r\n"},
+        WriteCase{"key without '=' gets the value", "[s]\r\nk\r\n", "s", "k", "1", "[s]\r\nk=1\r\n"},
+        WriteCase{"comment keys are not touched", "[s]\r\n;k=1\r\n", "s", "k", "2", "[s]\r\n;k=1\r\nk=2\r\n"},
+        WriteCase{"value loses leading blanks, keeps trailing", "", "s", "k", "  v  ", "[s]\r\nk=v  \r\n"},
+        WriteCase{"created names keep trailing blanks", "", "s ", "k ", "v", "[s ]\r\nk =v\r\n"},
+        WriteCase{"GBK names", "", "选择框", "选择框开机启动", "真", "[选择框]\r\n选择框开机启动=真\r\n"},
+        WriteCase{"UTF-8 mark stays first", "\xEF\xBB\xBF[s]\r\n", "s", "k", "1",
+                  "\xEF\xBB\xBF[s]\r\nk=1\r\n"},
+        WriteCase{"value with a line break makes two lines", "", "s", "k", "a\r\nb=c", "[s]\r\nk=a\r\nb=c\r\n"},
+        WriteCase{"empty section name writes nothing", "[s]\r\n", "", "k", "v", "[s]\r\n"},
+        WriteCase{"empty key writes nothing", "[s]\r\n", "s", " ", "v", "[s]\r\n"}));
+
+TEST(IniDocumentTest, WrittenLinesThatReadDifferentlyAreReadAsTheFileSays) {
+  IniDocument doc("[s]\r\n");
+  doc.Set("s", "a=b", "1");  // the line "a=b=1" is the key "a"
+  EXPECT_EQ(doc.Get("s", "a"), "b=1");
+  EXPECT_EQ(doc.Get("s", "a=b"), "");
+  doc.Set("s", "k", "x\r\n[t]");  // the value opens a section
+  doc.Set("t", "j", "2");
+  EXPECT_EQ(doc.Serialize(), "[s]\r\na=b=1\r\nk=x\r\n[t]\r\nj=2\r\n");
+  doc.Set("s", "e", "\x81");  // the lead byte takes the CR into the value
+  EXPECT_EQ(doc.Get("s", "e"), "\x81\r");
+}
+
+// Many writes to one document give the bytes that writing each one to the
+// file, and reading the file again, gives.
+TEST(IniDocumentTest, ManyWritesEqualOneWriteAtATime) {
+  const std::vector<std::string> lines = {"[s]",  "[S]",   "[ s ]", "k=1",   " K = 2 ", ";k=3",  "k",
+                                          "",     "  ",    "[t]",   "=x",    "[a]]",    "\x81",  "乚",
+                                          "[亅]", "j\t=v", "[",     "k=\"q\"", "[新]",   "\x1a"};
+  const std::vector<std::string> endings = {"\r\n", "\n", "\r"};
+  const std::vector<std::string> sections = {"s", "S", "t", "new", "亅", "sec ", "a]", "新"};
+  const std::vector<std::string> keys = {"k", "K", "j", "new", "[x]", "a=b", "k ", "乚", ";k"};
+  const std::vector<std::string> values = {"1", "2", " 3", "v  ", "\"q\"", "a\r\nb=c", "\x81", "乚", ""};
+  std::mt19937 random(12345);
+  auto pick = [&random](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 1500; ++round) {
+    std::string file;
+    const int lineCount = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int i = 0; i < lineCount; ++i) file += pick(lines) + pick(endings);
+    if (random() % 4 == 0 && !file.empty()) file.pop_back();  // no final line break
+    IniDocument batch(file);
+    std::string oneAtATime = file;
+    const int writes = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int w = 0; w < writes; ++w) {
+      const std::string s = pick(sections), k = pick(keys), v = pick(values);
+      batch.Set(s, k, v);
+      IniDocument single(oneAtATime);
+      single.Set(s, k, v);
+      oneAtATime = single.Serialize();
+    }
+    ASSERT_EQ(batch.Serialize(), oneAtATime) << "file: " << file;
+    const IniDocument reread(oneAtATime);
+    for (const std::string& s : sections) {
+      for (const std::string& k : keys) ASSERT_EQ(batch.Get(s, k), reread.Get(s, k)) << oneAtATime;
+    }
+  }
+}
+
+TEST(IniDocumentTest, ParseAndSerializeGiveBackEveryByte) {
+  const std::string files[] = {"", "\r\n\r\n", "; x\n[s]\r\n k = v \r\n\rjunk\n\x81", "\xEF\xBB\xBF", "\0\0"s};
+  for (const std::string& file : files) EXPECT_EQ(IniDocument(file).Serialize(), file);
+}
+
+TEST(IniReadWriteTest, NamesLoseLeadingControlCharactersAndBlanks) {
+  MemoryFileSystem fs;
+  EXPECT_TRUE(IniWrite(fs, " \t/d/a.ini", "\x01 s", "\x1f k", "v"));
+  EXPECT_EQ(fs.files.at("/d/a.ini"), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(IniRead(fs, "\n/d/a.ini", "  s", "\x05k"), "v");
+}
+
+TEST(IniReadWriteTest, AnEmptyNameTouchesNothing) {
+  MemoryFileSystem fs;
+  fs.files["/d/a.ini"] = "[s]\r\nk=v\r\n";
+  const std::string names[][3] = {{"", "s", "k"}, {"/d/a.ini", " ", "k"}, {"/d/a.ini", "s", "\x20\x01"}};
+  for (const auto& n : names) {
+    EXPECT_FALSE(IniWrite(fs, n[0], n[1], n[2], "x"));
+    EXPECT_EQ(IniRead(fs, n[0], n[1], n[2]), "");
+  }
+  EXPECT_EQ(fs.reads, 0);
+  EXPECT_EQ(fs.replacements, 0);
+  EXPECT_EQ(fs.files.at("/d/a.ini"), "[s]\r\nk=v\r\n");
+}
+
+TEST(IniReadWriteTest, MissingFileReadsEmptyAndIsCreatedByAWrite) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(IniRead(fs, "/d/a.ini", "s", "k"), "");
+  EXPECT_TRUE(fs.files.empty());
+  EXPECT_TRUE(IniWrite(fs, "/d/a.ini", "s", "k", "1"));
+  EXPECT_EQ(fs.files.at("/d/a.ini"), "[s]\r\nk=1\r\n");
+}
+
+TEST(IniReadWriteTest, WritingTheCurrentValueDoesNotReplaceTheFile) {
+  MemoryFileSystem fs;
+  fs.files["/a.ini"] = "[s]\r\nk = 1\r\n";
+  EXPECT_TRUE(IniWrite(fs, "/a.ini", "s", "k", "1"));
+  EXPECT_EQ(fs.replacements, 0);
+}
+
+TEST(IniReadWriteTest, BatchReplacesOnceWithTheBytesOfSingleWrites) {
+  const std::string start = "; kept\r\n[列表框单选]\r\n0=0\r\n5=1\r\n\r\n[其他]\r\nx=1\r\n";
+  const std::vector<IniEntry> entries = {{"列表框单选", "0", "1"}, {"列表框单选", "1", "0"},
+                                         {"新", "k", "v"},         {"", "k", "skipped"},
+                                         {"列表框单选", "2", "-1"}, {"其他", "X", "2"}};
+  MemoryFileSystem single;
+  single.files["/a.ini"] = start;
+  for (const IniEntry& e : entries) IniWrite(single, "/a.ini", e.section, e.key, e.value);
+
+  MemoryFileSystem batch;
+  batch.files["/a.ini"] = start;
+  IniWriteAll(batch, "/a.ini", entries);
+  EXPECT_EQ(batch.replacements, 1);
+  EXPECT_EQ(batch.files.at("/a.ini"), single.files.at("/a.ini"));
+  EXPECT_EQ(batch.files.at("/a.ini"),
+            "; kept\r\n[列表框单选]\r\n0=1\r\n5=1\r\n1=0\r\n2=-1\r\n\r\n[其他]\r\nx=2\r\n[新]\r\nk=v\r\n");
+}
+
+TEST(IniReadWriteTest, FailedReplacementLeavesTheFileAsItWas) {
+  MemoryFileSystem fs;
+  fs.files["/a.ini"] = "[s]\r\nk=1\r\n";
+  fs.failReplace = true;
+  EXPECT_FALSE(IniWriteAll(fs, "/a.ini", {{"s", "k", "2"}, {"s", "j", "3"}}));
+  EXPECT_EQ(fs.files.at("/a.ini"), "[s]\r\nk=1\r\n");
+}
+
+TEST(IniReadWriteTest, BatchReadGivesWhatSingleReadsGive) {
+  MemoryFileSystem fs;
+  fs.files["/a.ini"] = "[s]\r\nk=1\r\nj = \"2\"\r\n[t]\r\nk=3\r\n";
+  const std::vector<IniKey> keys = {{"s", "k"}, {"S", "J"}, {"t", "k"}, {"t", "j"}, {"", "k"}, {"u", "k"}};
+  const std::vector<std::string> values = IniReadAll(fs, "/a.ini", keys);
+  ASSERT_EQ(values.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(values[i], IniRead(fs, "/a.ini", keys[i].section, keys[i].key));
+  EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "3", "", "", ""}));
+}
+
+}  // namespace
+}  // namespace qom

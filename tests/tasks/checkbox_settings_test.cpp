@@ -1,0 +1,124 @@
+#include "tasks/checkbox_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../common/memory_file_system.h"
+#include "common/gbk_literals.h"
+
+namespace qom {
+namespace {
+
+const std::string kPath = "/d/qomin.ini";
+const std::string kPowerOff = "选择框1定时关机";
+const std::string kStartAtBoot = "选择框开机启动";
+
+TEST(CheckBoxSettingsTest, SavesEveryBoxInControlOrderInOneReplacement) {
+  MemoryFileSystem fs;
+  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, true}}, ""));
+  EXPECT_EQ(fs.replacements, 1);
+  EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n");
+}
+
+TEST(CheckBoxSettingsTest, LaterSavesChangeValuesInPlaceAndKeepOtherKeys) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[选择框]\r\n选择框1定时关机=假\r\n旧选择框=真\r\n选择框开机启动=真\r\n";
+  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}}, "");
+  EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n旧选择框=真\r\n选择框开机启动=假\r\n");
+}
+
+struct SkipCase {
+  const char* what;
+  std::string name;
+  std::string skipList;
+  bool skipped;
+};
+
+class SkipListTest : public testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkipListTest, MatchesWholeNamesByteForByte) {
+  const SkipCase& c = GetParam();
+  EXPECT_EQ(IsInSkipList(c.name, c.skipList), c.skipped) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkipListTest,
+    testing::Values(SkipCase{"empty list", kStartAtBoot, "", false},
+                    SkipCase{"the name", kStartAtBoot, kStartAtBoot, true},
+                    SkipCase{"another name", kPowerOff, kStartAtBoot, false},
+                    SkipCase{"one of several", kStartAtBoot, "甲|" + kStartAtBoot + "|乙", true},
+                    SkipCase{"blank before", kStartAtBoot, " " + kStartAtBoot, false},
+                    SkipCase{"blank after", kStartAtBoot, kStartAtBoot + " ", false},
+                    SkipCase{"part of a name", kStartAtBoot, "选择框", false},
+                    SkipCase{"other letter case", "checkBoxA", "CHECKBOXA", false},
+                    SkipCase{"same letter case", "checkBoxA", "x|checkBoxA", true},
+                    // 亅 is 81 7C: its second byte is '|' and splits nothing.
+                    SkipCase{"trail byte '|' does not split", "框亅启", "框亅启", true},
+                    SkipCase{"trail byte '|' piece is no name", "框\x81", "框亅启", false},
+                    SkipCase{"empty piece is no name", kStartAtBoot, "||", false}));
+
+TEST(CheckBoxSettingsTest, SkippedBoxesAreNotWritten) {
+  MemoryFileSystem fs;
+  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, true}}, kStartAtBoot);
+  EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n");
+}
+
+TEST(CheckBoxSettingsTest, AllSkippedLeavesTheFileAlone) {
+  MemoryFileSystem fs;
+  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, kStartAtBoot));
+  EXPECT_EQ(fs.replacements, 0);
+}
+
+struct LoadCase {
+  const char* line;  // the key's line in the section, or nullptr for none
+  CheckBoxChange change;
+};
+
+class CheckBoxLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(CheckBoxLoadTest, OnlyJiaClearsAndOnlyEmptyLeaves) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = std::string("[选择框]\r\n") + (GetParam().line ? GetParam().line : "") + "\r\n";
+  EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {"框"}), std::vector<CheckBoxChange>{GetParam().change})
+      << (GetParam().line ? GetParam().line : "(no key)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckBoxLoadTest,
+                         testing::Values(LoadCase{"框=假", CheckBoxChange::Clear},
+                                         LoadCase{"框=真", CheckBoxChange::Tick},
+                                         LoadCase{"框=0", CheckBoxChange::Tick},
+                                         LoadCase{"框=1", CheckBoxChange::Tick},
+                                         LoadCase{"框=假假", CheckBoxChange::Tick},
+                                         LoadCase{"框 = 假 ", CheckBoxChange::Clear},
+                                         LoadCase{"框=\"假\"", CheckBoxChange::Clear},
+                                         LoadCase{"框=", CheckBoxChange::LeaveAsIs},
+                                         LoadCase{"框", CheckBoxChange::LeaveAsIs},
+                                         LoadCase{"其他=假", CheckBoxChange::LeaveAsIs},
+                                         LoadCase{nullptr, CheckBoxChange::LeaveAsIs}));
+
+TEST(CheckBoxSettingsTest, MissingFileLeavesEveryBoxAsDesigned) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, kStartAtBoot}),
+            (std::vector<CheckBoxChange>{CheckBoxChange::LeaveAsIs, CheckBoxChange::LeaveAsIs}));
+  EXPECT_TRUE(fs.files.empty());
+}
+
+TEST(CheckBoxSettingsTest, LoadAnswersPerNameInOrder) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[选择框]\r\n选择框开机启动=真\r\n选择框1定时关机=假\r\n";
+  EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, "无", kStartAtBoot}),
+            (std::vector<CheckBoxChange>{CheckBoxChange::Clear, CheckBoxChange::LeaveAsIs, CheckBoxChange::Tick}));
+}
+
+TEST(CheckBoxSettingsTest, EmptyPathStandsForTheDataFolderOfTheRunDirectory) {
+  const CheckBoxSettingsPath byDefault = ResolveCheckBoxSettingsPath("", "C:\\程序");
+  EXPECT_EQ(byDefault.path, "C:\\程序\\data\\setsoft.ini");
+  EXPECT_EQ(byDefault.folderToMake, "C:\\程序\\data");
+  const CheckBoxSettingsPath given = ResolveCheckBoxSettingsPath("C:\\程序\\QOMdata\\qomin.ini", "C:\\程序");
+  EXPECT_EQ(given.path, "C:\\程序\\QOMdata\\qomin.ini");
+  EXPECT_EQ(given.folderToMake, "");
+}
+
+}  // namespace
+}  // namespace qom

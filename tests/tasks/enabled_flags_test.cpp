@@ -1,0 +1,112 @@
+#include "tasks/enabled_flags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../common/memory_file_system.h"
+#include "common/gbk_literals.h"
+
+namespace qom {
+namespace {
+
+const std::string kPath = "/d/qomin3.ini";
+
+TaskRows RowsWithFlags(std::initializer_list<int32_t> flags) {
+  TaskRows rows;
+  for (int32_t flag : flags) {
+    TaskRow row;
+    row.stateImage = StateImageForFlag(flag);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(EnabledFlagsTest, SavesEachFlagUnderItsRowIndexInOneReplacement) {
+  MemoryFileSystem fs;
+  EXPECT_TRUE(SaveEnabledFlags(fs, kPath, RowsWithFlags({1, 0, 1, -1})));
+  EXPECT_EQ(fs.replacements, 1);
+  EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=1\r\n1=0\r\n2=1\r\n3=-1\r\n");
+}
+
+TEST(EnabledFlagsTest, KeysOfRowsThatAreGoneStay) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[列表框单选]\r\n0=1\r\n1=1\r\n2=1\r\n";
+  EXPECT_TRUE(SaveEnabledFlags(fs, kPath, RowsWithFlags({0, 1})));
+  EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=0\r\n1=1\r\n2=1\r\n");
+
+  TaskRows two = RowsWithFlags({1, 1});
+  LoadEnabledFlags(fs, kPath, two);
+  EXPECT_EQ(two[0].EnabledFlag(), 0);
+  EXPECT_EQ(two[1].EnabledFlag(), 1);
+}
+
+TEST(EnabledFlagsTest, NoRowsLeaveTheFileAlone) {
+  MemoryFileSystem fs;
+  EXPECT_TRUE(SaveEnabledFlags(fs, kPath, {}));
+  EXPECT_TRUE(fs.files.empty());
+  TaskRows none;
+  LoadEnabledFlags(fs, kPath, none);
+  EXPECT_EQ(fs.reads, 0);
+  EXPECT_EQ(fs.replacements, 0);
+}
+
+TEST(EnabledFlagsTest, FailedReplacementReturnsFalse) {
+  MemoryFileSystem fs;
+  fs.failReplace = true;
+  EXPECT_FALSE(SaveEnabledFlags(fs, kPath, RowsWithFlags({1})));
+}
+
+struct LoadCase {
+  const char* value;  // nullptr: no such key
+  int32_t flag;
+};
+
+class EnabledFlagLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(EnabledFlagLoadTest, ValueBecomesTheFlag) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = GetParam().value ? std::string("[列表框单选]\r\n0=") + GetParam().value + "\r\n"
+                                     : std::string("[列表框单选]\r\n1=1\r\n");
+  TaskRows rows = RowsWithFlags({1});
+  LoadEnabledFlags(fs, kPath, rows);
+  EXPECT_EQ(rows[0].EnabledFlag(), GetParam().flag) << (GetParam().value ? GetParam().value : "(missing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnabledFlagLoadTest,
+                         testing::Values(LoadCase{"1", 1}, LoadCase{"0", 0}, LoadCase{"-1", -1},
+                                         LoadCase{"-2", -1}, LoadCase{"-2147483648", -1}, LoadCase{"14", 14},
+                                         LoadCase{"15", -1}, LoadCase{"16", 0}, LoadCase{"17", 1},
+                                         LoadCase{"2147483647", -1}, LoadCase{"99999999999", -1},
+                                         LoadCase{"１", 1}, LoadCase{" 1", 1}, LoadCase{"\xA1\xA1" "1", 1},
+                                         LoadCase{"1abc", 1}, LoadCase{"abc", 0}, LoadCase{"", 0},
+                                         LoadCase{nullptr, 0}));
+
+TEST(EnabledFlagsTest, MissingFileLoadsAllNotEnabledAndIsNotCreated) {
+  MemoryFileSystem fs;
+  TaskRows rows = RowsWithFlags({1, -1, 1});
+  LoadEnabledFlags(fs, kPath, rows);
+  for (const TaskRow& row : rows) EXPECT_EQ(row.EnabledFlag(), 0);
+  EXPECT_TRUE(fs.files.empty());
+}
+
+TEST(EnabledFlagsTest, MinusOneLoadsAndSavesBackAsMinusOne) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[列表框单选]\r\n0=-1\r\n";
+  TaskRows rows = RowsWithFlags({0});
+  LoadEnabledFlags(fs, kPath, rows);
+  EXPECT_EQ(rows[0].stateImage, 0);
+  SaveEnabledFlags(fs, kPath, rows);
+  EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=-1\r\n");
+}
+
+TEST(EnabledFlagsTest, RangeRuleAgreesWithTheListsStateImage) {
+  for (int32_t v = -40; v <= 1000; ++v) {
+    EXPECT_EQ(FlagFromFileValue(v), FlagForStateImage(StateImageForFlag(v))) << v;
+    EXPECT_GE(FlagFromFileValue(v), -1);
+    EXPECT_LE(FlagFromFileValue(v), 14);
+  }
+}
+
+}  // namespace
+}  // namespace qom

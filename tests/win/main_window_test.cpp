@@ -1,0 +1,366 @@
+// The main window as built from its design, in this process, under Wine.
+#include "app/main_window_win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/win_text_win.h"
+#include "app/window_design.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "support/window_test_support.h"
+
+namespace qom {
+namespace {
+
+class RecordingEvents : public MainWindowEvents {
+ public:
+  void OnMainWindowCreated() override { Add("created"); }
+  void OnMainWindowDestroying() override { Add("destroying"); }
+  void OnTabChangedByUser() override { Add("tab"); }
+  void OnTaskMenuRequested() override { Add("menu"); }
+  void OnTaskMenuCommand(int id) override { Add("command " + std::to_string(id)); }
+  void OnAddSaveClicked() override { Add("save"); }
+  void OnSetMusicClicked() override { Add("music"); }
+  void OnVolumeSliderMoved() override { Add("slider"); }
+  void OnCleanUpClicked() override { Add("clean"); }
+  void OnStartAtBootClicked() override { Add("boot"); }
+  void OnPowerOffSettingChanged() override { Add("poweroff"); }
+  void OnTaskFlagChangedByUser(int32_t row) override { Add("flag " + std::to_string(row)); }
+  void Add(const std::string& event) { events.push_back(event); }
+  int Count(const std::string& event) const {
+    int n = 0;
+    for (const auto& e : events) n += e == event;
+    return n;
+  }
+  std::vector<std::string> events;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::InitControls();
+    ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr), events, SW_SHOW));
+    Pump();
+  }
+  void TearDown() override {
+    if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
+    Pump();
+  }
+  void Pump() {
+    test::PumpMessages([this](MSG& m) { return window.PreTranslate(m); });
+  }
+  HWND Get(const char* name) {
+    HWND control = window.Control(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  LONG_PTR Style(const char* name) { return GetWindowLongPtrW(Get(name), GWL_STYLE); }
+
+  RecordingEvents events;
+  MainWindow window;
+};
+
+// The design as the window must show it: name, window class, page,
+// position relative to the tab control or group box, size, text.
+struct ExpectedControl {
+  const char* name;
+  const wchar_t* className;
+  int page;
+  const char* parent;
+  int x, y, width, height;
+  const char* text;
+};
+
+const ExpectedControl kExpected[] = {
+    {"超级列表框1", WC_LISTVIEWW, 0, "", 28, 7, 732, 233, ""},
+    {"编辑框日志", WC_EDITW, 0, "", 29, 244, 731, 215, nullptr},
+    {"透明标签8", WC_STATICW, 1, "", 40, 11, 56, 32, "任务ID"},
+    {"编辑框任务ID", WC_EDITW, 1, "", 92, 15, 28, 24, ""},
+    {"分组框1", WC_BUTTONW, 1, "", 31, 55, 729, 72, "    一丶设置时间"},
+    {"分组框3", WC_BUTTONW, 1, "", 31, 135, 729, 72, "    二丶设置音乐"},
+    {"分组框2", WC_BUTTONW, 1, "", 31, 216, 729, 72, "    三丶设置音量"},
+    {"按钮2", WC_BUTTONW, 1, "", 668, 304, 88, 32, "添加保存"},
+    {"编辑框音乐路径", WC_EDITW, -1, "", 42, 420, 38, 20, ""},
+    {"透明标签1", WC_STATICW, 1, "分组框1", 20, 24, 96, 32, "开始播放时间"},
+    {"组合框1时", WC_COMBOBOXW, 1, "分组框1", 100, 30, 64, -1, nullptr},
+    {"透明标签2", WC_STATICW, 1, "分组框1", 168, 24, 16, 32, "时"},
+    {"组合框1分", WC_COMBOBOXW, 1, "分组框1", 188, 30, 64, -1, nullptr},
+    {"透明标签3", WC_STATICW, 1, "分组框1", 260, 24, 16, 32, "分"},
+    {"透明标签4", WC_STATICW, 1, "分组框1", 284, 26, 96, 32, "结束播放时间"},
+    {"组合框1时1", WC_COMBOBOXW, 1, "分组框1", 364, 32, 64, -1, nullptr},
+    {"透明标签5", WC_STATICW, 1, "分组框1", 436, 26, 16, 32, "时"},
+    {"组合框1分1", WC_COMBOBOXW, 1, "分组框1", 452, 32, 64, -1, nullptr},
+    {"透明标签6", WC_STATICW, 1, "分组框1", 524, 26, 16, 32, "分"},
+    {"按钮1设置音乐", WC_BUTTONW, 1, "分组框3", 16, 24, 88, 29, "设置音乐"},
+    {"透明标签7", WC_STATICW, 1, "分组框3", 135, 21, 216, 32, "是否循环播放（默认0循环到结束播放）\r\n"},
+    {"编辑框循环播放次数", WC_EDITW, 1, "分组框3", 351, 23, 72, 24, "0"},
+    {"透明标签9", WC_STATICW, 1, "分组框2", 9, 25, 80, 32, "音量大小:"},
+    {"滑块条1", TRACKBAR_CLASSW, 1, "分组框2", 73, 22, 536, 40, nullptr},
+    {"透明标签音量大小", WC_STATICW, 1, "分组框2", 625, 18, 80, 32, ""},
+    {"选择框开机启动", WC_BUTTONW, 2, "", 48, 16, 96, 24, "开机启动"},
+    {"按钮1清理无用文件", WC_BUTTONW, 2, "", 139, 10, 112, 32, "清理无用音乐文件"},
+    {"选择框1定时关机", WC_BUTTONW, 2, "", 51, 65, 76, 32, "定时关机"},
+    {"组合框1定时关机时", WC_COMBOBOXW, 2, "", 136, 70, 64, -1, nullptr},
+    {"组合框1定时关机分", WC_COMBOBOXW, 2, "", 224, 70, 64, -1, nullptr},
+};
+
+TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
+  HWND main = window.Handle();
+  EXPECT_EQ(GetWindowTextGbk(main), "QOM定时广播 - 1.0.01");
+  RECT outer{};
+  GetWindowRect(main, &outer);
+  EXPECT_EQ(outer.right - outer.left, 780);
+  EXPECT_EQ(outer.bottom - outer.top, 517);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((outer.left + outer.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((outer.top + outer.bottom) / 2, (work.top + work.bottom) / 2, 1);
+  const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_EQ(GetMenu(main), nullptr);
+  EXPECT_EQ(events.events.front(), "created");
+}
+
+TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
+  HWND tab = Get("选择夹1");
+  EXPECT_EQ(test::ClassNameOf(tab), WC_TABCONTROLW);
+  RECT rect = test::RectIn(tab, window.Handle());
+  EXPECT_EQ(rect.left, 8);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right - rect.left, 768);
+  EXPECT_EQ(rect.bottom - rect.top, 480);
+  EXPECT_TRUE(GetWindowLongPtrW(tab, GWL_STYLE) & TCS_VERTICAL);
+  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+  const char* titles[] = {"主页", "添加", "设置"};
+  for (int i = 0; i < 3; ++i) {
+    wchar_t text[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 32;
+    SendMessageW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(NarrowToGbk(text), titles[i]);
+  }
+  EXPECT_EQ(window.CurrentTab(), 0);
+  // Vertical tabs stand one above the other along the left edge.
+  RECT first{}, second{};
+  TabCtrl_GetItemRect(tab, 0, &first);
+  TabCtrl_GetItemRect(tab, 1, &second);
+  EXPECT_GE(second.top, first.bottom - 2);
+  EXPECT_LT(first.right, 60);
+}
+
+TEST_F(MainWindowTest, EveryControlHasItsDesignedKindPlaceSizeAndText) {
+  HWND tab = Get("选择夹1");
+  for (const ExpectedControl& expected : kExpected) {
+    SCOPED_TRACE(expected.name);
+    HWND control = Get(expected.name);
+    if (!control) continue;
+    EXPECT_EQ(test::ClassNameOf(control), expected.className);
+    HWND reference = expected.parent[0] ? window.Control(expected.parent) : tab;
+    const RECT rect = test::RectIn(control, reference);
+    EXPECT_EQ(rect.left, expected.x);
+    EXPECT_EQ(rect.top, expected.y);
+    EXPECT_EQ(rect.right - rect.left, expected.width);
+    if (expected.height >= 0) EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    if (expected.text) EXPECT_EQ(GetWindowTextGbk(control), expected.text);
+  }
+}
+
+TEST_F(MainWindowTest, ControlsShowOnlyOnTheirOwnPage) {
+  for (int page = 0; page < 3; ++page) {
+    window.SetCurrentTab(page);
+    Pump();
+    EXPECT_EQ(window.CurrentTab(), page);
+    for (const ExpectedControl& expected : kExpected) {
+      EXPECT_EQ(IsWindowVisible(Get(expected.name)) != FALSE, expected.page == page)
+          << expected.name << " on page " << page;
+    }
+  }
+  // Made current from code: no tab-changed event.
+  EXPECT_EQ(events.Count("tab"), 0);
+}
+
+TEST_F(MainWindowTest, ControlSettingsMatchTheDesign) {
+  EXPECT_TRUE(Style("编辑框日志") & ES_MULTILINE);
+  EXPECT_TRUE(Style("编辑框日志") & ES_READONLY);
+  EXPECT_FALSE(Style("编辑框日志") & (WS_VSCROLL | WS_HSCROLL));
+  EXPECT_TRUE(Style("编辑框任务ID") & WS_DISABLED);
+  EXPECT_TRUE(Style("编辑框任务ID") & ES_READONLY);
+  EXPECT_FALSE(IsWindowEnabled(Get("编辑框任务ID")));
+  for (const char* combo : {"组合框1时", "组合框1分", "组合框1时1", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
+    EXPECT_EQ(Style(combo) & 3, CBS_DROPDOWNLIST) << combo;
+    EXPECT_FALSE(Style(combo) & CBS_SORT) << combo;
+    EXPECT_EQ(SendMessageW(Get(combo), CB_GETCOUNT, 0, 0), 0) << combo;
+  }
+  HWND slider = Get("滑块条1");
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETLINESIZE, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), 5);
+  EXPECT_TRUE(Style("滑块条1") & TBS_AUTOTICKS);
+  EXPECT_FALSE(Style("滑块条1") & (TBS_VERT | TBS_TOP));
+  EXPECT_EQ(Style("选择框开机启动") & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(Style("选择框1定时关机") & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(SendMessageW(Get("选择框开机启动"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Get("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Style("分组框1") & BS_TYPEMASK, BS_GROUPBOX);
+
+  HWND list = Get("超级列表框1");
+  const LONG_PTR listStyle = Style("超级列表框1");
+  EXPECT_EQ(listStyle & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(listStyle & LVS_SINGLESEL);
+  EXPECT_TRUE(listStyle & LVS_SHOWSELALWAYS);
+  EXPECT_FALSE(listStyle & (LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_NOCOLUMNHEADER | LVS_NOSORTHEADER));
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+}
+
+TEST_F(MainWindowTest, TaskMenuHasItsFiveItems) {
+  HMENU menu = window.TaskMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 5);
+  const char* texts[] = {"编辑任务", nullptr, "测试音乐", nullptr, "删除任务"};
+  for (int i = 0; i < 5; ++i) {
+    MENUITEMINFOW info{};
+    wchar_t text[32] = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = 32;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, i, TRUE, &info));
+    if (!texts[i]) {
+      EXPECT_TRUE(info.fType & MFT_SEPARATOR) << i;
+      continue;
+    }
+    EXPECT_EQ(NarrowToGbk(text), texts[i]);
+    EXPECT_FALSE(info.fState & (MFS_DISABLED | MFS_CHECKED)) << i;
+  }
+}
+
+TEST_F(MainWindowTest, LoopCountBoxTakesOnlyTypedDigitsAndMinusButPasteIsFree) {
+  HWND edit = Get("编辑框循环播放次数");
+  SetWindowTextW(edit, L"");
+  for (wchar_t c : std::wstring(L"a5-x;2")) PostMessageW(edit, WM_CHAR, c, 0);
+  Pump();
+  EXPECT_EQ(GetWindowTextGbk(edit), "5-2");
+  PostMessageW(edit, WM_CHAR, VK_BACK, 0);
+  Pump();
+  EXPECT_EQ(GetWindowTextGbk(edit), "5-");
+  // Text set or pasted is not filtered.
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"abc"));
+  EXPECT_EQ(GetWindowTextGbk(edit), "5-abc");
+}
+
+TEST_F(MainWindowTest, SliderRaisesItsEventOnlyWhenTheUserMovesIt) {
+  HWND slider = Get("滑块条1");
+  window.SetCurrentTab(1);
+  SendMessageW(slider, TBM_SETPOS, TRUE, 40);
+  Pump();
+  EXPECT_EQ(events.Count("slider"), 0);
+  SetFocus(slider);
+  SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(slider, WM_KEYUP, VK_LEFT, 0);
+  Pump();
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 39);
+  EXPECT_GE(events.Count("slider"), 1);
+}
+
+TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
+  HWND tab = Get("选择夹1");
+  RECT item{};
+  TabCtrl_GetItemRect(tab, 1, &item);
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(tab, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(window.CurrentTab(), 1);
+  EXPECT_EQ(events.Count("tab"), 1);
+  EXPECT_TRUE(IsWindowVisible(Get("按钮2")));
+  EXPECT_FALSE(IsWindowVisible(Get("超级列表框1")));
+}
+
+TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
+  struct Route {
+    const char* control;
+    const char* event;
+  };
+  const Route routes[] = {
+      {"按钮2", "save"},
+      {"按钮1设置音乐", "music"},
+      {"按钮1清理无用文件", "clean"},
+      {"选择框开机启动", "boot"},
+  };
+  for (const Route& route : routes) {
+    SendMessageW(Get(route.control), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(events.Count(route.event), 1) << route.control;
+  }
+  EXPECT_EQ(SendMessageW(Get("选择框开机启动"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  for (int id : {kMenuEditTask, kMenuTestMusic, kMenuDeleteTask}) {
+    SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    EXPECT_EQ(events.Count("command " + std::to_string(id)), 1);
+  }
+}
+
+TEST_F(MainWindowTest, RightButtonAndDoubleClickOnTheListAskForTheMenu) {
+  HWND list = Get("超级列表框1");
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
+  Pump();
+  EXPECT_EQ(events.Count("menu"), 1);
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));
+  Pump();
+  EXPECT_GE(events.Count("menu"), 2);
+}
+
+TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
+  HWND list = Get("超级列表框1");
+  SetFocus(list);
+  PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(window.Handle()));
+  EXPECT_EQ(events.Count("destroying"), 1);
+}
+
+TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
+  window.SetCurrentTab(1);
+  HWND combo = Get("组合框1时");
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"0"));
+  SetFocus(combo);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  PostMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_TRUE(IsWindow(window.Handle()));
+  EXPECT_EQ(events.Count("destroying"), 0);
+}
+
+TEST_F(MainWindowTest, EnterAndF1DoNothing) {
+  window.SetCurrentTab(1);
+  HWND edit = Get("编辑框循环播放次数");
+  SetFocus(edit);
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(edit, WM_KEYDOWN, VK_F1, 0);
+  Pump();
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
+  const auto boxes = window.CheckBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].first, "选择框1定时关机");
+  EXPECT_EQ(boxes[1].first, "选择框开机启动");
+  EXPECT_EQ(boxes[1].second, Get("选择框开机启动"));
+}
+
+}  // namespace
+}  // namespace qom
