@@ -3,13 +3,19 @@
 #include <commctrl.h>
 
 #include "app/win_text_win.h"
+#include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 
 namespace qom {
 
-App::App(HINSTANCE instance, const Clock& clock)
-    : _instance(instance), _clock(clock), _log([this] { _window.WakeForLog(); }) {}
+App::App(HINSTANCE instance, const Clock& clock, std::string runDirectory, std::string exePath)
+    : _instance(instance),
+      _clock(clock),
+      _paths(DataPaths::For(runDirectory)),
+      _exePath(std::move(exePath)),
+      _log([this] { _window.WakeForLog(); }),
+      _startupPorts(_window, [this] { SyncStartAtBoot(); }) {}
 
 App::~App() = default;
 
@@ -18,14 +24,17 @@ bool App::Start(int show) {
   return _window.Create(_instance, *this, show);
 }
 
+StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths}; }
+
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
   _window.SetTaskListChangeHandler([this](const NMLISTVIEW& change) { _view->OnItemChanged(change); });
+  RunStartupSequence(Context());
 }
 
-void App::OnMainWindowDestroying() {}
+void App::OnMainWindowDestroying() { RunShutdownSequence(Context()); }
 
 void App::OnTabChangedByUser() {}
 
@@ -41,11 +50,16 @@ void App::OnVolumeSliderMoved() { UpdateVolumeLabel(); }
 
 void App::OnCleanUpClicked() {}
 
-void App::OnStartAtBootClicked() {}
+void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
 
 void App::OnPowerOffSettingChanged() {}
 
 void App::OnTaskFlagChangedByUser(int32_t) {}
+
+void App::SyncStartAtBoot() {
+  const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
+}
 
 void App::UpdateVolumeLabel() {
   const auto position = static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));

@@ -5,28 +5,36 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "app/activity_log.h"
+#include "app/data_paths.h"
 #include "app/main_window_events.h"
 #include "app/main_window_win.h"
+#include "app/startup_ports_win.h"
+#include "app/startup_sequence.h"
 #include "app/task_list_view_win.h"
+#include "commands/startup_registration_win.h"
 #include "common/clock.h"
+#include "common/windows_file_system_win.h"
 #include "tasks/task_table.h"
 
 namespace qom {
 
 class App : public MainWindowEvents {
  public:
-  App(HINSTANCE instance, const Clock& clock);
+  // runDirectory and exePath are GBK; the data folder lies in runDirectory.
+  App(HINSTANCE instance, const Clock& clock, std::string runDirectory, std::string exePath);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
   ~App() override;
 
-  // Creates and shows the window; false when that failed.
+  // Creates and shows the window and runs the start-up sequence.
   bool Start(int show);
   MainWindow& Window() { return _window; }
   TaskTable& Table() { return _table; }
   LogSink& Log() { return _log; }
+  const DataPaths& Paths() const { return _paths; }
 
   void OnMainWindowCreated() override;
   void OnMainWindowDestroying() override;
@@ -42,14 +50,21 @@ class App : public MainWindowEvents {
   void OnTaskFlagChangedByUser(int32_t row) override;
 
  private:
+  StartupContext Context();
+  void SyncStartAtBoot();
   void UpdateVolumeLabel();
 
   HINSTANCE _instance;
   const Clock& _clock;
+  DataPaths _paths;
+  std::string _exePath;
   MainWindow _window;
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
+  WindowsFileSystem _files;
+  TaskSchedulerRegistration _startupRegistration;
+  WindowStartupPorts _startupPorts;
 };
 
 // The message loop of the UI thread, until the main window is gone.

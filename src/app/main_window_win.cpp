@@ -174,18 +174,28 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLogPendingMessage:
       DrainLog();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Windows ends the process after this message without destroying the
+      // window, so the shutdown sequence saves now; it runs only once.
+      if (wParam) RunShutdownOnce();
+      return 0;
     case WM_DESTROY:
-      if (!_destroyed) {
-        _destroyed = true;
-        DrainLog();
-        _events->OnMainWindowDestroying();
-      }
+      RunShutdownOnce();
       PostQuitMessage(0);
       return 0;
     default:
       break;
   }
   return DefWindowProcW(_window, message, wParam, lParam);
+}
+
+void MainWindow::RunShutdownOnce() {
+  if (_destroyed) return;
+  _destroyed = true;
+  DrainLog();
+  _events->OnMainWindowDestroying();
 }
 
 void MainWindow::CreateControls() {

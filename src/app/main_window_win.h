@@ -64,6 +64,7 @@ class MainWindow {
   void OnDrawTab(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColor(HDC dc, HWND control);
   void DrainLog();
+  void RunShutdownOnce();
 
   HWND _window = nullptr;
   HINSTANCE _instance = nullptr;

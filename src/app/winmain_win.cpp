@@ -9,11 +9,13 @@
 #include <string>
 
 #include "app/app_win.h"
+#include "app/single_instance_win.h"
+#include "common/gbk_win.h"
 #include "common/system_clock_win.h"
 
 namespace {
 
-std::wstring RunDirectory() {
+std::wstring ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -24,6 +26,10 @@ std::wstring RunDirectory() {
     }
     path.resize(path.size() * 2);
   }
+  return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
@@ -31,7 +37,15 @@ std::wstring RunDirectory() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  const std::wstring runDirectory = RunDirectory();
+  const std::wstring exePath = ExecutablePath();
+  const std::wstring runDirectory = FolderOf(exePath);
+  // A second copy from the same folder would ring every bell twice and
+  // overwrite the first one's saves: it shows the running window and ends.
+  qom::SingleInstance instanceLock(exePath);
+  if (!instanceLock.IsFirst()) {
+    instanceLock.ActivateRunningWindow();
+    return 0;
+  }
   if (!runDirectory.empty()) SetCurrentDirectoryW(runDirectory.c_str());
   const HRESULT ole = OleInitialize(nullptr);
 
@@ -41,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int result = 1;
   {
     qom::WindowsClock clock;
-    qom::App app(instance, clock);
+    qom::App app(instance, clock, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }
   if (SUCCEEDED(ole)) OleUninitialize();

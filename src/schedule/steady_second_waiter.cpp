@@ -1,7 +1,7 @@
 #include "schedule/steady_second_waiter.h"
 
-// std::chrono comes with <condition_variable>: <chrono> itself does not
-// compile with the GBK execution character set.
+// std::chrono comes with <condition_variable>: with -fexec-charset=GBK the
+// <chrono> header itself does not compile (its "µs" has no GBK code).
 
 namespace qom {
 namespace {

@@ -1,0 +1,28 @@
+// Where the program keeps its data: everything lives beside the executable.
+#pragma once
+
+#include <string>
+
+namespace qom {
+
+struct DataPaths {
+  std::string runDirectory;   // the executable's folder, no trailing backslash
+  std::string dataFolder;     // \QOMdata
+  std::string soundLibrary;   // \QOMdata\sound
+  std::string taskFile;       // \QOMdata\qomin2.ebb
+  std::string checkBoxFile;   // \QOMdata\qomin.ini
+  std::string flagFile;       // \QOMdata\qomin3.ini
+
+  static DataPaths For(const std::string& runDirectory) {
+    DataPaths paths;
+    paths.runDirectory = runDirectory;
+    paths.dataFolder = runDirectory + "\\QOMdata";
+    paths.soundLibrary = paths.dataFolder + "\\sound";
+    paths.taskFile = paths.dataFolder + "\\qomin2.ebb";
+    paths.checkBoxFile = paths.dataFolder + "\\qomin.ini";
+    paths.flagFile = paths.dataFolder + "\\qomin3.ini";
+    return paths;
+  }
+};
+
+}  // namespace qom

@@ -1,0 +1,48 @@
+#include "app/startup_ports_win.h"
+
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "common/text.h"
+#include "common/windows_file_system_win.h"
+
+namespace qom {
+namespace {
+
+void FillNumbers(HWND combo, int last) {
+  SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i <= last; ++i) {
+    const std::wstring text = WidenGbk(IntToText(i));
+    const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, i);
+  }
+  SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
+}
+
+}  // namespace
+
+void WindowStartupPorts::FillTimeComboBoxes() {
+  for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) FillNumbers(_window.Control(name), 23);
+  for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) FillNumbers(_window.Control(name), 59);
+  for (const char* name : {"组合框1时", "组合框1时1", "组合框1分", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
+    SendMessageW(_window.Control(name), CB_SETCURSEL, 0, 0);
+  }
+}
+
+std::vector<CheckBoxState> WindowStartupPorts::CheckBoxes() {
+  std::vector<CheckBoxState> boxes;
+  for (const auto& [name, box] : _window.CheckBoxes()) {
+    boxes.push_back({name, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED});
+  }
+  return boxes;
+}
+
+void WindowStartupPorts::SetCheckBox(const std::string& name, bool checked) {
+  // BM_SETCHECK sends no click notification.
+  SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool WindowStartupPorts::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
+
+bool WindowStartupPorts::PathExists(const std::string& path) { return qom::PathExists(path); }
+
+}  // namespace qom

@@ -1,0 +1,28 @@
+// The start-up sequence's view of the main window and the file system.
+#pragma once
+
+#include <functional>
+
+#include "app/main_window_win.h"
+#include "app/startup_sequence.h"
+
+namespace qom {
+
+class WindowStartupPorts : public StartupPorts {
+ public:
+  WindowStartupPorts(MainWindow& window, std::function<void()> syncStartAtBoot)
+      : _window(window), _syncStartAtBoot(std::move(syncStartAtBoot)) {}
+
+  void FillTimeComboBoxes() override;
+  std::vector<CheckBoxState> CheckBoxes() override;
+  void SetCheckBox(const std::string& name, bool checked) override;
+  bool EnsureDirectory(const std::string& path) override;
+  bool PathExists(const std::string& path) override;
+  void SyncStartAtBoot() override { _syncStartAtBoot(); }
+
+ private:
+  MainWindow& _window;
+  std::function<void()> _syncStartAtBoot;
+};
+
+}  // namespace qom

@@ -1,0 +1,51 @@
+// Bringing the program up and down: folders, time boxes, the task table,
+// the check boxes and the enabled flags, with the start-up report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/data_paths.h"
+#include "common/clock.h"
+#include "common/file_system.h"
+#include "common/log_sink.h"
+#include "tasks/checkbox_settings.h"
+#include "tasks/task_table.h"
+
+namespace qom {
+
+// What the sequences need from the window and the platform.
+class StartupPorts {
+ public:
+  virtual ~StartupPorts() = default;
+  // Hours 0-23 into the three hour boxes, minutes 0-59 into the three minute
+  // boxes, then item 0 selected in all six.
+  virtual void FillTimeComboBoxes() = 0;
+  // The window's check boxes in control order.
+  virtual std::vector<CheckBoxState> CheckBoxes() = 0;
+  // Sets a box from code: its click event does not run.
+  virtual void SetCheckBox(const std::string& name, bool checked) = 0;
+  // Makes the folder and every folder above it.
+  virtual bool EnsureDirectory(const std::string& path) = 0;
+  // A file-system search for the text finds an entry (a folder counts).
+  virtual bool PathExists(const std::string& path) = 0;
+  virtual void SyncStartAtBoot() = 0;
+};
+
+struct StartupContext {
+  StartupPorts& ports;
+  TaskTable& table;
+  FileSystem& files;
+  LogSink& log;
+  const Clock& clock;
+  DataPaths paths;
+};
+
+void RunStartupSequence(const StartupContext& context);
+void RunShutdownSequence(const StartupContext& context);
+
+// The task file and then the enabled flags, from the table as it is now.
+// A failed save writes one log line naming the file; the table is untouched.
+bool SaveTaskTables(const StartupContext& context);
+
+}  // namespace qom

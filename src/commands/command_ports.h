@@ -1,0 +1,130 @@
+// What the task editing commands need from the window and the system. The
+// Windows layer implements each port thinly over its controls and Win32
+// calls; the tests implement them with fakes. All texts are GBK.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qom {
+
+// Saves the task file and then the enabled flags, both from the task table.
+using SaveTables = std::function<void()>;
+
+// The four time combo boxes of the Add tab. The item at index i shows i.
+enum class TimeBox { StartHour, StartMinute, EndHour, EndMinute };
+
+// The controls of the Add tab and the tab control that holds it.
+class EditorView {
+ public:
+  virtual ~EditorView() = default;
+
+  virtual std::string TaskIdText() = 0;
+  virtual void SetTaskIdText(const std::string& text) = 0;
+
+  // The selected item's text; "" when the box has no selection.
+  virtual std::string SelectedTimeText(TimeBox box) = 0;
+  // Selects the item at index; -1 (or any index without an item) selects nothing.
+  virtual void SelectTimeItem(TimeBox box, int32_t index) = 0;
+
+  virtual std::string LoopCountText() = 0;
+  virtual void SetLoopCountText(const std::string& text) = 0;
+
+  // The hidden music path box.
+  virtual std::string MusicPathText() = 0;
+  virtual void SetMusicPathText(const std::string& text) = 0;
+
+  // The volume slider (range 1 to 100). Setting it raises no event.
+  virtual int32_t SliderPosition() = 0;
+  virtual void SetSliderPosition(int32_t position) = 0;
+  virtual void SetVolumeLabelText(const std::string& text) = 0;
+
+  // Current page of the tab control; setting it raises no tab-changed event.
+  virtual int32_t CurrentTab() = 0;
+  virtual void SetCurrentTabQuietly(int32_t page) = 0;
+};
+
+enum class MessageBoxKind {
+  Notice,               // OK, no icon
+  Error,                // OK, exclamation icon
+  YesNoCancelQuestion,  // Yes, No and Cancel, question icon
+};
+enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
+
+// Feedback owned by the main window: the default beep and modal message boxes.
+class WindowPrompts {
+ public:
+  virtual ~WindowPrompts() = default;
+  virtual void PlayDefaultBeep() = 0;
+  // Modal for the whole program; closing the box answers Cancel (Ok for the
+  // boxes with one button).
+  virtual MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title,
+                                          MessageBoxKind kind) = 0;
+};
+
+// The standard Open dialog with one filter entry.
+class OpenFileDialog {
+ public:
+  virtual ~OpenFileDialog() = default;
+  // The chosen file's full path, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
+                                                const std::string& filterPattern,
+                                                const std::string& initialFolder) = 0;
+};
+
+struct ScreenPoint {
+  int32_t x = 0, y = 0;
+};
+
+// The task list's pop-up menu.
+class TaskMenuView {
+ public:
+  virtual ~TaskMenuView() = default;
+  virtual ScreenPoint PointerPosition() = 0;
+  // Shows the menu at the point (tracking the right button) and returns the
+  // chosen item's id, or 0 when the menu was dismissed.
+  virtual int PopUpTaskMenu(ScreenPoint at) = 0;
+  virtual void SetTestMusicCaption(const std::string& caption) = 0;
+};
+
+// Dispatches the UI thread's waiting messages while a long command runs.
+class MessagePump {
+ public:
+  virtual ~MessagePump() = default;
+  // Translates and dispatches every waiting message. False when the window
+  // is gone or the program's quit request was seen (the request must then be
+  // posted again, so that the main message loop still ends the program).
+  virtual bool PumpMessages() = 0;
+};
+
+// The file operations of the commands, on GBK paths with backslashes.
+class CommandFiles {
+ public:
+  virtual ~CommandFiles() = default;
+
+  // A file-system search for path finds an entry: a folder counts, a
+  // pattern counts when anything matches. The empty text never exists.
+  bool Exists(const std::string& path) { return !path.empty() && EntryExists(path); }
+
+  // Copies, replacing a file already at target.
+  virtual bool CopyReplacing(const std::string& source, const std::string& target) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+
+  // Calls onFile with the name (not the path) of every entry of folder +
+  // pattern that is not a folder, in the order the system lists them, until
+  // onFile returns false. folder ends with a backslash. A missing folder
+  // lists nothing.
+  virtual void ListFileNames(const std::string& folder, const std::string& pattern,
+                             const std::function<bool(const std::string& name)>& onFile) = 0;
+
+  // The folder of the executable, without a trailing backslash.
+  virtual std::string RunDirectory() = 0;
+  std::string SoundLibraryFolder() { return RunDirectory() + "\\QOMdata\\sound"; }
+
+ private:
+  virtual bool EntryExists(const std::string& path) = 0;
+};
+
+}  // namespace qom

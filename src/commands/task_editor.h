@@ -1,0 +1,46 @@
+// The task editor on the Add tab: prepares a new task, loads a task from the
+// list, and saves the editor's fields as a new or an existing task.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/command_ports.h"
+#include "common/clock.h"
+#include "common/log_sink.h"
+#include "tasks/task_table.h"
+
+namespace qom {
+
+class TaskEditor {
+ public:
+  TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
+             LogSink& log, const Clock& clock, SaveTables saveTables);
+
+  // The volume slider moved: the label shows its position and "%".
+  void UpdateVolumeLabel();
+  // The user switched tabs: on the Add tab, the editor shows a new task.
+  void PrefillNewTask();
+  // Menu item "edit task": the selected row into the editor, on the Add tab.
+  void LoadTaskIntoEditor();
+  // Button "add/save": stores the editor as a new task or over the task
+  // whose ID it shows, logs it and saves both files.
+  void SaveTask();
+  // Writes columns 1 to 6 of row from the editor and returns to the Home tab.
+  void FillTaskRow(int32_t row, int32_t id);
+  // The user ticked or cleared a row's box: the flags reach the disk now.
+  void OnTaskFlagChangedByUser(int32_t row);
+
+ private:
+  void SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText);
+  std::string TimeText(TimeBox hourBox, TimeBox minuteBox);
+
+  TaskTable& _table;
+  EditorView& _view;
+  WindowPrompts& _prompts;
+  CommandFiles& _files;
+  LogSink& _log;
+  const Clock& _clock;
+  SaveTables _saveTables;
+};
+
+}  // namespace qom

@@ -1,0 +1,145 @@
+#include "common/windows_file_system_win.h"
+
+#include <windows.h>
+
+#include "common/gbk_win.h"
+
+namespace qom {
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : _handle(handle) {}
+  ~FileHandle() { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool Valid() const { return _handle != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return _handle; }
+  bool Close() {
+    if (!Valid()) return true;
+    const bool closed = CloseHandle(_handle) != FALSE;
+    _handle = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE _handle;
+};
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : _handle(handle) {}
+  ~FindHandle() {
+    if (_handle != INVALID_HANDLE_VALUE) FindClose(_handle);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool Valid() const { return _handle != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return _handle; }
+
+ private:
+  HANDLE _handle;
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), piece, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WindowsFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (path.empty()) return false;
+  FileHandle file(CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > (1LL << 31)) return false;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;  // the file shrank while we read it
+    done += got;
+  }
+  bytes.resize(done);
+  return true;
+}
+
+bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  const std::wstring target = WidenGbk(path);
+  const std::wstring temporary = target + L".saving";
+  {
+    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+    if (!file.Close() || !written) {
+      DeleteFileW(temporary.c_str());
+      return false;
+    }
+  }
+  // The rename replaces the old file in one step: a crash leaves the old
+  // content or the new, never a torn file.
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  if (path.empty()) return false;
+  WIN32_FIND_DATAW entry;
+  FindHandle find(FindFirstFileW(WidenGbk(path).c_str(), &entry));
+  return find.Valid();
+}
+
+bool EnsureDirectory(const std::string& path) {
+  std::wstring wide = WidenGbk(path);
+  if (wide.empty()) return false;
+  if (wide.back() != L'\\') wide.push_back(L'\\');
+  // Every folder along the path, from the top down; the drive or share
+  // part at the start is not created.
+  size_t start = 0;
+  if (wide.size() >= 2 && wide[1] == L':') {
+    start = 3;
+  } else if (wide.rfind(L"\\\\", 0) == 0) {
+    const size_t server = wide.find(L'\\', 2);
+    const size_t share = server == std::wstring::npos ? server : wide.find(L'\\', server + 1);
+    start = share == std::wstring::npos ? wide.size() : share + 1;
+  }
+  for (size_t slash = wide.find(L'\\', start); slash != std::wstring::npos; slash = wide.find(L'\\', slash + 1)) {
+    const std::wstring folder = wide.substr(0, slash);
+    if (folder.empty()) continue;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> ListFileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::wstring pattern = WidenGbk(folder);
+  if (pattern.empty() || pattern.back() != L'\\') pattern.push_back(L'\\');
+  pattern += L"*.*";
+  WIN32_FIND_DATAW entry;
+  FindHandle find(FindFirstFileW(pattern.c_str(), &entry));
+  if (!find.Valid()) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowToGbk(entry.cFileName));
+  } while (FindNextFileW(find.Get(), &entry));
+  return names;
+}
+
+}  // namespace qom

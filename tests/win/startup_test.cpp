@@ -1,0 +1,182 @@
+// Start-up and shutdown of the real program window, in this process, in a
+// temporary run directory.
+#include "app/app_win.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/win_text_win.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "common/system_clock_win.h"
+#include "tasks/task_file.h"
+#include "support/window_test_support.h"
+
+namespace qom {
+namespace {
+
+std::string ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  WindowsFileSystem().ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(WindowsFileSystem().ReplaceFileAtomically(path, bytes)) << path;
+}
+
+TaskRow Task(const char* id, const char* start, const char* end, const std::string& music) {
+  TaskRow row;
+  row.cells[TaskId] = id;
+  row.cells[StartTime] = start;
+  row.cells[EndTime] = end;
+  row.cells[LoopCount] = "0";
+  row.cells[MusicPath] = music;
+  row.cells[Volume] = "100";
+  return row;
+}
+
+// Log lines with the time stamps replaced by "T", so they compare exactly.
+std::string LogWithoutTimes(const std::string& log) {
+  return std::regex_replace(log, std::regex("[0-9]{8} [0-9]{6}"), "T");
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::InitControls();
+    run = NarrowToGbk(folder.Path());
+    paths = DataPaths::For(run);
+  }
+  void TearDown() override { Close(); }
+
+  void Open() {
+    app = std::make_unique<App>(GetModuleHandleW(nullptr), clock, run, run + "\\qom.exe");
+    ASSERT_TRUE(app->Start(SW_SHOW));
+    Pump();
+  }
+  void Close() {
+    if (app && IsWindow(app->Window().Handle())) DestroyWindow(app->Window().Handle());
+    Pump();
+    app.reset();
+  }
+  void Pump() {
+    test::PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
+  }
+  std::string Log() { return GetWindowTextGbk(app->Window().Control("编辑框日志")); }
+  HWND Control(const char* name) { return app->Window().Control(name); }
+
+  test::TempFolder folder;
+  std::string run;
+  DataPaths paths;
+  WindowsClock clock;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(StartupTest, FirstStartInAnEmptyFolderMakesTheFoldersAndWritesNothing) {
+  Open();
+  EXPECT_TRUE(PathExists(paths.dataFolder));
+  EXPECT_TRUE(PathExists(paths.soundLibrary));
+  EXPECT_FALSE(PathExists(paths.taskFile));
+  EXPECT_FALSE(PathExists(paths.flagFile));
+  EXPECT_FALSE(PathExists(paths.checkBoxFile));
+  EXPECT_EQ(LogWithoutTimes(Log()),
+            "T    启动成功，等待初始化。。\r\n"
+            "T    总任务数：0 启用任务数：0\r\n"
+            "T    初始化通过，运行中。。。\r\n");
+  EXPECT_EQ(app->Window().CurrentTab(), 0);
+  // Every time box holds its numbers and shows 0.
+  for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) {
+    EXPECT_EQ(SendMessageW(Control(name), CB_GETCOUNT, 0, 0), 24) << name;
+    EXPECT_EQ(SendMessageW(Control(name), CB_GETCURSEL, 0, 0), 0) << name;
+  }
+  for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) {
+    EXPECT_EQ(SendMessageW(Control(name), CB_GETCOUNT, 0, 0), 60) << name;
+    EXPECT_EQ(SendMessageW(Control(name), CB_GETCURSEL, 0, 0), 0) << name;
+  }
+  wchar_t item[8] = {};
+  SendMessageW(Control("组合框1分"), CB_GETLBTEXT, 59, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, L"59");
+}
+
+TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  const std::string ring = paths.soundLibrary + "\\20180101120000铃声.mp3";
+  WriteFileBytes(ring, "ID3");
+  const TaskRows rows = {Task("1", "8:0", "8:30", ring), Task("2", "9:0", "9:5", paths.soundLibrary + "\\gone.mp3"),
+                         Task("3", "10:0", "10:1", ring)};
+  WriteFileBytes(paths.taskFile, EncodeTaskFile(rows));
+  WriteFileBytes(paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n2=0\r\n");
+  WriteFileBytes(paths.checkBoxFile, "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n");
+  Open();
+
+  EXPECT_EQ(LogWithoutTimes(Log()),
+            "T    启动成功，等待初始化。。\r\n"
+            "T    总任务数：3 启用任务数：2\r\n"
+            "------任务ID：2  的音乐文件不存在\r\n"
+            "T    初始化通过，运行中。。。\r\n");
+  TaskTable& table = app->Table();
+  ASSERT_EQ(table.RowCount(), 3);
+  EXPECT_EQ(table.EnabledFlag(0), 1);
+  EXPECT_EQ(table.EnabledFlag(1), 1);
+  EXPECT_EQ(table.EnabledFlag(2), 0);
+  EXPECT_EQ(table.CellText(0, MusicPath), ring);
+  EXPECT_EQ(SendMessageW(Control("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Control("选择框开机启动"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // The list shows the model: texts and check boxes.
+  HWND list = Control("超级列表框1");
+  ASSERT_EQ(ListView_GetItemCount(list), 3);
+  wchar_t text[260] = {};
+  ListView_GetItemText(list, 2, StartTime, text, 260);
+  EXPECT_STREQ(text, L"10:0");
+  EXPECT_TRUE(ListView_GetCheckState(list, 0));
+  EXPECT_FALSE(ListView_GetCheckState(list, 2));
+}
+
+TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
+  Open();
+  const int32_t row = app->Table().InsertRow();
+  for (int column = TaskId; column < kColumnCount; ++column) {
+    app->Table().SetCellText(row, column, std::string("c") + std::to_string(column));
+  }
+  app->Table().SetEnabledFlag(row, 1);
+  SendMessageW(Control("选择框开机启动"), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(Control("选择框1定时关机"), BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageW(Control("超级列表框1"), WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(app->Window().Handle()));
+
+  EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(app->Table().Snapshot()));
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), "[列表框单选]\r\n0=1\r\n");
+  EXPECT_EQ(ReadFileBytes(paths.checkBoxFile), "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n");
+}
+
+TEST_F(StartupTest, EndOfTheWindowsSessionSavesOnce) {
+  Open();
+  app->Table().InsertRow();
+  app->Table().SetCellText(0, TaskId, "1");
+  SendMessageW(app->Window().Handle(), WM_QUERYENDSESSION, 0, 0);
+  SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).size(), 1u);
+  EXPECT_TRUE(PathExists(paths.checkBoxFile));
+  // Destroying the window afterwards does not save again.
+  DeleteFileW(WidenGbk(paths.taskFile).c_str());
+  Close();
+  EXPECT_FALSE(PathExists(paths.taskFile));
+}
+
+TEST_F(StartupTest, AFailedSaveIsLoggedAndTheTableKept) {
+  Open();
+  app->Table().InsertRow();
+  // A folder where the task file should be makes its replacement fail.
+  ASSERT_TRUE(EnsureDirectory(paths.taskFile));
+  SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
+  Pump();
+  EXPECT_NE(Log().find("    保存失败：" + paths.taskFile + "\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(app->Table().RowCount(), 1);
+}
+
+}  // namespace
+}  // namespace qom
