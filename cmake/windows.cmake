@@ -33,6 +33,7 @@ foreach(test_source ${win_tests})
   get_filename_component(name ${test_source} NAME_WE)
   set(target win_${name})
   add_executable(${target} ${test_source})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win)
   target_compile_options(${target} PRIVATE ${QOM_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     QOM_TEST_FIXTURES="${QOM_FIXTURES}"

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ struct DiffCase {
   std::vector<Op> ops;
   FileCheck check = FileCheck::SameBytes;
 };
+
+void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.what; }
 
 const std::string kNormalSection = "zz normal form";
 

@@ -1,0 +1,143 @@
+#include "commands/library_cleanup.h"
+
+#include <cstdint>
+
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+namespace {
+
+// Length of the character at text[i]: 2 for a whole double-byte character,
+// else 1 (a lead byte without its second byte counts alone).
+size_t CharLength(std::string_view text, size_t i) {
+  return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+bool EndsWithBackslash(std::string_view text) {
+  bool last = false;
+  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+    last = CharLength(text, i) == 1 && text[i] == '\\';
+  }
+  return last;
+}
+
+// A name Windows can create and that no further path rule rewrites.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (CharLength(name, i) == 2) continue;
+    if (IsGbkLeadByte(c)) return false;  // cut double-byte character
+    if (c < 0x20) return false;
+    for (const char invalid : std::string_view("<>:\"/\\|?*")) {
+      if (c == static_cast<unsigned char>(invalid)) return false;
+    }
+  }
+  return true;
+}
+
+std::string PathKey(std::string_view path) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+    const size_t length = CharLength(path, i);
+    if (length == 1 && (path[i] == '\\' || path[i] == '/')) {
+      parts.emplace_back();
+    } else {
+      parts.back().append(path.substr(i, length));
+    }
+  }
+  // The first part is the drive (or empty for a rooted or network path).
+  std::vector<std::string> kept;
+  for (size_t p = 1; p < parts.size(); ++p) {
+    std::string part = parts[p];
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    if (!part.empty()) kept.push_back(std::move(part));
+  }
+  std::string key = parts.front();
+  for (const std::string& part : kept) key.append("\\").append(part);
+  return AsciiLower(key);
+}
+
+// Kept when the path occurs in the list in any letter case (a task naming a
+// longer path that starts with it keeps it too), or when a task names the
+// same file in another spelling.
+bool NamedByTask(const std::string& path, const std::string& lowerPathList, const TaskRows& rows) {
+  if (FindGbk(lowerPathList, AsciiLower(path)) != std::string_view::npos) return true;
+  for (const TaskRow& row : rows) {
+    if (SamePathForWindows(row.Cell(MusicPath), path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsInsideSoundLibrary(std::string_view path, std::string_view libraryFolder) {
+  if (libraryFolder.empty()) return false;
+  std::string prefix(libraryFolder);
+  if (!EndsWithBackslash(prefix)) prefix.push_back('\\');
+  if (path.size() <= prefix.size() || !EqualsAsciiNoCase(path.substr(0, prefix.size()), prefix)) {
+    return false;
+  }
+  return IsPlainFileName(path.substr(prefix.size()));
+}
+
+bool SamePathForWindows(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && PathKey(a) == PathKey(b);
+}
+
+std::string MusicPathList(const TaskRows& rows) {
+  std::string list;
+  for (const TaskRow& row : rows) list.append(row.Cell(MusicPath)).append("\r\n");
+  return list;
+}
+
+LibraryCleanup::LibraryCleanup(TaskTable& table, CommandFiles& files, MessagePump& pump, WindowPrompts& prompts)
+    : _table(table), _files(files), _pump(pump), _prompts(prompts) {}
+
+// Every file is listed before the first deletion. The listing dispatches
+// the window's messages, so the task names are read only after it: a task
+// saved meanwhile keeps its file. If the window was closed meanwhile,
+// nothing is deleted and no box is shown: the program is ending.
+void LibraryCleanup::CleanSoundLibrary() {
+  if (_running) return;
+  _running = true;
+  struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+  } clearOnExit{_running};
+
+  const std::string library = _files.SoundLibraryFolder();
+  const FolderListing listing = ListFolderFiles(library, "*.*");
+  if (listing.windowClosing) return;
+
+  const TaskRows rows = _table.Snapshot();
+  const std::string lowerPathList = AsciiLower(MusicPathList(rows));
+  int32_t removed = 0;
+  for (const std::string& path : listing.paths) {
+    if (NamedByTask(path, lowerPathList, rows) || !IsInsideSoundLibrary(path, library)) continue;
+    _files.RemoveFile(path);
+    ++removed;  // counted whether or not the file system let it go
+  }
+  const auto total = static_cast<int32_t>(listing.paths.size());
+  _prompts.ShowMessageBox("现共有：" + IntToText(total) + "个文件\r\n清理掉：" + IntToText(removed) + "个。",
+                          "清理：", MessageBoxKind::Notice);
+}
+
+FolderListing LibraryCleanup::ListFolderFiles(std::string folder, const std::string& pattern) {
+  if (!EndsWithBackslash(folder)) folder.push_back('\\');
+  FolderListing listing;
+  _files.ListFileNames(folder, pattern, [&](const std::string& name) {
+    listing.paths.push_back(folder + name);
+    if (_pump.PumpMessages()) return true;
+    listing.windowClosing = true;
+    return false;
+  });
+  return listing;
+}
+
+}  // namespace qom

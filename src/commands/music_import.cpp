@@ -1,0 +1,39 @@
+#include "commands/music_import.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/timestamp.h"
+#include "app/window_design.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+
+std::string FileNamePart(std::string_view path) {
+  const std::vector<std::string> parts = SplitGbk(path, '\\');
+  return parts.empty() ? std::string() : parts.back();
+}
+
+MusicImport::MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts,
+                         CommandFiles& files, const Clock& clock)
+    : _view(view), _dialog(dialog), _prompts(prompts), _files(files), _clock(clock) {}
+
+// The target name is the time stamp to the second and the file's own name;
+// a second import of that name within the same second replaces the first
+// copy. Neither the extension nor the content is checked.
+void MusicImport::ImportMusic() {
+  const std::optional<std::string> source =
+      _dialog.ChooseFile(kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
+  if (!source || source->empty()) return;
+
+  const std::string target =
+      _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, 4) + FileNamePart(*source);
+  if (_files.CopyReplacing(*source, target)) {
+    _view.SetMusicPathText(target);
+  } else {
+    _prompts.ShowMessageBox("抱歉，音乐设置错误，请重试", "错误", MessageBoxKind::Error);
+  }
+}
+
+}  // namespace qom

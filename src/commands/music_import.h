@@ -1,0 +1,34 @@
+// Music import: copies a chosen file into the sound library under a
+// time-stamped name and hands the copy's path to the task editor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "commands/command_ports.h"
+#include "common/clock.h"
+
+namespace qom {
+
+// The part of path after its last backslash; a backslash byte that is the
+// second byte of a double-byte character does not count.
+std::string FileNamePart(std::string_view path);
+
+class MusicImport {
+ public:
+  MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts, CommandFiles& files,
+              const Clock& clock);
+
+  // Button "set music". Changes only the editor's music path, and only
+  // when the copy succeeded.
+  void ImportMusic();
+
+ private:
+  EditorView& _view;
+  OpenFileDialog& _dialog;
+  WindowPrompts& _prompts;
+  CommandFiles& _files;
+  const Clock& _clock;
+};
+
+}  // namespace qom

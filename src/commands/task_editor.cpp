@@ -1,0 +1,123 @@
+#include "commands/task_editor.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/timestamp.h"
+#include "app/window_design.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+namespace {
+
+constexpr int32_t kHourItems = 24, kMinuteItems = 60;
+constexpr int32_t kSliderMin = 1, kSliderMax = 100;
+
+// An item's index equals its value; a value the box has no item for
+// selects nothing, so a saved row shows that it was not understood.
+int32_t ItemIndex(const std::vector<std::string>& parts, size_t part, int32_t itemCount) {
+  // A missing part reads as the empty text, which converts to 0.
+  const int32_t value = part < parts.size() ? TextToInt(parts[part]) : 0;
+  return value >= 0 && value < itemCount ? value : -1;
+}
+
+}  // namespace
+
+TaskEditor::TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
+                       LogSink& log, const Clock& clock, SaveTables saveTables)
+    : _table(table),
+      _view(view),
+      _prompts(prompts),
+      _files(files),
+      _log(log),
+      _clock(clock),
+      _saveTables(std::move(saveTables)) {}
+
+void TaskEditor::UpdateVolumeLabel() { _view.SetVolumeLabelText(IntToText(_view.SliderPosition()) + "%"); }
+
+// Only a change to the Add tab prepares a new task. Times and loop count
+// stay as they were, so a task can be made from the one shown last.
+void TaskEditor::PrefillNewTask() {
+  if (_view.CurrentTab() != kAddPage) return;
+  _view.SetTaskIdText(IntToText(_table.NextTaskId()));
+  _view.SetMusicPathText("");
+  _view.SetSliderPosition(kSliderMax);
+  UpdateVolumeLabel();
+}
+
+// The tab is switched without the tab-changed event, so the new-task
+// defaults do not overwrite what is loaded here.
+void TaskEditor::LoadTaskIntoEditor() {
+  const int32_t row = _table.SelectedRow();
+  if (row == -1) return;
+  const TaskRow task = _table.Row(row);
+  _view.SetCurrentTabQuietly(kAddPage);
+  _view.SetTaskIdText(task.Cell(TaskId));
+  SelectTime(TimeBox::StartHour, TimeBox::StartMinute, task.Cell(StartTime));
+  SelectTime(TimeBox::EndHour, TimeBox::EndMinute, task.Cell(EndTime));
+  _view.SetLoopCountText(task.Cell(LoopCount));
+  _view.SetMusicPathText(task.Cell(MusicPath));
+  // The slider keeps to its range, as the control itself would.
+  const int32_t volume = TextToInt(task.Cell(Volume));
+  _view.SetSliderPosition(volume < kSliderMin ? kSliderMin : volume > kSliderMax ? kSliderMax : volume);
+  UpdateVolumeLabel();
+}
+
+void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText) {
+  const std::vector<std::string> parts = SplitGbk(timeText, ':');
+  _view.SelectTimeItem(hourBox, ItemIndex(parts, 0, kHourItems));
+  _view.SelectTimeItem(minuteBox, ItemIndex(parts, 1, kMinuteItems));
+}
+
+// The ID text is only the key: a new task always gets the next ID, worked
+// out before its row exists (the new row's empty ID would give 1).
+void TaskEditor::SaveTask() {
+  const int32_t found = _table.FindTaskRow(_view.TaskIdText());
+  int32_t id = _table.NextTaskId();
+  std::string label;
+  std::string loggedId;
+  if (found == -1) {
+    FillTaskRow(_table.InsertRow(), id);
+    label = "    任务新建,任务编号：";
+    loggedId = IntToText(id);
+  } else {
+    id = TextToInt(_table.CellText(found, TaskId));
+    FillTaskRow(found, id);
+    label = "    任务修改,任务编号：";
+    loggedId = _table.CellText(found, TaskId);
+  }
+  _log.AppendLog(CurrentTimeStamp(_clock, 3) + label + loggedId + "\r\n");
+  if (_saveTables) _saveTables();
+}
+
+// A missing music file is reported, but the rest of the task is stored all
+// the same; the row keeps the music path it had.
+void TaskEditor::FillTaskRow(int32_t row, int32_t id) {
+  _table.SetCellText(row, TaskId, IntToText(id));
+  _table.SetCellText(row, StartTime, TimeText(TimeBox::StartHour, TimeBox::StartMinute));
+  _table.SetCellText(row, EndTime, TimeText(TimeBox::EndHour, TimeBox::EndMinute));
+  _table.SetCellText(row, LoopCount, _view.LoopCountText());
+  const std::string musicPath = _view.MusicPathText();
+  if (_files.Exists(musicPath)) {
+    _table.SetCellText(row, MusicPath, musicPath);
+  } else {
+    _prompts.PlayDefaultBeep();
+    _prompts.ShowMessageBox("音乐文件不存在！", "错误：", MessageBoxKind::Notice);
+  }
+  _table.SetCellText(row, Volume, IntToText(_view.SliderPosition()));
+  _view.SetCurrentTabQuietly(kHomePage);
+}
+
+std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {
+  return _view.SelectedTimeText(hourBox) + ":" + _view.SelectedTimeText(minuteBox);
+}
+
+// Without this a tick would reach the disk only at the next save or at a
+// clean shutdown, and a crash or a power cut would lose it.
+void TaskEditor::OnTaskFlagChangedByUser(int32_t row) {
+  if (_saveTables) _saveTables();
+}
+
+}  // namespace qom
