@@ -4,20 +4,27 @@
 
 #include "app/win_text_win.h"
 #include "commands/start_at_boot.h"
+#include "common/gbk_win.h"
+#include "schedule/com_thread_win.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 
 namespace qom {
 
-App::App(HINSTANCE instance, const Clock& clock, std::string runDirectory, std::string exePath)
+App::App(HINSTANCE instance, const WindowsClock& clock, AppServices services, std::string runDirectory,
+         std::string exePath)
     : _instance(instance),
       _clock(clock),
+      _services(services),
       _paths(DataPaths::For(runDirectory)),
       _exePath(std::move(exePath)),
       _log([this] { _window.WakeForLog(); }),
       _startupPorts(_window, [this] { SyncStartAtBoot(); }) {}
 
-App::~App() = default;
+App::~App() {
+  // Normally stopped with the window; never leave the thread running.
+  if (_scheduler) _scheduler->Stop();
+}
 
 bool App::Start(int show) {
   _window.AttachLog(&_log);
@@ -32,9 +39,25 @@ void App::OnMainWindowCreated() {
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
   _window.SetTaskListChangeHandler([this](const NMLISTVIEW& change) { _view->OnItemChanged(change); });
   RunStartupSequence(Context());
+  OnPowerOffSettingChanged();
+  // After the table is loaded: the first wake-up handles the current minute.
+  StartScheduler();
 }
 
-void App::OnMainWindowDestroying() { RunShutdownSequence(Context()); }
+void App::StartScheduler() {
+  _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
+  _scheduler = std::make_unique<Scheduler>(SchedulerParts{
+      [this] { return _table.Snapshot(); }, _powerOff, _services.power, _services.player, _services.volume, _log,
+      _clock, *_waiter, static_cast<uint32_t>(GetCurrentProcessId()), &InitializeComForThisThread,
+      &UninitializeComForThisThread});
+  _scheduler->Start();
+}
+
+void App::OnMainWindowDestroying() {
+  // The scheduler reads the table and writes the log: it ends first.
+  if (_scheduler) _scheduler->Stop();
+  RunShutdownSequence(Context());
+}
 
 void App::OnTabChangedByUser() {}
 
@@ -52,7 +75,21 @@ void App::OnCleanUpClicked() {}
 
 void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
 
-void App::OnPowerOffSettingChanged() {}
+void App::OnPowerOffSettingChanged() {
+  auto selectedText = [this](const char* name) {
+    HWND combo = _window.Control(name);
+    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (index < 0) return std::string();
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    if (length <= 0) return std::string();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return NarrowToGbk(text);
+  };
+  const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  _powerOff.Set(enabled, selectedText("组合框1定时关机时"), selectedText("组合框1定时关机分"));
+}
 
 void App::OnTaskFlagChangedByUser(int32_t) {}
 

@@ -14,17 +14,31 @@
 #include "app/startup_ports_win.h"
 #include "app/startup_sequence.h"
 #include "app/task_list_view_win.h"
+#include "audio/music_player.h"
+#include "audio/session_volume.h"
 #include "commands/startup_registration_win.h"
-#include "common/clock.h"
+#include "common/system_clock_win.h"
 #include "common/windows_file_system_win.h"
+#include "schedule/power_control.h"
+#include "schedule/power_off_setting.h"
+#include "schedule/scheduler.h"
+#include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
 
 namespace qom {
 
+// The platform services the program drives; tests hand in fakes.
+struct AppServices {
+  MusicPlayer& player;
+  SessionVolume& volume;
+  PowerControl& power;
+};
+
 class App : public MainWindowEvents {
  public:
   // runDirectory and exePath are GBK; the data folder lies in runDirectory.
-  App(HINSTANCE instance, const Clock& clock, std::string runDirectory, std::string exePath);
+  App(HINSTANCE instance, const WindowsClock& clock, AppServices services, std::string runDirectory,
+      std::string exePath);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
   ~App() override;
@@ -51,11 +65,13 @@ class App : public MainWindowEvents {
 
  private:
   StartupContext Context();
+  void StartScheduler();
   void SyncStartAtBoot();
   void UpdateVolumeLabel();
 
   HINSTANCE _instance;
-  const Clock& _clock;
+  const WindowsClock& _clock;
+  AppServices _services;
   DataPaths _paths;
   std::string _exePath;
   MainWindow _window;
@@ -65,6 +81,9 @@ class App : public MainWindowEvents {
   WindowsFileSystem _files;
   TaskSchedulerRegistration _startupRegistration;
   WindowStartupPorts _startupPorts;
+  PowerOffSettingCopy _powerOff;
+  std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
+  std::unique_ptr<Scheduler> _scheduler;
 };
 
 // The message loop of the UI thread, until the main window is gone.

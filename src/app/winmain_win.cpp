@@ -10,6 +10,11 @@
 
 #include "app/app_win.h"
 #include "app/single_instance_win.h"
+#include "audio/acm_decoder_win.h"
+#include "audio/player.h"
+#include "audio/session_volume_win.h"
+#include "audio/waveout_output_win.h"
+#include "schedule/power_control_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
 
@@ -55,7 +60,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int result = 1;
   {
     qom::WindowsClock clock;
-    qom::App app(instance, clock, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
+    qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
+    qom::CoreAudioSessionVolume volume;
+    qom::WindowsPowerControl power;
+    qom::App app(instance, clock, {player, volume, power}, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }
   if (SUCCEEDED(ole)) OleUninitialize();

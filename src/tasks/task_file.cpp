@@ -10,9 +10,9 @@ constexpr char kRowRecord = 0;
 constexpr char kColumnRecord = 1;
 constexpr int32_t kNoImage = -1;
 
-void AppendInt32(std::string& out, int32_t value) {
+void PutInt32(char* at, int32_t value) {
   const auto u = static_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xFF));
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 int32_t ReadInt32(std::string_view bytes, size_t at) {
@@ -21,17 +21,18 @@ int32_t ReadInt32(std::string_view bytes, size_t at) {
   return static_cast<int32_t>(u);
 }
 
-// The whole cell text is stored: the list reads a cell with room for 259
-// bytes, but a cut there could split a double-byte character.
+// The whole cell text is stored, however long: a cut at a fixed length
+// could split a double-byte character.
 void AppendRecord(std::string& out, char kind, int32_t value, const std::string& text) {
-  out.push_back(kind);
-  AppendInt32(out, kNoImage);  // image
-  AppendInt32(out, kNoImage);  // state image: the check box is not kept here
-  AppendInt32(out, 0);         // indent
-  AppendInt32(out, value);
+  char fixed[kFixedPart];
+  fixed[0] = kind;
+  PutInt32(fixed + 1, kNoImage);  // image
+  PutInt32(fixed + 5, kNoImage);  // state image: the check box is not kept here
+  PutInt32(fixed + 9, 0);         // indent
+  PutInt32(fixed + 13, value);
+  out.append(fixed, kFixedPart);
   out += text;
-  out.push_back('\0');
-  out.push_back('\0');  // empty spare text
+  out.append("\0\0", 2);  // the text's zero, then an empty spare text
 }
 
 }  // namespace

@@ -431,37 +431,40 @@ TEST_F(SessionVolumeTest, AFailingFallbackStillKeepsTheResult) {
   ExpectAllReleased();
 }
 
-// The system's own objects: the published identifiers reach them, and under
-// Wine (which lists no sessions) the level lands in the default session.
-TEST(SystemSessionVolumeTest, SetsThisProcesssDefaultSession) {
+// The system's own objects: the published identifiers reach them and the
+// result follows what the system can do. Wine lists no sessions, and hands
+// out a new default session object on every request, so the level can be
+// read back only where sessions are listed.
+TEST(SystemSessionVolumeTest, ReachesTheSystemsSessionManager) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
   IMMDeviceEnumerator* enumerator = nullptr;
   ASSERT_TRUE(SUCCEEDED(CreateSystemDeviceEnumerator(&enumerator)));
   IMMDevice* device = nullptr;
-  const HRESULT endpoint = enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, &device);
-  if (FAILED(endpoint)) {
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, &device))) {
     enumerator->Release();
     CoreAudioSessionVolume volume;
-    EXPECT_EQ(volume.SetSessionVolume(GetCurrentProcessId(), 0.5f), 0);  // no device: no endpoint
+    EXPECT_EQ(volume.SetSessionVolume(GetCurrentProcessId(), 0.5f), 0);
     CoUninitialize();
     GTEST_SKIP() << "no audio output device (start a PulseAudio server with a sink)";
   }
-  CoreAudioSessionVolume volume;
-  const int32_t result = volume.SetSessionVolume(GetCurrentProcessId(), 0.25f);
-  EXPECT_TRUE(result == 0 || result == 1);
-
-  IAudioSessionManager* manager = nullptr;
-  ASSERT_TRUE(SUCCEEDED(device->Activate(__uuidof(IAudioSessionManager), CLSCTX_ALL, nullptr,
+  IAudioSessionManager2* manager = nullptr;
+  ASSERT_TRUE(SUCCEEDED(device->Activate(kManager2Iid, CLSCTX_ALL, nullptr,
                                          reinterpret_cast<void**>(&manager))));
-  ISimpleAudioVolume* simple = nullptr;
-  ASSERT_TRUE(SUCCEEDED(manager->GetSimpleAudioVolume(&kNullGuid, FALSE, &simple)));
-  float level = -1;
-  EXPECT_TRUE(SUCCEEDED(simple->GetMasterVolume(&level)));
-  EXPECT_FLOAT_EQ(level, 0.25f);
+  IAudioSessionEnumerator* sessions = nullptr;
+  const bool listed = SUCCEEDED(manager->GetSessionEnumerator(&sessions));
+  if (sessions) sessions->Release();
+
+  CoreAudioSessionVolume volume;
+  EXPECT_EQ(volume.SetSessionVolume(GetCurrentProcessId(), 0.25f), listed ? 1 : 0);
+  if (listed) {
+    ISimpleAudioVolume* simple = nullptr;
+    ASSERT_TRUE(SUCCEEDED(manager->GetSimpleAudioVolume(&kNullGuid, FALSE, &simple)));
+    float level = -1;
+    EXPECT_TRUE(SUCCEEDED(simple->GetMasterVolume(&level)));
+    EXPECT_FLOAT_EQ(level, 0.25f);
+    simple->Release();
+  }
   volume.SetSessionVolume(GetCurrentProcessId(), 1.0f);
-  EXPECT_TRUE(SUCCEEDED(simple->GetMasterVolume(&level)));
-  EXPECT_FLOAT_EQ(level, 1.0f);
-  simple->Release();
   manager->Release();
   device->Release();
   enumerator->Release();

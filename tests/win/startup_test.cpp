@@ -11,6 +11,7 @@
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
 #include "tasks/task_file.h"
+#include "support/fake_services.h"
 #include "support/window_test_support.h"
 
 namespace qom {
@@ -52,7 +53,8 @@ class StartupTest : public ::testing::Test {
   void TearDown() override { Close(); }
 
   void Open() {
-    app = std::make_unique<App>(GetModuleHandleW(nullptr), clock, run, run + "\\qom.exe");
+    app = std::make_unique<App>(GetModuleHandleW(nullptr), clock, AppServices{services.player, services.volume, services.power},
+                                run, run + "\\qom.exe");
     ASSERT_TRUE(app->Start(SW_SHOW));
     Pump();
   }
@@ -71,6 +73,7 @@ class StartupTest : public ::testing::Test {
   std::string run;
   DataPaths paths;
   WindowsClock clock;
+  test::FakeServices services;
   std::unique_ptr<App> app;
 };
 

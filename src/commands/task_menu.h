@@ -1,0 +1,46 @@
+// The task list's pop-up menu: edit, test playback and delete of the
+// selected task.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/music_player.h"
+#include "audio/session_volume.h"
+#include "commands/command_ports.h"
+#include "commands/task_editor.h"
+#include "tasks/task_table.h"
+
+namespace qom {
+
+class TaskMenu {
+ public:
+  TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
+           SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
+           SaveTables saveTables);
+
+  // Right button pressed on, or double click in, the task list: pops up
+  // the menu beside the pointer when a row is already selected, and runs
+  // the chosen item.
+  void ShowTaskMenu();
+  // Runs the menu item with this id; other ids do nothing.
+  void RunMenuCommand(int itemId);
+  // Pauses whatever plays, or plays the selected task's music once.
+  void ToggleTestPlayback();
+  // Removes the selected task; may delete its music file after asking.
+  void DeleteTask();
+
+ private:
+  bool MayDeleteMusicOf(int32_t row, const std::string& path);
+
+  TaskTable& _table;
+  TaskMenuView& _menu;
+  TaskEditor& _editor;
+  MusicPlayer& _player;
+  SessionVolume& _volume;
+  uint32_t _ownProcessId;
+  WindowPrompts& _prompts;
+  CommandFiles& _files;
+  SaveTables _saveTables;
+};
+
+}  // namespace qom

@@ -1,0 +1,154 @@
+// Fakes of the window's ports: the Add tab, the prompts, the Open dialog,
+// the task menu and the message pump.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_design.h"
+#include "commands/command_ports.h"
+#include "common/text.h"
+#include "journal.h"
+
+namespace qom::fakes {
+
+// Behaves like the real controls: the time boxes hold the items 0..23 and
+// 0..59 and lose their selection for an index without an item; the slider
+// keeps to 1..100.
+class FakeEditorView : public EditorView {
+ public:
+  explicit FakeEditorView(Journal& journal) : _journal(journal) {}
+
+  std::string TaskIdText() override { return taskId; }
+  void SetTaskIdText(const std::string& text) override { taskId = text; }
+
+  std::string SelectedTimeText(TimeBox box) override {
+    const int32_t index = timeIndex[Slot(box)];
+    return index < 0 ? std::string() : IntToText(index);
+  }
+  void SelectTimeItem(TimeBox box, int32_t index) override {
+    const int32_t items = box == TimeBox::StartHour || box == TimeBox::EndHour ? 24 : 60;
+    timeIndex[Slot(box)] = index >= 0 && index < items ? index : -1;
+  }
+
+  std::string LoopCountText() override { return loopCount; }
+  void SetLoopCountText(const std::string& text) override { loopCount = text; }
+  std::string MusicPathText() override { return musicPath; }
+  void SetMusicPathText(const std::string& text) override { musicPath = text; }
+
+  int32_t SliderPosition() override { return slider; }
+  void SetSliderPosition(int32_t position) override { slider = position < 1 ? 1 : position > 100 ? 100 : position; }
+  void SetVolumeLabelText(const std::string& text) override { volumeLabel = text; }
+
+  int32_t CurrentTab() override { return tab; }
+  void SetCurrentTabQuietly(int32_t page) override {
+    tab = page;
+    _journal.Add("tab " + IntToText(page));
+  }
+
+  // Sets the four boxes at once: start hour, start minute, end hour, end minute.
+  void SelectTimes(int32_t startHour, int32_t startMinute, int32_t endHour, int32_t endMinute) {
+    SelectTimeItem(TimeBox::StartHour, startHour);
+    SelectTimeItem(TimeBox::StartMinute, startMinute);
+    SelectTimeItem(TimeBox::EndHour, endHour);
+    SelectTimeItem(TimeBox::EndMinute, endMinute);
+  }
+
+  std::string taskId;
+  std::array<int32_t, 4> timeIndex{0, 0, 0, 0};  // start-up selects item 0
+  std::string loopCount = "0";
+  std::string musicPath;
+  int32_t slider = 100;
+  std::string volumeLabel;
+  int32_t tab = kHomePage;
+
+ private:
+  static size_t Slot(TimeBox box) { return static_cast<size_t>(box); }
+  Journal& _journal;
+};
+
+struct ShownBox {
+  std::string text, title;
+  MessageBoxKind kind;
+};
+
+class FakePrompts : public WindowPrompts {
+ public:
+  explicit FakePrompts(Journal& journal) : _journal(journal) {}
+
+  void PlayDefaultBeep() override {
+    ++beeps;
+    _journal.Add("beep");
+  }
+  MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title,
+                                  MessageBoxKind kind) override {
+    boxes.push_back({text, title, kind});
+    _journal.Add("box " + text);
+    return answer;
+  }
+
+  int beeps = 0;
+  std::vector<ShownBox> boxes;
+  MessageBoxAnswer answer = MessageBoxAnswer::Ok;
+
+ private:
+  Journal& _journal;
+};
+
+struct DialogRequest {
+  std::string title, filterName, filterPattern, initialFolder;
+};
+
+class FakeOpenDialog : public OpenFileDialog {
+ public:
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
+                                        const std::string& filterPattern,
+                                        const std::string& initialFolder) override {
+    requests.push_back({title, filterName, filterPattern, initialFolder});
+    return choice;
+  }
+
+  std::optional<std::string> choice;  // nothing: the user cancels
+  std::vector<DialogRequest> requests;
+};
+
+class FakeMenuView : public TaskMenuView {
+ public:
+  ScreenPoint PointerPosition() override { return pointer; }
+  int PopUpTaskMenu(ScreenPoint at) override {
+    shownAt.push_back(at);
+    return chosenItem;
+  }
+  void SetTestMusicCaption(const std::string& text) override { caption = text; }
+
+  ScreenPoint pointer;
+  int chosenItem = 0;  // 0: the menu is dismissed
+  std::vector<ScreenPoint> shownAt;
+  std::string caption = kTestMusicCaption;
+};
+
+// Runs onPump as the window's handlers would run in the middle of a
+// listing; from call closeAtCall on it reports the window as closing.
+class FakePump : public MessagePump {
+ public:
+  explicit FakePump(Journal& journal) : _journal(journal) {}
+
+  bool PumpMessages() override {
+    ++calls;
+    _journal.Add("pump");
+    if (onPump) onPump();
+    return closeAtCall == 0 || calls < closeAtCall;
+  }
+
+  int calls = 0;
+  int closeAtCall = 0;  // 0: the window stays open
+  std::function<void()> onPump;
+
+ private:
+  Journal& _journal;
+};
+
+}  // namespace qom::fakes

@@ -1,0 +1,290 @@
+#include "commands/task_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "fakes/command_world.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+constexpr char kStamp[] = "20180509 153000";  // the world's clock
+
+std::string NewTaskLine(const std::string& id) { return kStamp + std::string("    任务新建,任务编号：") + id + "\r\n"; }
+std::string ChangedTaskLine(const std::string& id) {
+  return kStamp + std::string("    任务修改,任务编号：") + id + "\r\n";
+}
+
+TEST(PrefillNewTask, OnTheAddTabShowsTheNextIdAndClearsMusicAndVolume) {
+  const struct {
+    const char* what;
+    std::vector<std::string> ids;
+    const char* shown;
+  } cases[] = {
+      {"empty table", {}, "1"},
+      {"the last row counts, not the largest ID", {"9", "7"}, "8"},
+      {"a last ID that is no number", {"3", "abc"}, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    for (const std::string& id : c.ids) world.AddRowWithId(id);
+    world.view.tab = kAddPage;
+    world.view.musicPath = "C:\\qom\\QOMdata\\sound\\old.mp3";
+    world.view.slider = 30;
+    world.view.SelectTimes(6, 15, 7, 45);
+    world.view.loopCount = "4";
+
+    world.editor.PrefillNewTask();
+
+    EXPECT_EQ(world.view.taskId, c.shown);
+    EXPECT_EQ(world.view.musicPath, "");
+    EXPECT_EQ(world.view.slider, 100);
+    EXPECT_EQ(world.view.volumeLabel, "100%");
+    EXPECT_EQ(world.view.timeIndex, (std::array<int32_t, 4>{6, 15, 7, 45})) << "times are kept";
+    EXPECT_EQ(world.view.loopCount, "4") << "the loop count is kept";
+  }
+}
+
+TEST(PrefillNewTask, OnAnotherTabChangesNothing) {
+  for (const int tab : {kHomePage, kSettingsPage}) {
+    CommandWorld world;
+    world.view.tab = tab;
+    world.view.taskId = "5";
+    world.view.musicPath = "x.mp3";
+    world.view.slider = 30;
+    world.editor.PrefillNewTask();
+    EXPECT_EQ(world.view.taskId, "5");
+    EXPECT_EQ(world.view.musicPath, "x.mp3");
+    EXPECT_EQ(world.view.slider, 30);
+    EXPECT_EQ(world.view.volumeLabel, "");
+  }
+}
+
+TEST(SaveTask, OnAnEmptyTableCreatesTaskOneLogsItAndSaves) {
+  CommandWorld world;
+  const std::string music = world.AddLibraryFile("20180509153000ring.mp3");
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.view.SelectTimes(8, 0, 8, 30);
+  world.view.musicPath = music;
+
+  world.editor.SaveTask();
+
+  ASSERT_EQ(world.table.RowCount(), 1);
+  const TaskRow row = world.table.Row(0);
+  EXPECT_EQ(row.cells, (std::array<std::string, kColumnCount>{"", "1", "8:0", "8:30", "0", music, "100"}));
+  EXPECT_EQ(row.EnabledFlag(), 0) << "a new task is not enabled";
+  EXPECT_EQ(world.log.lines, std::vector<std::string>{NewTaskLine("1")});
+  EXPECT_EQ(world.view.tab, kHomePage);
+  EXPECT_EQ(world.prompts.beeps, 0);
+  EXPECT_TRUE(world.prompts.boxes.empty());
+  EXPECT_EQ(world.journal.entries, (std::vector<std::string>{"tab 0", "log", "save"}));
+}
+
+TEST(SaveTask, TheIdTextOnlyDecidesBetweenNewAndChanged) {
+  const struct {
+    const char* what;
+    std::vector<std::string> ids;
+    const char* editorId;
+    int expectedRow;  // the row written
+    int expectedRows;
+    const char* storedId;
+    std::string logLine;
+  } cases[] = {
+      {"next ID from the last row", {"9", "7"}, "8", 2, 3, "8", NewTaskLine("8")},
+      {"an earlier row with that ID is overwritten", {"8", "7"}, "8", 0, 2, "8", ChangedTaskLine("8")},
+      {"empty editor ID: the ID is taken before the row exists", {"7"}, "", 1, 2, "8", NewTaskLine("8")},
+      {"an unknown ID in the editor is not used", {"7"}, "55", 1, 2, "8", NewTaskLine("8")},
+      {"lookup is byte for byte", {"07"}, "7", 1, 2, "8", NewTaskLine("8")},
+      {"a found ID is rewritten as a number", {"07"}, "07", 0, 1, "7", ChangedTaskLine("7")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    for (const std::string& id : c.ids) world.AddRowWithId(id);
+    world.view.taskId = c.editorId;
+    world.view.SelectTimes(9, 5, 10, 0);
+
+    world.editor.SaveTask();
+
+    EXPECT_EQ(world.table.RowCount(), c.expectedRows);
+    EXPECT_EQ(world.table.CellText(c.expectedRow, TaskId), c.storedId);
+    EXPECT_EQ(world.table.CellText(c.expectedRow, StartTime), "9:5");
+    EXPECT_EQ(world.log.lines, std::vector<std::string>{c.logLine});
+    EXPECT_EQ(world.saves, 1);
+  }
+}
+
+TEST(SaveTask, WithoutMusicBeepsAndWarnsButStillStoresLogsAndSaves) {
+  CommandWorld world;
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.view.SelectTimes(7, 0, 7, 10);
+
+  world.editor.SaveTask();
+
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text, "音乐文件不存在！");
+  EXPECT_EQ(world.prompts.boxes[0].title, "错误：");
+  EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::Notice);
+  EXPECT_EQ(world.journal.entries,
+            (std::vector<std::string>{"beep", "box 音乐文件不存在！", "tab 0", "log", "save"}));
+  ASSERT_EQ(world.table.RowCount(), 1);
+  EXPECT_EQ(world.table.Row(0).cells,
+            (std::array<std::string, kColumnCount>{"", "1", "7:0", "7:10", "0", "", "100"}));
+  EXPECT_EQ(world.table.EnabledFlag(0), 0);
+  EXPECT_EQ(world.log.lines, std::vector<std::string>{NewTaskLine("1")});
+}
+
+TEST(SaveTask, AChangedTaskWhoseNewMusicIsMissingKeepsItsOldPath) {
+  CommandWorld world;
+  const std::string old = world.AddLibraryFile("old.mp3");
+  world.AddRow({"1", "8:0", "8:30", "0", old, "100"});
+  world.view.taskId = "1";
+  world.view.musicPath = "C:\\qom\\QOMdata\\sound\\gone.mp3";
+
+  world.editor.SaveTask();
+
+  EXPECT_EQ(world.table.CellText(0, MusicPath), old);
+  EXPECT_EQ(world.prompts.beeps, 1);
+  EXPECT_EQ(world.log.lines, std::vector<std::string>{ChangedTaskLine("1")});
+}
+
+TEST(LoadTaskIntoEditor, ShowsTheSelectedTaskAndSavingItUnchangedRewritesTheSameTexts) {
+  CommandWorld world;
+  const std::string music = world.AddLibraryFile("bell.mp3");
+  world.AddRowWithId("1");
+  const int32_t row = world.AddRow({"2", "8:30", "9:0", "3", music, "40"});
+  world.AddRowWithId("3");
+  world.table.SetEnabledFlag(row, 1);
+  world.table.SetSelectedRow(row);
+  const TaskRow before = world.table.Row(row);
+
+  world.editor.LoadTaskIntoEditor();
+
+  EXPECT_EQ(world.view.tab, kAddPage);
+  EXPECT_EQ(world.view.taskId, "2");
+  EXPECT_EQ(world.view.timeIndex, (std::array<int32_t, 4>{8, 30, 9, 0}));
+  EXPECT_EQ(world.view.loopCount, "3");
+  EXPECT_EQ(world.view.musicPath, music);
+  EXPECT_EQ(world.view.slider, 40);
+  EXPECT_EQ(world.view.volumeLabel, "40%");
+
+  world.editor.SaveTask();
+
+  EXPECT_EQ(world.table.RowCount(), 3);
+  EXPECT_EQ(world.table.Row(row).cells, before.cells);
+  EXPECT_EQ(world.table.EnabledFlag(row), 1) << "a changed task keeps its flag";
+  EXPECT_EQ(world.log.lines, std::vector<std::string>{ChangedTaskLine("2")});
+  EXPECT_EQ(world.view.tab, kHomePage);
+  EXPECT_EQ(world.saves, 1);
+}
+
+TEST(LoadTaskIntoEditor, SelectsTimeItemsByValueAndNothingForValuesWithoutAnItem) {
+  const struct {
+    const char* time;
+    int32_t hourItem, minuteItem;  // -1: nothing selected
+  } cases[] = {
+      {"8:30", 8, 30}, {"08:05", 8, 5}, {"0:0", 0, 0},     {"23:59", 23, 59}, {"25:70", -1, -1},
+      {"24:60", -1, -1}, {"-1:5", -1, 5}, {"7", 7, 0},     {"", 0, 0},        {"abc:5", 0, 5},
+      {"8:30:15", 8, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    CommandWorld world;
+    world.table.SetSelectedRow(world.AddRow({"1", c.time, "9:0", "0", "", "100"}));
+    world.editor.LoadTaskIntoEditor();
+    EXPECT_EQ(world.view.timeIndex[0], c.hourItem);
+    EXPECT_EQ(world.view.timeIndex[1], c.minuteItem);
+  }
+}
+
+TEST(LoadTaskIntoEditor, ATimeThatSelectsNothingIsSavedAsABareColon) {
+  CommandWorld world;
+  world.table.SetSelectedRow(world.AddRow({"1", "25:70", "9:0", "0", "", "100"}));
+  world.editor.LoadTaskIntoEditor();
+  world.editor.SaveTask();
+  EXPECT_EQ(world.table.CellText(0, StartTime), ":");
+  EXPECT_EQ(world.table.CellText(0, EndTime), "9:0");
+}
+
+TEST(LoadTaskIntoEditor, KeepsTheSliderInItsRange) {
+  const struct {
+    const char* volume;
+    int32_t position;
+    const char* label;
+  } cases[] = {{"1", 1, "1%"}, {"100", 100, "100%"}, {"0", 1, "1%"}, {"250", 100, "100%"}, {"x", 1, "1%"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    CommandWorld world;
+    world.table.SetSelectedRow(world.AddRow({"1", "8:0", "9:0", "0", "", c.volume}));
+    world.editor.LoadTaskIntoEditor();
+    EXPECT_EQ(world.view.slider, c.position);
+    EXPECT_EQ(world.view.volumeLabel, c.label);
+  }
+}
+
+TEST(LoadTaskIntoEditor, WithoutASelectionChangesNothing) {
+  CommandWorld world;
+  world.AddRow({"1", "8:30", "9:0", "3", "", "40"});
+  world.view.taskId = "";
+  world.editor.LoadTaskIntoEditor();
+  EXPECT_EQ(world.view.tab, kHomePage);
+  EXPECT_EQ(world.view.taskId, "");
+  EXPECT_EQ(world.view.slider, 100);
+  EXPECT_TRUE(world.journal.entries.empty());
+}
+
+TEST(LoadTaskIntoEditor, ComingBackToTheAddTabByHandMakesANewTaskWithTheLoadedTimes) {
+  CommandWorld world;
+  const std::string music = world.AddLibraryFile("bell.mp3");
+  world.table.SetSelectedRow(world.AddRow({"1", "8:30", "9:0", "3", music, "40"}));
+  world.editor.LoadTaskIntoEditor();
+
+  world.view.tab = kHomePage;  // the user's tab switches
+  world.editor.PrefillNewTask();
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.editor.SaveTask();
+
+  ASSERT_EQ(world.table.RowCount(), 2);
+  EXPECT_EQ(world.table.Row(1).cells, (std::array<std::string, kColumnCount>{"", "2", "8:30", "9:0", "3", "", "100"}));
+  EXPECT_EQ(world.table.Row(0).cells[MusicPath], music) << "the loaded task is left alone";
+}
+
+TEST(SaveTask, StoresTheLoopCountTextAsTyped) {
+  for (const char* loops : {"-3", "abc", "", "０", "007"}) {
+    SCOPED_TRACE(loops);
+    CommandWorld world;
+    world.view.loopCount = loops;
+    world.editor.SaveTask();
+    EXPECT_EQ(world.table.CellText(0, LoopCount), loops);
+  }
+}
+
+TEST(UpdateVolumeLabel, ShowsTheSliderPositionAndSavingStoresIt) {
+  CommandWorld world;
+  world.view.slider = 1;
+  world.editor.UpdateVolumeLabel();
+  EXPECT_EQ(world.view.volumeLabel, "1%");
+  world.editor.SaveTask();
+  EXPECT_EQ(world.table.CellText(0, Volume), "1");
+}
+
+TEST(OnTaskFlagChangedByUser, SavesTheTablesAtOnce) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.table.SetEnabledFlag(0, 1);
+  world.editor.OnTaskFlagChangedByUser(0);
+  EXPECT_EQ(world.saves, 1);
+}
+
+}  // namespace
+}  // namespace qom

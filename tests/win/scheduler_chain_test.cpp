@@ -1,0 +1,116 @@
+// The whole chain in the real window: the scheduler thread starts and stops
+// a task at its minutes, also while a message box holds the UI thread.
+#include "app/app_win.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/win_text_win.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "common/text.h"
+#include "tasks/task_file.h"
+#include "support/fake_services.h"
+#include "support/window_test_support.h"
+
+namespace qom {
+namespace {
+
+// An offset that puts the clock the given time before the next minute.
+int64_t OffsetToBeforeMinute(int64_t beforeMs) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const int64_t intoMinute = now.wSecond * 1000 + now.wMilliseconds;
+  int64_t offset = 60000 - intoMinute - beforeMs;
+  if (offset < 0) offset += 60000;
+  return offset;
+}
+
+std::string TimeText(const LocalTime& t) { return IntToText(t.hour) + ":" + IntToText(t.minute); }
+
+LocalTime Plus(LocalTime t, int minutes) {
+  int total = t.hour * 60 + t.minute + minutes;
+  total %= 24 * 60;
+  t.hour = total / 60;
+  t.minute = total % 60;
+  return t;
+}
+
+size_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i] == call) return i;
+  }
+  return calls.size();
+}
+
+TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
+  test::InitControls();
+  test::TempFolder folder;
+  const std::string run = NarrowToGbk(folder.Path());
+  const DataPaths paths = DataPaths::For(run);
+  const WindowsClock clock(OffsetToBeforeMinute(3000));
+  const LocalTime start = Plus(clock.Now(), 1);
+
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  TaskRow task;
+  task.cells[TaskId] = "1";
+  task.cells[StartTime] = TimeText(start);
+  task.cells[EndTime] = TimeText(Plus(start, 1));
+  task.cells[LoopCount] = "0";
+  task.cells[MusicPath] = paths.soundLibrary + "\\铃声.mp3";
+  task.cells[Volume] = "40";
+  WindowsFileSystem files;
+  ASSERT_TRUE(files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile({task})));
+  ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n"));
+
+  test::FakeServices services;
+  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
+  ASSERT_TRUE(app.Start(SW_SHOW));
+  test::PumpMessages();
+
+  // A message box holds the UI thread across the start minute; a second
+  // thread closes it well after the minute began.
+  std::atomic<bool> closed{false};
+  size_t callsBeforeClose = 0;
+  std::thread closer([&] {
+    Sleep(6000);
+    callsBeforeClose = services.calls.Calls().size();
+    HWND box = nullptr;
+    for (int i = 0; i < 50 && !box; ++i, Sleep(100)) box = FindWindowW(L"#32770", L"busy");
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    closed = true;
+  });
+  MessageBoxW(app.Window().Handle(), L"holding the UI thread", L"busy", MB_OK);
+  closer.join();
+  ASSERT_TRUE(closed);
+
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  auto calls = services.calls.Calls();
+  const size_t volume = IndexOf(calls, "volume " + pid + " 0.40");
+  const size_t play = IndexOf(calls, "play -1 " + task.cells[MusicPath]);
+  ASSERT_LT(play, calls.size()) << "the task did not start";
+  EXPECT_LT(volume, play);
+  EXPECT_LT(play, callsBeforeClose) << "the start waited for the message box";
+
+  // The end minute: pause, then full volume again.
+  ASSERT_TRUE(test::PumpUntil([&] { return IndexOf(services.calls.Calls(), "pause") < services.calls.Calls().size(); }, 70000));
+  test::PumpUntil([&] { return IndexOf(services.calls.Calls(), "volume " + pid + " 1.00") < services.calls.Calls().size(); }, 3000);
+  calls = services.calls.Calls();
+  EXPECT_LT(IndexOf(calls, "pause"), IndexOf(calls, "volume " + pid + " 1.00"));
+  EXPECT_LT(IndexOf(calls, "volume " + pid + " 1.00"), calls.size());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "play -1 " + task.cells[MusicPath]), 1);
+
+  test::PumpMessages();
+  const std::string log = GetWindowTextGbk(app.Window().Control("编辑框日志"));
+  EXPECT_NE(log.find("    任务开始播放，任务ID：1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("    任务停止播放，任务ID：1\r\n"), std::string::npos) << log;
+  EXPECT_LT(log.find("任务开始播放"), log.find("任务停止播放"));
+
+  DestroyWindow(app.Window().Handle());
+  test::PumpMessages();
+}
+
+}  // namespace
+}  // namespace qom
