@@ -127,12 +127,7 @@ void IniDocument::Parse(std::string_view bytes) {
     bytes.remove_prefix(3);
   }
   sections_.emplace_back();
-  for (const RawLine& raw : SplitLines(bytes)) {
-    Line line;
-    line.text = std::string(raw.text);
-    line.ending = std::string(raw.ending);
-    AddLine(std::move(line));
-  }
+  for (const RawLine& raw : SplitLines(bytes)) AddLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
 }
 
 namespace {
@@ -176,20 +171,26 @@ LineMeaning Classify(std::string_view text) {
 
 }  // namespace
 
-void IniDocument::AddLine(Line line) {
-  const LineMeaning m = Classify(line.text);
+IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending) {
+  const LineMeaning m = Classify(text);
+  Line line;
+  line.kind = m.header ? LineKind::Header : m.blank ? LineKind::Blank : LineKind::Key;
   line.name = std::string(m.name);
   line.value = std::string(m.value);
   line.hasValue = m.hasValue;
-  if (m.header) {
-    line.kind = LineKind::Header;
+  line.text = std::move(text);
+  line.ending = std::move(ending);
+  return line;
+}
+
+void IniDocument::AddLine(Line line) {
+  if (line.kind == LineKind::Header) {
     firstSection_.emplace(Fold(line.name), sections_.size());
     Section section;
     section.lines.push_back(std::move(line));
     sections_.push_back(std::move(section));
     return;
   }
-  line.kind = m.blank ? LineKind::Blank : LineKind::Key;
   Section& section = sections_.back();
   if (line.kind == LineKind::Key) section.firstKey.emplace(Fold(line.name), section.lines.size());
   section.lines.push_back(std::move(line));
@@ -246,13 +247,22 @@ bool ReadsBackAs(std::string_view text, std::string_view ending, bool header,
 
 }  // namespace
 
-void IniDocument::InsertKeyLine(Section& section, Line line) {
-  // After the section's last line that is not blank (its header at least),
-  // so blank lines that part it from the next section stay in place.
+// A new key goes after the section's last line that is not blank (its
+// header at least), so blank lines that part it from the next section stay
+// where they are.
+size_t IniDocument::KeyInsertPoint(const Section& section) {
   size_t at = section.lines.size();
   while (at > 0 && section.lines[at - 1].kind == LineKind::Blank) --at;
-  section.firstKey.emplace(Fold(line.name), at);
-  section.lines.insert(section.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  return at;
+}
+
+// A line that ends the file without a line break gets one before a line is
+// put after it. Returns false when that changes how the line reads.
+bool IniDocument::Terminate(Line& line) {
+  if (!line.ending.empty()) return true;
+  line.ending = "\r\n";
+  return line.kind == LineKind::Blank ||
+         ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.name));
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -263,69 +273,43 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   const std::string foldedKey = Fold(Trim(key));
   if (foldedSection.empty() || foldedKey.empty()) return false;
 
-  // A line that the rest of the model cannot describe makes us read the
-  // bytes again; the bytes themselves are right either way.
-  bool reparse = false;
+  // New lines are written as the profile functions write them: the name
+  // without leading blanks, '=', the value, CR LF.
+  Line keyLine = MakeLine(std::string(TrimLeft(key)) + "=" + std::string(value), "\r\n");
+  // When a line we wrote does not read back as meant (a name holding '=' or
+  // a line break, a value ending in a lead byte that takes the CR with it),
+  // the model is rebuilt from the bytes, which are right either way.
+  bool readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
+
   const auto s = firstSection_.find(foldedSection);
-  if (s != firstSection_.end()) {
+  if (s == firstSection_.end()) {
+    // A new section at the end of the file, with no blank line before it.
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+      if (it->lines.empty()) continue;
+      readsBack = Terminate(it->lines.back()) && readsBack;
+      break;
+    }
+    Line header = MakeLine("[" + std::string(TrimLeft(section)) + "]", "\r\n");
+    readsBack = ReadsBackAs(header.text, header.ending, true, foldedSection) && readsBack;
+    AddLine(std::move(header));
+    AddLine(std::move(keyLine));
+  } else {
     Section& found = sections_[s->second];
     const auto k = found.firstKey.find(foldedKey);
     if (k != found.firstKey.end()) {
+      // In place, under the name as the file spells it.
       Line& line = found.lines[k->second];
       if (line.hasValue && line.value == value) return false;
-      line.text = line.name + "=" + std::string(value);
-      line.value = std::string(Classify(line.text).value);
-      line.hasValue = true;
-      reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey);
+      line = MakeLine(line.name + "=" + std::string(value), std::move(line.ending));
+      readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
     } else {
-      // A new key directly after the last line that is not blank: if that
-      // line ends the file without a line break, it gets one.
-      size_t at = found.lines.size();
-      while (at > 0 && found.lines[at - 1].kind == LineKind::Blank) --at;
-      if (at > 0 && found.lines[at - 1].ending.empty()) {
-        found.lines[at - 1].ending = "\r\n";
-        reparse = !ReadsBackAs(found.lines[at - 1].text, "\r\n", found.lines[at - 1].kind == LineKind::Header,
-                               Fold(found.lines[at - 1].name));
-      }
-      Line line;
-      line.kind = LineKind::Key;
-      line.text = std::string(TrimLeft(key)) + "=" + std::string(value);
-      line.ending = "\r\n";
-      const LineMeaning m = Classify(line.text);
-      line.name = std::string(m.name);
-      line.value = std::string(m.value);
-      line.hasValue = true;
-      reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey) || reparse;
-      InsertKeyLine(found, std::move(line));
+      const size_t at = KeyInsertPoint(found);
+      if (at > 0) readsBack = Terminate(found.lines[at - 1]) && readsBack;
+      found.firstKey.emplace(foldedKey, at);
+      found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
     }
-  } else {
-    // A new section at the end of the file, with no blank line before it.
-    Section* last = nullptr;
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
-      if (!it->lines.empty()) {
-        last = &*it;
-        break;
-      }
-    }
-    if (last != nullptr && last->lines.back().ending.empty()) {
-      Line& tail = last->lines.back();
-      tail.ending = "\r\n";
-      if (tail.kind != LineKind::Blank) {
-        reparse = !ReadsBackAs(tail.text, tail.ending, tail.kind == LineKind::Header, Fold(tail.name));
-      }
-    }
-    Line header;
-    header.text = "[" + std::string(TrimLeft(section)) + "]";
-    header.ending = "\r\n";
-    reparse = !ReadsBackAs(header.text, header.ending, true, foldedSection) || reparse;
-    Line line;
-    line.text = std::string(TrimLeft(key)) + "=" + std::string(value);
-    line.ending = "\r\n";
-    reparse = !ReadsBackAs(line.text, line.ending, false, foldedKey) || reparse;
-    AddLine(std::move(header));
-    AddLine(std::move(line));
   }
-  if (reparse) Reparse();
+  if (!readsBack) Reparse();
   return true;
 }
 

@@ -49,10 +49,12 @@ class IniDocument {
     std::unordered_map<std::string, size_t> firstKey;  // folded key name -> line
   };
 
+  static Line MakeLine(std::string text, std::string ending);
+  static size_t KeyInsertPoint(const Section& section);
+  static bool Terminate(Line& line);
   void Parse(std::string_view bytes);
   void AddLine(Line line);
   void Reparse();
-  void InsertKeyLine(Section& section, Line line);
 
   std::string bom_;
   std::vector<Section> sections_;  // sections_[0]: the lines before the first header

@@ -53,6 +53,7 @@ std::string EncodeTaskFile(const TaskRows& rows) {
 
 TaskRows DecodeTaskFile(std::string_view bytes) {
   TaskRows rows;
+  rows.reserve(bytes.size() / (kFixedPart + 2) / kColumnCount);  // a well-formed file's row count at most
   size_t column = 0;  // column records since the last row record
   size_t at = 0;
   while (at < bytes.size()) {

@@ -35,7 +35,11 @@ inline std::string SourceFolder() {
 }
 
 inline std::string ReaderFixture(const std::string& name) {
+#if defined(QOM_TEST_FIXTURES)
+  return DosPathOf(std::string(QOM_TEST_FIXTURES) + "/" + name);
+#else
   return DosPathOf(SourceFolder() + "../audio/fixtures/" + name);
+#endif
 }
 
 inline std::string ToneFixture(const std::string& name) {

@@ -169,8 +169,12 @@ TEST_F(MainWindowTest, EveryControlHasItsDesignedKindPlaceSizeAndText) {
     EXPECT_EQ(rect.left, expected.x);
     EXPECT_EQ(rect.top, expected.y);
     EXPECT_EQ(rect.right - rect.left, expected.width);
-    if (expected.height >= 0) EXPECT_EQ(rect.bottom - rect.top, expected.height);
-    if (expected.text) EXPECT_EQ(GetWindowTextGbk(control), expected.text);
+    if (expected.height >= 0) {
+      EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    }
+    if (expected.text) {
+      EXPECT_EQ(GetWindowTextGbk(control), expected.text);
+    }
   }
 }
 

@@ -98,7 +98,17 @@ class FakeFiles : public CommandFiles {
     bool folder;
   };
 
-  bool EntryExists(const std::string& path) override { return Find(path) != nullptr; }
+  // A pattern in the last part exists when any entry of its folder matches.
+  bool EntryExists(const std::string& path) override {
+    const std::string name = NamePart(path);
+    if (name.find_first_of("*?") == std::string::npos) return Find(path) != nullptr;
+    for (const Entry& entry : _entries) {
+      if (Parent(entry.key) == Key(ParentPath(path)) && Matches(AsciiLower(name), NamePart(entry.key))) {
+        return true;
+      }
+    }
+    return false;
+  }
 
   static std::string Key(std::string_view path) {
     std::string slashes(path);

@@ -1,0 +1,237 @@
+#include "commands/task_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "fakes/command_world.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+using Calls = std::vector<std::string>;
+
+TEST(ShowTaskMenu, NeedsARowSelectedBeforehand) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.menu.pointer = {100, 200};
+  world.taskMenu.ShowTaskMenu();
+  EXPECT_TRUE(world.menu.shownAt.empty());
+}
+
+TEST(ShowTaskMenu, PopsUpBesideThePointerAndRunsTheChosenItem) {
+  CommandWorld world;
+  world.table.SetSelectedRow(world.AddRow({"4", "8:30", "9:0", "3", "", "40"}));
+  world.menu.pointer = {100, 200};
+  world.menu.chosenItem = kMenuEditTask;
+
+  world.taskMenu.ShowTaskMenu();
+
+  ASSERT_EQ(world.menu.shownAt.size(), 1u);
+  EXPECT_EQ(world.menu.shownAt[0].x, 103);
+  EXPECT_EQ(world.menu.shownAt[0].y, 203);
+  EXPECT_EQ(world.view.tab, kAddPage);
+  EXPECT_EQ(world.view.taskId, "4");
+}
+
+TEST(ShowTaskMenu, ADismissedMenuDoesNothing) {
+  CommandWorld world;
+  world.table.SetSelectedRow(world.AddRowWithId("1"));
+  world.menu.chosenItem = 0;
+  world.taskMenu.ShowTaskMenu();
+  EXPECT_EQ(world.menu.shownAt.size(), 1u);
+  EXPECT_EQ(world.table.RowCount(), 1);
+  EXPECT_EQ(world.view.tab, kHomePage);
+  EXPECT_TRUE(world.journal.entries.empty());
+}
+
+TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
+  const std::string music = std::string(kLibrary) + "\\bell.mp3";
+  const struct {
+    const char* what;
+    int32_t playState;
+    const char* captionBefore;
+    bool musicExists;
+    Calls expectedCalls;
+    const char* captionAfter;
+  } cases[] = {
+      {"playing (a test or a scheduled task)", 1, kStopMusicCaption, true,
+       {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
+      {"playing, the task's file is missing", 1, kTestMusicCaption, false,
+       {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
+      {"a test that ended by itself", 0, kStopMusicCaption, true,
+       {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music)}, kStopMusicCaption},
+      {"paused after a task's end", -1, kTestMusicCaption, true,
+       {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music)}, kStopMusicCaption},
+      {"not playing, the file is missing", 0, kTestMusicCaption, false, {}, kTestMusicCaption},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    if (c.musicExists) world.AddLibraryFile("bell.mp3");
+    world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "40"}));
+    world.player.state = c.playState;
+    world.menu.caption = c.captionBefore;
+
+    world.taskMenu.RunMenuCommand(kMenuTestMusic);
+
+    EXPECT_EQ(world.journal.entries, c.expectedCalls);
+    EXPECT_EQ(world.menu.caption, c.captionAfter);
+  }
+}
+
+TEST(ToggleTestPlayback, TwoClicksStartAndStopATest) {
+  CommandWorld world;
+  const std::string music = world.AddLibraryFile("bell.mp3");
+  world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "100"}));
+
+  world.taskMenu.ToggleTestPlayback();
+  EXPECT_EQ(world.menu.caption, kStopMusicCaption);
+  world.taskMenu.ToggleTestPlayback();
+
+  EXPECT_EQ(world.menu.caption, kTestMusicCaption);
+  EXPECT_EQ(world.journal.entries, (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
+                                          VolumeCall(kOwnProcessId, 1.0f)}));
+}
+
+// A library file named by the selected row 0 and an ordinary second task.
+struct DeleteWorld : CommandWorld {
+  DeleteWorld() {
+    music = AddLibraryFile("bell.mp3");
+    table.SetSelectedRow(AddRow({"1", "8:0", "8:30", "0", music, "100"}));
+    AddRow({"2", "9:0", "9:30", "0", "", "100"});
+  }
+  std::string music;
+};
+
+TEST(DeleteTask, AsksAboutTheMusicFileAndFollowsTheAnswer) {
+  const struct {
+    MessageBoxAnswer answer;
+    bool fileKept;
+    int rowsAfter;
+    int saves;
+  } cases[] = {
+      {MessageBoxAnswer::Yes, false, 1, 1},
+      {MessageBoxAnswer::No, true, 1, 1},
+      {MessageBoxAnswer::Cancel, true, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    DeleteWorld world;
+    world.prompts.answer = c.answer;
+
+    world.taskMenu.RunMenuCommand(kMenuDeleteTask);
+
+    ASSERT_EQ(world.prompts.boxes.size(), 1u);
+    EXPECT_EQ(world.prompts.boxes[0].text, "是否删除音乐文件？");
+    EXPECT_EQ(world.prompts.boxes[0].title, "注意：");
+    EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::YesNoCancelQuestion);
+    EXPECT_EQ(world.files.HasFile(world.music), c.fileKept);
+    EXPECT_EQ(world.table.RowCount(), c.rowsAfter);
+    EXPECT_EQ(world.table.CellText(0, TaskId), c.rowsAfter == 1 ? "2" : "1");
+    EXPECT_EQ(world.saves, c.saves);
+  }
+}
+
+TEST(DeleteTask, SavesRightAfterTheRowIsGone) {
+  DeleteWorld world;
+  world.prompts.answer = MessageBoxAnswer::Yes;
+  world.taskMenu.DeleteTask();
+  EXPECT_EQ(world.journal.entries, (Calls{"box 是否删除音乐文件？", "remove " + world.music, "save"}));
+}
+
+TEST(DeleteTask, RemovesOnlyTheRowWhenTheFileIsNotTheTasksOwnLibraryFile) {
+  const struct {
+    const char* what;
+    const char* path;
+    const char* otherTaskPath;  // the second task's music
+  } cases[] = {
+      {"missing file", "C:\\qom\\QOMdata\\sound\\gone.mp3", ""},
+      {"outside the program", "C:\\Windows\\system32\\kernel32.dll", ""},
+      {"the program's own files", "C:\\qom\\QOMdata\\qomin2.ebb", ""},
+      {"climbs out of the library", "C:\\qom\\QOMdata\\sound\\..\\qomin2.ebb", ""},
+      {"climbs out with slashes", "C:\\qom\\QOMdata\\sound\\../qomin2.ebb", ""},
+      {"a library sub-folder", "C:\\qom\\QOMdata\\sound\\old\\a.mp3", ""},
+      {"a folder named like the library", "C:\\qom\\QOMdata\\soundtrack\\a.mp3", ""},
+      {"the library folder itself", "C:\\qom\\QOMdata\\sound", ""},
+      {"the library with a trailing dot", "C:\\qom\\QOMdata\\sound\\.", ""},
+      {"a pattern", "C:\\qom\\QOMdata\\sound\\*", ""},
+      {"another task names it", "C:\\qom\\QOMdata\\sound\\shared.mp3", "C:\\qom\\QOMdata\\sound\\shared.mp3"},
+      {"another task names it in other case", "C:\\qom\\QOMdata\\sound\\shared.mp3",
+       "c:\\QOM\\qomdata\\SOUND\\SHARED.MP3"},
+      {"another task names it in another spelling", "C:\\qom\\QOMdata\\sound\\shared.mp3",
+       "C:\\qom\\QOMdata\\sound\\.\\shared.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    world.files.AddFolder("C:\\Windows");
+    world.files.AddFolder("C:\\Windows\\system32");
+    world.files.AddFile("C:\\Windows\\system32\\kernel32.dll");
+    world.files.AddFile("C:\\qom\\QOMdata\\qomin2.ebb");
+    world.files.AddFolder("C:\\qom\\QOMdata\\sound\\old");
+    world.files.AddFile("C:\\qom\\QOMdata\\sound\\old\\a.mp3");
+    world.files.AddFolder("C:\\qom\\QOMdata\\soundtrack");
+    world.files.AddFile("C:\\qom\\QOMdata\\soundtrack\\a.mp3");
+    world.files.AddFile("C:\\qom\\QOMdata\\sound\\shared.mp3");
+    world.files.AddFile("C:\\qom\\QOMdata\\sound\\x.mp3");
+    world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", c.path, "100"}));
+    world.AddRow({"2", "9:0", "9:30", "0", c.otherTaskPath, "100"});
+    world.prompts.answer = MessageBoxAnswer::Yes;
+
+    world.taskMenu.DeleteTask();
+
+    EXPECT_TRUE(world.prompts.boxes.empty());
+    EXPECT_TRUE(world.files.removeAttempts.empty());
+    EXPECT_EQ(world.table.RowCount(), 1);
+    EXPECT_EQ(world.table.CellText(0, TaskId), "2");
+    EXPECT_EQ(world.saves, 1);
+  }
+}
+
+TEST(DeleteTask, ALibraryPathInOtherLetterCaseIsStillTheLibrary) {
+  CommandWorld world;
+  world.AddLibraryFile("bell.mp3");
+  const std::string spelled = "c:\\QOM\\qomdata\\SOUND\\bell.mp3";
+  world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", spelled, "100"}));
+  world.prompts.answer = MessageBoxAnswer::Yes;
+  world.taskMenu.DeleteTask();
+  EXPECT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.files.removeAttempts, Calls{spelled});
+  EXPECT_FALSE(world.files.HasFile(std::string(kLibrary) + "\\bell.mp3"));
+}
+
+TEST(DeleteTask, AFileThatCannotBeDeletedStillLosesTheRow) {
+  DeleteWorld world;
+  world.files.MakeUndeletable(world.music);
+  world.prompts.answer = MessageBoxAnswer::Yes;
+  world.taskMenu.DeleteTask();
+  EXPECT_TRUE(world.files.HasFile(world.music));
+  EXPECT_EQ(world.table.RowCount(), 1);
+  EXPECT_EQ(world.prompts.boxes.size(), 1u) << "no second box reports the failure";
+}
+
+TEST(DeleteTask, TheLastRowsIdIsHandedOutAgain) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.table.SetSelectedRow(world.AddRowWithId("2"));
+  world.taskMenu.DeleteTask();
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  EXPECT_EQ(world.view.taskId, "2");
+}
+
+TEST(DeleteTask, WithoutASelectionChangesNothing) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.taskMenu.DeleteTask();
+  EXPECT_EQ(world.table.RowCount(), 1);
+  EXPECT_EQ(world.saves, 0);
+}
+
+}  // namespace
+}  // namespace qom
