@@ -76,7 +76,7 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
   mp3.fdwFlags = MPEGLAYER3_FLAG_PADDING_OFF;
   mp3.nBlockSize = static_cast<WORD>(frame.frameLength - (frame.padding ? 1 : 0));
   mp3.nFramesPerBlock = 1;
-  mp3.nCodecDelay = 0;
+  mp3.nCodecDelay = 0;  // no samples to drop: every decoded sample is played
 
   WAVEFORMATEX pcm{};
   pcm.wFormatTag = WAVE_FORMAT_PCM;
@@ -87,8 +87,13 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
   pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
   pcm.cbSize = 0;
 
-  if (acmStreamOpen(&_stream, nullptr, reinterpret_cast<WAVEFORMATEX*>(&mp3), &pcm, nullptr, 0, 0,
-                    ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+  // Any codec that takes the format; one that cannot keep up with real
+  // time is still far faster than playback needs.
+  auto open = [&](DWORD flags) {
+    return acmStreamOpen(&_stream, nullptr, reinterpret_cast<WAVEFORMATEX*>(&mp3), &pcm, nullptr,
+                         0, 0, flags) == MMSYSERR_NOERROR;
+  };
+  if (!open(0) && !open(ACM_STREAMOPENF_NONREALTIME)) {
     _stream = nullptr;
     return false;
   }

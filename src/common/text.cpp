@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "common/gbk_literals.h"
-
 namespace qom {
 
 std::string FoldFullWidth(std::string_view text) {
@@ -57,8 +55,6 @@ std::string RealToText(double value) {
   std::snprintf(buffer, sizeof buffer, "%.13g", value);
   return buffer;
 }
-
-std::string BoolToText(bool value) { return value ? "真" : "假"; }
 
 std::vector<std::string> SplitGbk(std::string_view text, char separator) {
   std::vector<std::string> parts;

@@ -14,7 +14,7 @@ constexpr int kColumnCount = 7;
 // The list-view keeps a row's state image in four bits: 0 no box, 1 clear,
 // 2 ticked. The enabled flag is the state image minus one.
 constexpr int32_t StateImageForFlag(int32_t flag) {
-  return flag < -1 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(flag + 1) & 0xFu);
+  return flag < -1 ? 0 : static_cast<int32_t>((static_cast<uint32_t>(flag) + 1u) & 0xFu);
 }
 constexpr int32_t FlagForStateImage(int32_t stateImage) { return stateImage - 1; }
 

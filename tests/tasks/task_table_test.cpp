@@ -90,6 +90,7 @@ TEST(TaskTable, EnabledFlagIsTheStateImageMinusOneInFourBits) {
   const FlagCase cases[] = {
       {1, 1, 2},   {0, 0, 1},   {-1, -1, 0}, {-2, -1, 0}, {-100, -1, 0},
       {2, 2, 3},   {14, 14, 15}, {15, -1, 0}, {16, 0, 1},  {17, 1, 2},
+      {INT32_MAX, -1, 0},  // INT32_MAX + 1 wraps in four bits to 0
   };
   for (const FlagCase& c : cases) {
     TaskTable table;
