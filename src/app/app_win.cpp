@@ -19,7 +19,18 @@ App::App(HINSTANCE instance, const WindowsClock& clock, AppServices services, st
       _paths(DataPaths::For(runDirectory)),
       _exePath(std::move(exePath)),
       _log([this] { _window.WakeForLog(); }),
-      _startupPorts(_window, [this] { SyncStartAtBoot(); }) {}
+      _startupPorts(_window, [this] { SyncStartAtBoot(); }),
+      _editorView(_window),
+      _prompts(_window),
+      _openDialog(_window),
+      _menuView(_window),
+      _pump(_window),
+      _commandFiles(_paths.runDirectory),
+      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
+      _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
+      _menu(_table, _menuView, _editor, _services.player, _services.volume,
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, [this] { SaveTables(); }),
+      _cleanup(_table, _commandFiles, _pump, _prompts) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
@@ -32,6 +43,8 @@ bool App::Start(int show) {
 }
 
 StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths}; }
+
+void App::SaveTables() { SaveTaskTables(Context()); }
 
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
@@ -59,19 +72,19 @@ void App::OnMainWindowDestroying() {
   RunShutdownSequence(Context());
 }
 
-void App::OnTabChangedByUser() {}
+void App::OnTabChangedByUser() { _editor.PrefillNewTask(); }
 
-void App::OnTaskMenuRequested() {}
+void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
-void App::OnTaskMenuCommand(int) {}
+void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
-void App::OnAddSaveClicked() {}
+void App::OnAddSaveClicked() { _editor.SaveTask(); }
 
-void App::OnSetMusicClicked() {}
+void App::OnSetMusicClicked() { _import.ImportMusic(); }
 
-void App::OnVolumeSliderMoved() { UpdateVolumeLabel(); }
+void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
-void App::OnCleanUpClicked() {}
+void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 
 void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
 
@@ -91,16 +104,11 @@ void App::OnPowerOffSettingChanged() {
   _powerOff.Set(enabled, selectedText("组合框1定时关机时"), selectedText("组合框1定时关机分"));
 }
 
-void App::OnTaskFlagChangedByUser(int32_t) {}
+void App::OnTaskFlagChangedByUser(int32_t row) { _editor.OnTaskFlagChangedByUser(row); }
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;
   qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
-}
-
-void App::UpdateVolumeLabel() {
-  const auto position = static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
-  SetWindowTextGbk(_window.Control("透明标签音量大小"), IntToText(position) + "%");
 }
 
 int RunMessageLoop(MainWindow& window) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/activity_log.h"
+#include "app/command_ports_win.h"
 #include "app/data_paths.h"
 #include "app/main_window_events.h"
 #include "app/main_window_win.h"
@@ -16,7 +17,11 @@
 #include "app/task_list_view_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
+#include "commands/library_cleanup.h"
+#include "commands/music_import.h"
 #include "commands/startup_registration_win.h"
+#include "commands/task_editor.h"
+#include "commands/task_menu.h"
 #include "common/system_clock_win.h"
 #include "common/windows_file_system_win.h"
 #include "schedule/power_control.h"
@@ -65,9 +70,9 @@ class App : public MainWindowEvents {
 
  private:
   StartupContext Context();
+  void SaveTables();
   void StartScheduler();
   void SyncStartAtBoot();
-  void UpdateVolumeLabel();
 
   HINSTANCE _instance;
   const WindowsClock& _clock;
@@ -81,6 +86,16 @@ class App : public MainWindowEvents {
   WindowsFileSystem _files;
   TaskSchedulerRegistration _startupRegistration;
   WindowStartupPorts _startupPorts;
+  WindowEditorView _editorView;
+  WindowPromptsWin _prompts;
+  OpenFileDialogWin _openDialog;
+  TaskMenuViewWin _menuView;
+  MessagePumpWin _pump;
+  CommandFilesWin _commandFiles;
+  TaskEditor _editor;
+  MusicImport _import;
+  TaskMenu _menu;
+  LibraryCleanup _cleanup;
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;

@@ -42,6 +42,8 @@ class MainWindow {
   void SetCurrentTab(int page);
 
   HMENU TaskMenu() const { return _taskMenu; }
+  // True once the shutdown sequence has run: the window is going away.
+  bool Closing() const { return _destroyed; }
   // Translates keys for the window (Esc closes, Tab moves the focus); true
   // when the message was used.
   bool PreTranslate(MSG& message);

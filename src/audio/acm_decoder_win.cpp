@@ -232,7 +232,8 @@ bool AcmDecoder::DecodeMore(PcmChunk& chunk) {
 void AcmDecoder::Step(std::vector<int16_t>& pcm) {
   bool atEnd = false;
   bool formatChanges = false;
-  for (size_t queued = 0; queued < kFramesPerConvert;) {
+  size_t queued = 0;
+  while (queued < kFramesPerConvert) {
     if (!_frameWaiting && !_reader.NextFrame(_frame)) {
       atEnd = true;
       break;
@@ -246,11 +247,16 @@ void AcmDecoder::Step(std::vector<int16_t>& pcm) {
     _frameWaiting = false;
     ++queued;
   }
+  const size_t before = pcm.size();
   if (!_stream.Convert(false, pcm)) {
     _finished = true;
     return;
   }
-  if (!atEnd && !formatChanges) return;
+  if (!atEnd && !formatChanges) {
+    // A codec that neither takes more data nor gives any would stall here.
+    if (queued == 0 && pcm.size() == before) _finished = true;
+    return;
+  }
   // A codec that holds nothing more may refuse the flush; that is no error.
   _stream.Convert(true, pcm);
   if (atEnd) {

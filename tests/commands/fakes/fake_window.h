@@ -15,9 +15,8 @@
 
 namespace qom::fakes {
 
-// Behaves like the real controls: the time boxes hold the items 0..23 and
-// 0..59 and lose their selection for an index without an item; the slider
-// keeps to 1..100.
+// The Add tab's controls: the time boxes hold the items 0..23 and 0..59, the
+// slider keeps to 1..100 as the control does.
 class FakeEditorView : public EditorView {
  public:
   explicit FakeEditorView(Journal& journal) : _journal(journal) {}
@@ -31,7 +30,9 @@ class FakeEditorView : public EditorView {
   }
   void SelectTimeItem(TimeBox box, int32_t index) override {
     const int32_t items = box == TimeBox::StartHour || box == TimeBox::EndHour ? 24 : 60;
-    timeIndex[Slot(box)] = index >= 0 && index < items ? index : -1;
+    // The editor says -1 itself for a value without an item; anything else
+    // out of range is kept visible here instead of being cleared.
+    timeIndex[Slot(box)] = index >= -1 && index < items ? index : kOutOfRange;
   }
 
   std::string LoopCountText() override { return loopCount; }
@@ -56,6 +57,8 @@ class FakeEditorView : public EditorView {
     SelectTimeItem(TimeBox::EndHour, endHour);
     SelectTimeItem(TimeBox::EndMinute, endMinute);
   }
+
+  static constexpr int32_t kOutOfRange = -99;
 
   std::string taskId;
   std::array<int32_t, 4> timeIndex{0, 0, 0, 0};  // start-up selects item 0

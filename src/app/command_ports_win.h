@@ -1,0 +1,87 @@
+// The task editing commands' view of the main window and the file system.
+#pragma once
+
+#include <windows.h>
+
+#include "app/main_window_win.h"
+#include "commands/command_ports.h"
+
+namespace qom {
+
+class WindowEditorView : public EditorView {
+ public:
+  explicit WindowEditorView(MainWindow& window) : _window(window) {}
+  std::string TaskIdText() override;
+  void SetTaskIdText(const std::string& text) override;
+  std::string SelectedTimeText(TimeBox box) override;
+  void SelectTimeItem(TimeBox box, int32_t index) override;
+  std::string LoopCountText() override;
+  void SetLoopCountText(const std::string& text) override;
+  std::string MusicPathText() override;
+  void SetMusicPathText(const std::string& text) override;
+  int32_t SliderPosition() override;
+  void SetSliderPosition(int32_t position) override;
+  void SetVolumeLabelText(const std::string& text) override;
+  int32_t CurrentTab() override { return _window.CurrentTab(); }
+  void SetCurrentTabQuietly(int32_t page) override { _window.SetCurrentTab(page); }
+
+ private:
+  HWND TimeCombo(TimeBox box) const;
+  MainWindow& _window;
+};
+
+class WindowPromptsWin : public WindowPrompts {
+ public:
+  explicit WindowPromptsWin(MainWindow& window) : _window(window) {}
+  void PlayDefaultBeep() override { MessageBeep(MB_OK); }
+  MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title, MessageBoxKind kind) override;
+
+ private:
+  MainWindow& _window;
+};
+
+class OpenFileDialogWin : public OpenFileDialog {
+ public:
+  explicit OpenFileDialogWin(MainWindow& window) : _window(window) {}
+  std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
+                                        const std::string& filterPattern, const std::string& initialFolder) override;
+
+ private:
+  MainWindow& _window;
+};
+
+class TaskMenuViewWin : public TaskMenuView {
+ public:
+  explicit TaskMenuViewWin(MainWindow& window) : _window(window) {}
+  ScreenPoint PointerPosition() override;
+  int PopUpTaskMenu(ScreenPoint at) override;
+  void SetTestMusicCaption(const std::string& caption) override;
+
+ private:
+  MainWindow& _window;
+};
+
+class MessagePumpWin : public MessagePump {
+ public:
+  explicit MessagePumpWin(MainWindow& window) : _window(window) {}
+  bool PumpMessages() override;
+
+ private:
+  MainWindow& _window;
+};
+
+class CommandFilesWin : public CommandFiles {
+ public:
+  explicit CommandFilesWin(std::string runDirectory) : _runDirectory(std::move(runDirectory)) {}
+  bool CopyReplacing(const std::string& source, const std::string& target) override;
+  bool RemoveFile(const std::string& path) override;
+  void ListFileNames(const std::string& folder, const std::string& pattern,
+                     const std::function<bool(const std::string& name)>& onFile) override;
+  std::string RunDirectory() override { return _runDirectory; }
+
+ private:
+  bool EntryExists(const std::string& path) override;
+  std::string _runDirectory;
+};
+
+}  // namespace qom
