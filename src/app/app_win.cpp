@@ -42,7 +42,7 @@ bool App::Start(int show) {
   return _window.Create(_instance, *this, show);
 }
 
-StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths}; }
+StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
 
 void App::SaveTables() { SaveTaskTables(Context()); }
 

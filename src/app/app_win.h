@@ -78,6 +78,7 @@ class App : public MainWindowEvents {
   const WindowsClock& _clock;
   AppServices _services;
   DataPaths _paths;
+  StoreState _storeState;
   std::string _exePath;
   MainWindow _window;
   TaskTable _table;

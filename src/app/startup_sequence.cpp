@@ -47,7 +47,12 @@ void InitialiseMainWindow(const StartupContext& context) {
   ports.EnsureDirectory(context.paths.soundLibrary);
   ports.FillTimeComboBoxes();
 
-  context.table.ReplaceAll(LoadTaskFile(context.files, context.paths.taskFile));
+  std::string taskBytes;
+  if (!context.files.ReadWholeFile(context.paths.taskFile, taskBytes) && ports.PathExists(context.paths.taskFile)) {
+    context.state.keepTaskFile = true;
+    LogLine(context, "    读取失败：" + context.paths.taskFile);
+  }
+  context.table.ReplaceAll(DecodeTaskFile(taskBytes));
   LoadCheckBoxes(context);
   TaskRows rows = context.table.Snapshot();
   LoadEnabledFlags(context.files, context.paths.flagFile, rows);
@@ -82,7 +87,7 @@ void RunShutdownSequence(const StartupContext& context) {
 
 bool SaveTaskTables(const StartupContext& context) {
   const TaskRows rows = context.table.Snapshot();
-  if (!SaveTaskFile(context.files, rows, context.paths.taskFile)) {
+  if (context.state.keepTaskFile || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {
     LogSaveFailure(context, context.paths.taskFile);
     return false;
   }

@@ -32,6 +32,13 @@ class StartupPorts {
   virtual void SyncStartAtBoot() = 0;
 };
 
+// What the program learnt about its files at start-up.
+struct StoreState {
+  // The task file is there but could not be read: it is never replaced in
+  // this run, so a locked file does not come back empty.
+  bool keepTaskFile = false;
+};
+
 struct StartupContext {
   StartupPorts& ports;
   TaskTable& table;
@@ -39,6 +46,7 @@ struct StartupContext {
   LogSink& log;
   const Clock& clock;
   DataPaths paths;
+  StoreState& state;
 };
 
 void RunStartupSequence(const StartupContext& context);

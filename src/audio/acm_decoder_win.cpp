@@ -146,6 +146,9 @@ bool AcmStream::Add(const std::vector<uint8_t>& frame) {
 bool AcmStream::Convert(bool last, std::vector<int16_t>& pcm) {
   if (!_stream) return false;
   for (int round = 0; round < kMaxRoundsPerConvert; ++round) {
+    // Nothing queued: what the codec still holds comes with the next batch
+    // or the final flush.
+    if (!last && _queued == 0) return true;
     DWORD flags = last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN;
     if (!_started) flags |= ACM_STREAMCONVERTF_START;
     _header.cbSrcLength = static_cast<DWORD>(_queued);
