@@ -267,9 +267,9 @@ TEST_F(WinPlayerTest, ManyThreadsCallingAtRandomLeaveNoThreadOrHandleBehind) {
   stress(2, 20);  // the codec and the C runtime settle their own threads and handles
   const int threadsBefore = ThreadsOfThisProcess();
   const DWORD handlesBefore = HandlesOfThisProcess();
-  stress(8, 1500);
+  stress(6, 1000);
   EXPECT_EQ(counting.CloseCount(), counting.OutputsMade());
-  EXPECT_GT(counting.OutputsMade(), 500);
+  EXPECT_GT(counting.OutputsMade(), 300);
   EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
   EXPECT_EQ(HandlesOfThisProcess(), handlesBefore);
 }

@@ -1,0 +1,128 @@
+// The list-view as the task table's view, on a real list-view control.
+#include "app/task_list_view_win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "support/window_test_support.h"
+
+namespace qom {
+namespace {
+
+class TaskListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::InitControls();
+    parent = CreateWindowExW(0, WC_STATICW, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                           0, 0, 780, 300, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    view = std::make_unique<TaskListView>(list, table);
+    view->Configure();
+    view->SetFlagChangedByUser([this](int32_t row) { userTicks.push_back(row); });
+    // The static parent does not forward notifications: hand the view what
+    // the main window would.
+    SetWindowSubclass(parent, ForwardNotify, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  void TearDown() override {
+    view.reset();
+    DestroyWindow(parent);
+    test::PumpMessages();
+  }
+  static LRESULT CALLBACK ForwardNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR data) {
+    if (message == WM_NOTIFY) {
+      auto* self = reinterpret_cast<TaskListViewTest*>(data);
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == LVN_ITEMCHANGED && self->view) self->view->OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam));
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  std::string Text(int row, int column) {
+    wchar_t text[1024] = {};
+    ListView_GetItemText(list, row, column, text, 1024);
+    return NarrowToGbk(text);
+  }
+  UINT StateImage(int row) { return (ListView_GetItemState(list, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12; }
+
+  HWND parent = nullptr, list = nullptr;
+  TaskTable table;
+  std::unique_ptr<TaskListView> view;
+  std::vector<int32_t> userTicks;
+};
+
+TEST_F(TaskListViewTest, HasTheSevenColumnsWithTheirHeadersAndWidths) {
+  HWND header = ListView_GetHeader(list);
+  ASSERT_EQ(Header_GetItemCount(header), 7);
+  const char* headers[] = {"启用", "编号", "开始播放时间", "结束播放时间", "循环播放次数", "音乐文件路径", "播放音量大小"};
+  const int widths[] = {50, 50, 115, 115, 115, 115, 115};
+  for (int i = 0; i < 7; ++i) {
+    wchar_t text[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.pszText = text;
+    column.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(NarrowToGbk(text), headers[i]);
+    EXPECT_EQ(column.cx, widths[i]);
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+  }
+  const DWORD extended = ListView_GetExtendedListViewStyle(list);
+  EXPECT_TRUE(extended & LVS_EX_CHECKBOXES);
+  EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
+  EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
+  EXPECT_FALSE(extended & LVS_EX_HEADERDRAGDROP);
+}
+
+TEST_F(TaskListViewTest, ShowsTheModelsRowsTextsAndBoxes) {
+  TaskRows rows(3);
+  rows[0].cells = {"", "1", "8:0", "8:30", "0", "C:\\铃声\\长路径.mp3", "100"};
+  rows[1].cells = {"", "2", "9:0", "9:5", "3", std::string(600, 'x'), "40"};
+  rows[2].cells = {"", "3", "", "", "", "", ""};
+  rows[0].stateImage = StateImageForFlag(1);
+  rows[1].stateImage = StateImageForFlag(0);
+  rows[2].stateImage = StateImageForFlag(-1);
+  table.ReplaceAll(rows);
+  ASSERT_EQ(ListView_GetItemCount(list), 3);
+  EXPECT_EQ(Text(0, MusicPath), "C:\\铃声\\长路径.mp3");
+  EXPECT_EQ(Text(1, LoopCount), "3");
+  EXPECT_EQ(Text(1, MusicPath).size(), 600u);
+  EXPECT_EQ(StateImage(0), 2u);
+  EXPECT_EQ(StateImage(1), 1u);
+  EXPECT_EQ(StateImage(2), 0u);
+  EXPECT_TRUE(userTicks.empty());  // loading is not the user's doing
+
+  const int32_t added = table.InsertRow();
+  table.SetCellText(added, TaskId, "4");
+  EXPECT_EQ(ListView_GetItemCount(list), 4);
+  EXPECT_EQ(Text(3, TaskId), "4");
+  EXPECT_EQ(StateImage(3), 1u);  // a new row is not enabled
+  table.SetEnabledFlag(3, 1);
+  EXPECT_EQ(StateImage(3), 2u);
+  table.DeleteRow(0);
+  EXPECT_EQ(ListView_GetItemCount(list), 3);
+  EXPECT_EQ(Text(0, TaskId), "2");
+  EXPECT_TRUE(userTicks.empty());
+}
+
+TEST_F(TaskListViewTest, TheUsersTickAndSelectionReachTheModel) {
+  table.ReplaceAll(TaskRows(2));
+  SetFocus(list);
+  ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(table.SelectedRow(), 1);
+  // Space ticks the focused row's box, as a click on the box does.
+  SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(list, WM_KEYUP, VK_SPACE, 0);
+  test::PumpMessages();
+  EXPECT_EQ(table.EnabledFlag(1), 1);
+  EXPECT_EQ(table.EnabledFlag(0), 0);
+  ASSERT_FALSE(userTicks.empty());
+  EXPECT_EQ(userTicks.back(), 1);
+  ListView_SetItemState(list, 1, 0, LVIS_SELECTED);
+  EXPECT_EQ(table.SelectedRow(), -1);
+}
+
+}  // namespace
+}  // namespace qom
