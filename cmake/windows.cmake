@@ -43,6 +43,10 @@ foreach(test_source ${win_tests})
   add_dependencies(${target} qom)
   add_test(NAME win.${target} COMMAND ${target})
   set_tests_properties(win.${target} PROPERTIES TIMEOUT 600)
+  # Tests that listen to the null sink must not hear each other.
+  if(name MATCHES "waveout")
+    set_tests_properties(win.${target} PROPERTIES RESOURCE_LOCK sound)
+  endif()
 endforeach()
 
 file(GLOB win_benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench_win.cpp)
