@@ -57,3 +57,5 @@ foreach(bench_source ${win_benches})
   target_link_options(${name} PRIVATE ${QOM_WIN_LINK})
   target_link_libraries(${name} PRIVATE qom_win)
 endforeach()
+
+include(cmake/e2e.cmake)

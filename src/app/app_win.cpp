@@ -50,7 +50,7 @@ void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
-  _window.SetTaskListChangeHandler([this](const NMLISTVIEW& change) { _view->OnItemChanged(change); });
+  _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   RunStartupSequence(Context());
   OnPowerOffSettingChanged();
   // After the table is loaded: the first wake-up handles the current minute.

@@ -52,7 +52,7 @@ ControlClass ClassFor(const ControlSpec& spec) {
     case ControlKind::Tab:
       return {WC_TABCONTROLW, WS_CLIPSIBLINGS | TCS_VERTICAL | TCS_MULTILINE | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH | TCS_FOCUSNEVER, 0};
     case ControlKind::ListView:
-      return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+      return {WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, WS_EX_CLIENTEDGE};
     case ControlKind::Edit: {
       DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
       if (spec.options & kMultiline) style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
@@ -375,9 +375,11 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     return 0;
   }
   if (header.hwndFrom == Control("超级列表框1")) {
-    if (header.code == NM_DBLCLK) _events->OnTaskMenuRequested();
-    if (header.code == LVN_ITEMCHANGED && _listChanged) _listChanged(reinterpret_cast<const NMLISTVIEW&>(header));
-    return 0;
+    if (header.code == NM_DBLCLK) {
+      _events->OnTaskMenuRequested();
+      return 0;
+    }
+    return _listNotify ? _listNotify(header) : 0;
   }
   return 0;
 }

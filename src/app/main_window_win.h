@@ -51,8 +51,8 @@ class MainWindow {
   // Called by the activity log when a line is waiting (any thread).
   void WakeForLog() const;
   void AttachLog(ActivityLog* log) { _log = log; }
-  // LVN_ITEMCHANGED of the task list goes to its view.
-  void SetTaskListChangeHandler(std::function<void(const NMLISTVIEW&)> handler) { _listChanged = std::move(handler); }
+  // The task list's notifications go to its view.
+  void SetTaskListNotifyHandler(std::function<LRESULT(const NMHDR&)> handler) { _listNotify = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -78,7 +78,7 @@ class MainWindow {
   GdiOwner<HBRUSH> _whiteBrush;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;
-  std::function<void(const NMLISTVIEW&)> _listChanged;
+  std::function<LRESULT(const NMHDR&)> _listNotify;
 };
 
 }  // namespace qom

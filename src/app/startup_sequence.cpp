@@ -52,13 +52,12 @@ void InitialiseMainWindow(const StartupContext& context) {
     context.state.keepTaskFile = true;
     LogLine(context, "    读取失败：" + context.paths.taskFile);
   }
-  context.table.ReplaceAll(DecodeTaskFile(taskBytes));
+  TaskRows rows = DecodeTaskFile(taskBytes);
   LoadCheckBoxes(context);
-  TaskRows rows = context.table.Snapshot();
+  // The flags go into the rows before the table takes them, so the list is
+  // filled once instead of touched again row by row.
   LoadEnabledFlags(context.files, context.paths.flagFile, rows);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    context.table.SetEnabledFlag(static_cast<int32_t>(r), rows[r].EnabledFlag());
-  }
+  context.table.ReplaceAll(std::move(rows));
   ports.SyncStartAtBoot();
 
   const TaskRows loaded = context.table.Snapshot();

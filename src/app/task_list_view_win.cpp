@@ -30,6 +30,8 @@ TaskListView::~TaskListView() {
 
 void TaskListView::Configure() {
   ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // The boxes come from the model, like the texts.
+  ListView_SetCallbackMask(_list, LVIS_STATEIMAGEMASK);
   LOGFONTW font{};
   font.lfHeight = -16;
   font.lfWeight = FW_NORMAL;
@@ -52,78 +54,103 @@ void TaskListView::Configure() {
     SendMessageW(_list, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
     ++index;
   }
+  ShowCount();
+}
+
+LRESULT TaskListView::OnNotify(const NMHDR& header) {
+  switch (header.code) {
+    case LVN_GETDISPINFOW:
+      OnGetDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item);
+      return 0;
+    case LVN_ITEMCHANGED:
+      OnItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
+      return 0;
+    case NM_CLICK: {
+      // A virtual list does not tick its boxes itself.
+      const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+      LVHITTESTINFO hit{};
+      hit.pt = click.ptAction;
+      const int row = ListView_SubItemHitTest(_list, &hit);
+      if (row >= 0 && hit.iSubItem == 0 && (hit.flags & LVHT_ONITEMSTATEICON)) ToggleFlagByUser(row);
+      return 0;
+    }
+    case LVN_KEYDOWN:
+      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_SPACE) {
+        ToggleFlagByUser(ListView_GetNextItem(_list, -1, LVNI_FOCUSED));
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void TaskListView::OnGetDisplayInfo(LVITEMW& item) {
+  if (item.iItem < 0) return;
+  if (item.mask & LVIF_TEXT) {
+    _text = WidenGbk(_table.CellText(item.iItem, item.iSubItem));
+    if (item.pszText && item.cchTextMax > 0) {
+      // Copied into the list's buffer, cut to its size.
+      const size_t room = static_cast<size_t>(item.cchTextMax) - 1;
+      const size_t length = _text.size() < room ? _text.size() : room;
+      _text.copy(item.pszText, length);
+      item.pszText[length] = L'\0';
+    }
+  }
+  if ((item.mask & LVIF_STATE) && item.iSubItem == 0) {
+    const auto stateImage = static_cast<UINT>(_table.Row(item.iItem).stateImage) & 0xF;
+    item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(stateImage);
+    item.stateMask |= LVIS_STATEIMAGEMASK;
+  }
 }
 
 void TaskListView::OnItemChanged(const NMLISTVIEW& change) {
-  if (_updating || change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return;
+  if (_updating || !(change.uChanged & LVIF_STATE)) return;
   const UINT changed = change.uNewState ^ change.uOldState;
-  if (changed & LVIS_SELECTED) {
-    if (change.uNewState & LVIS_SELECTED) {
-      _table.SetSelectedRow(change.iItem);
-    } else if (_table.SelectedRow() == change.iItem) {
-      _table.SetSelectedRow(-1);
-    }
-  }
-  if (changed & LVIS_STATEIMAGEMASK) {
-    _table.SetStateImageFromView(change.iItem, static_cast<int32_t>((change.uNewState & LVIS_STATEIMAGEMASK) >> 12));
-    if (_flagChanged) _flagChanged(change.iItem);
+  if (!(changed & LVIS_SELECTED)) return;
+  if (change.uNewState & LVIS_SELECTED) {
+    _table.SetSelectedRow(change.iItem);
+  } else if (change.iItem == -1 || _table.SelectedRow() == change.iItem) {
+    _table.SetSelectedRow(-1);
   }
 }
 
-void TaskListView::InsertItem(int32_t row, const TaskRow& data) {
-  std::wstring text = WidenGbk(data.Cell(0));
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = row;
-  item.pszText = text.data();
-  item.lParam = data.value;
-  const int at = static_cast<int>(SendMessageW(_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  if (at < 0) return;
-  for (int column = 1; column < kColumnCount; ++column) ShowCell(at, column, data.Cell(column));
-  ShowFlag(at, data.stateImage);
+void TaskListView::ToggleFlagByUser(int32_t row) {
+  // The list's own rule: a ticked box clears, a clear box ticks; a row
+  // that shows no box has nothing to click.
+  const int32_t stateImage = _table.Row(row).stateImage;
+  if (row < 0 || row >= _table.RowCount() || (stateImage != 1 && stateImage != 2)) return;
+  _table.SetStateImageFromView(row, stateImage == 1 ? 2 : 1);
+  ListView_RedrawItems(_list, row, row);
+  if (_flagChanged) _flagChanged(row);
 }
 
-void TaskListView::ShowCell(int32_t row, int32_t column, const std::string& text) {
-  std::wstring wide = WidenGbk(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(_list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-void TaskListView::ShowFlag(int32_t row, int32_t stateImage) {
-  ListView_SetItemState(_list, row, INDEXTOSTATEIMAGEMASK(static_cast<UINT>(stateImage) & 0xF), LVIS_STATEIMAGEMASK);
-}
-
-void TaskListView::OnRowsReplaced() {
-  UpdateGuard guard(_updating);
-  const TaskRows rows = _table.Snapshot();
-  SendMessageW(_list, WM_SETREDRAW, FALSE, 0);
-  ListView_DeleteAllItems(_list);
-  ListView_SetItemCount(_list, static_cast<int>(rows.size()));
-  for (size_t r = 0; r < rows.size(); ++r) InsertItem(static_cast<int32_t>(r), rows[r]);
-  SendMessageW(_list, WM_SETREDRAW, TRUE, 0);
+void TaskListView::ShowCount() {
+  ListView_SetItemCountEx(_list, _table.RowCount(), LVSICF_NOSCROLL);
   InvalidateRect(_list, nullptr, TRUE);
 }
 
-void TaskListView::OnRowInserted(int32_t row) {
+void TaskListView::ShowSelection() {
   UpdateGuard guard(_updating);
-  InsertItem(row, _table.Row(row));
+  ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  const int32_t selected = _table.SelectedRow();
+  if (selected >= 0) ListView_SetItemState(_list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-void TaskListView::OnRowDeleted(int32_t row) {
-  UpdateGuard guard(_updating);
-  ListView_DeleteItem(_list, row);
+void TaskListView::OnRowsReplaced() {
+  ShowCount();
+  ShowSelection();
 }
 
-void TaskListView::OnCellChanged(int32_t row, int32_t column) {
-  UpdateGuard guard(_updating);
-  ShowCell(row, column, _table.CellText(row, column));
+void TaskListView::OnRowInserted(int32_t) { ShowCount(); }
+
+void TaskListView::OnRowDeleted(int32_t) {
+  // A virtual list keeps its selection by index: it follows the model's.
+  ShowCount();
+  ShowSelection();
 }
 
-void TaskListView::OnFlagChanged(int32_t row) {
-  UpdateGuard guard(_updating);
-  ShowFlag(row, _table.Row(row).stateImage);
-}
+void TaskListView::OnCellChanged(int32_t row, int32_t) { ListView_RedrawItems(_list, row, row); }
+
+void TaskListView::OnFlagChanged(int32_t row) { ListView_RedrawItems(_list, row, row); }
 
 }  // namespace qom

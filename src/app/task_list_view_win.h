@@ -1,11 +1,14 @@
-// The list-view on the Home tab as the view of the task table: it shows the
-// model's rows and reports the user's ticks and selection back to it.
+// The list-view on the Home tab as the view of the task table. It is a
+// virtual list: it holds no copy of the rows and asks the model for what it
+// draws, so showing ten thousand tasks costs no more than showing ten. The
+// user's ticks and selection go back to the model.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
+#include <string>
 
 #include "tasks/task_table.h"
 
@@ -22,8 +25,9 @@ class TaskListView : public TaskTableObserver {
   void Configure();
   // Called with the row whose box the user ticked or cleared.
   void SetFlagChangedByUser(std::function<void(int32_t)> handler) { _flagChanged = std::move(handler); }
-  // LVN_ITEMCHANGED from the window procedure.
-  void OnItemChanged(const NMLISTVIEW& change);
+  // The list's notifications, from the window procedure; the result for
+  // the ones that need one.
+  LRESULT OnNotify(const NMHDR& header);
 
   void OnRowsReplaced() override;
   void OnRowInserted(int32_t row) override;
@@ -32,14 +36,17 @@ class TaskListView : public TaskTableObserver {
   void OnFlagChanged(int32_t row) override;
 
  private:
-  void InsertItem(int32_t row, const TaskRow& data);
-  void ShowCell(int32_t row, int32_t column, const std::string& text);
-  void ShowFlag(int32_t row, int32_t stateImage);
+  void OnGetDisplayInfo(LVITEMW& item);
+  void OnItemChanged(const NMLISTVIEW& change);
+  void ToggleFlagByUser(int32_t row);
+  void ShowCount();
+  void ShowSelection();
 
   HWND _list;
   TaskTable& _table;
   HFONT _font = nullptr;
-  int _updating = 0;  // changes made by this view are not the user's
+  std::wstring _text;  // the last text handed to the list; it must outlive the call
+  int _updating = 0;   // selection changes made by this view are not the user's
   std::function<void(int32_t)> _flagChanged;
 };
 

@@ -12,8 +12,9 @@ namespace {
 constexpr size_t kMaxFrameLength = 1441;
 // The longest tag header looked at where a frame may start (APE).
 constexpr size_t kTagProbe = 32;
-// Enough to check a frame, the one after it and a tag behind that.
-constexpr size_t kLookahead = 2 * kMaxFrameLength + kTagProbe;
+// Enough to check a frame and, when a frame of another format follows it,
+// the two frames after that one and a tag behind them.
+constexpr size_t kLookahead = 3 * kMaxFrameLength + kTagProbe;
 static_assert(kLookahead < Mp3StreamReader::kBufferSize / 2);
 
 constexpr size_t kId3v1Length = 128;
@@ -286,12 +287,11 @@ uint64_t Mp3StreamReader::TagLengthAt(const uint8_t* at, size_t available) const
   return 0;
 }
 
-// A header that can start a frame of this stream.
+// A Layer III header, of any format, where a frame may start.
 bool Mp3StreamReader::CandidateAt(const uint8_t* at, size_t available,
                                   Mp3FrameHeader& header) const {
   if (available < 4 || at[0] != 0xFF) return false;
-  if (!ParseMp3FrameHeader(BigEndian32(at), header)) return false;
-  return !_locked || SameStreamFormat(header, _format);
+  return ParseMp3FrameHeader(BigEndian32(at), header);
 }
 
 // What lies at `offset` behind the frame at `at`.
@@ -304,29 +304,51 @@ Mp3StreamReader::Follower Mp3StreamReader::FollowerAt(const uint8_t* at, size_t 
   if (offset > available) return Follower::kTruncated;
   const size_t rest = available - offset;
   if (rest == 0) return _sourceDone ? Follower::kEnd : Follower::kTruncated;
-  if (rest >= 4 && at[offset] == 0xFF && ParseMp3FrameHeader(BigEndian32(at + offset), next) &&
-      SameStreamFormat(next, format)) {
-    return Follower::kFrame;
+  if (rest >= 4 && at[offset] == 0xFF && ParseMp3FrameHeader(BigEndian32(at + offset), next)) {
+    return SameStreamFormat(next, format) ? Follower::kFrame : Follower::kOtherFormat;
   }
   if (TagLengthAt(at + offset, rest) > 0) return Follower::kTag;
   return Follower::kBad;
 }
 
-// A frame counts only when another frame of its format, a tag or the end of
-// the data follows at exactly its length. Until the stream's format is known
-// the frame after that must fit as well, so that two chance headers in junk
-// do not fix a wrong format for the whole file.
-bool Mp3StreamReader::IsConfirmed(const uint8_t* at, size_t available,
-                                  const Mp3FrameHeader& header) const {
-  const Mp3FrameHeader& format = _locked ? _format : header;
+// A frame that sets the stream's format, at the start or where the format
+// changes: another frame of its format must follow at exactly its length,
+// and the frame after that must fit as well, so that two chance headers in
+// junk do not bring in a wrong format. A tag or the end of the data may
+// stand for either frame, and the data may end inside the second one.
+bool Mp3StreamReader::StartsFormat(const uint8_t* at, size_t available,
+                                   const Mp3FrameHeader& header) const {
   Mp3FrameHeader next;
-  const Follower follower = FollowerAt(at, available, header.frameLength, format, next);
-  if (follower == Follower::kBad || follower == Follower::kTruncated) return false;
-  if (_locked || follower != Follower::kFrame) return true;
+  const Follower first = FollowerAt(at, available, header.frameLength, header, next);
+  if (first == Follower::kTag || first == Follower::kEnd) return true;
+  if (first != Follower::kFrame) return false;
   Mp3FrameHeader afterNext;
   const Follower second = FollowerAt(at, available, size_t(header.frameLength) + next.frameLength,
-                                     format, afterNext);
-  return second != Follower::kBad;  // a cut inside the second frame is still fine
+                                     header, afterNext);
+  return second == Follower::kFrame || second == Follower::kTag || second == Follower::kEnd ||
+         second == Follower::kTruncated;
+}
+
+// A frame of the stream's format counts when another frame of that format,
+// a tag or the end of the data follows at exactly its length, or a frame
+// of another format that itself starts that format (two files joined).
+// A frame of another format counts only when it starts its format.
+bool Mp3StreamReader::IsConfirmed(const uint8_t* at, size_t available,
+                                  const Mp3FrameHeader& header) const {
+  if (!_locked || !SameStreamFormat(header, _format)) return StartsFormat(at, available, header);
+  Mp3FrameHeader next;
+  switch (FollowerAt(at, available, header.frameLength, _format, next)) {
+    case Follower::kFrame:
+    case Follower::kTag:
+    case Follower::kEnd:
+      return true;
+    case Follower::kOtherFormat:
+      return StartsFormat(at + header.frameLength, available - header.frameLength, next);
+    case Follower::kTruncated:
+    case Follower::kBad:
+      break;
+  }
+  return false;
 }
 
 // A Xing or Info tag right after the side information, or a VBRI tag 32
@@ -366,7 +388,7 @@ bool Mp3StreamReader::NextFrame(Mp3Frame& frame) {
       frame.offset = _bufferOffset + _begin;
       frame.bytes.assign(at, at + header.frameLength);
       Discard(header.frameLength);
-      if (!_locked) {
+      if (!_locked || !SameStreamFormat(header, _format)) {
         _locked = true;
         _format = header;
       }

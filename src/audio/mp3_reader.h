@@ -50,8 +50,12 @@ struct Mp3Frame {
 // Reads the audio frames of a source: skips ID3v2, ID3v1, APE and Lyrics3
 // tags and junk, takes a frame only when the next frame (or the end of the
 // data) follows it at exactly its length, and resynchronises after damage.
-// Every frame returned has the format of the first one. A Xing, Info or
-// VBRI frame is not returned.
+// The stream's format is that of the first frame until a frame of another
+// format is followed, as the first frame must be, by two more of that
+// format (or by the end of the data): files joined one after the other
+// give the frames of each in turn, each with its own header, while a
+// chance header in damaged data or a tag brings in no foreign format.
+// A Xing, Info or VBRI frame is not returned.
 class Mp3StreamReader {
  public:
   static constexpr size_t kBufferSize = 32 * 1024;
@@ -73,7 +77,10 @@ class Mp3StreamReader {
   size_t BufferCapacity() const { return _buffer.capacity(); }
 
  private:
-  enum class Follower { kFrame, kTag, kEnd, kTruncated, kBad };
+  // What follows a frame at exactly its length: a frame of the format
+  // asked for, a frame of another format, a tag, the end of the data,
+  // the end of the data inside the frame, or anything else.
+  enum class Follower { kFrame, kOtherFormat, kTag, kEnd, kTruncated, kBad };
 
   void Start();
   uint64_t FindAudioEnd(uint64_t size);
@@ -83,6 +90,7 @@ class Mp3StreamReader {
   bool CandidateAt(const uint8_t* at, size_t available, Mp3FrameHeader& header) const;
   Follower FollowerAt(const uint8_t* at, size_t available, size_t offset,
                       const Mp3FrameHeader& format, Mp3FrameHeader& next) const;
+  bool StartsFormat(const uint8_t* at, size_t available, const Mp3FrameHeader& header) const;
   bool IsConfirmed(const uint8_t* at, size_t available, const Mp3FrameHeader& header) const;
   bool TakeInfoFrame(const Mp3Frame& frame);
 
@@ -94,7 +102,7 @@ class Mp3StreamReader {
   uint64_t _dataEnd = UINT64_MAX; // where the tags at the end begin, when known
   bool _sourceDone = false;       // nothing more will be read
   bool _started = false;
-  bool _locked = false;           // _format holds the stream's format
+  bool _locked = false;           // _format holds the format of the frames so far
   Mp3FrameHeader _format;
   bool _sawInfoFrame = false;
   std::optional<uint32_t> _infoFrameCount;

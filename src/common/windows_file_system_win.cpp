@@ -79,6 +79,12 @@ bool WindowsFileSystem::ReadWholeFile(const std::string& path, std::string& byte
 bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::wstring target = WidenGbk(path);
+  // A read-only file is not replaced: the user protected it (Windows
+  // refuses such a rename itself; Wine does not).
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return false;
+  }
   const std::wstring temporary = target + L".saving";
   {
     FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -100,8 +106,16 @@ bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::stri
 
 bool PathExists(const std::string& path) {
   if (path.empty()) return false;
+  const std::wstring wide = WidenGbk(path);
+  // A plain name is answered by its attributes, which costs a fraction of
+  // a search (start-up tests every task's music file); patterns, and names
+  // a search treats differently (a trailing separator, a drive root), go
+  // through the search itself.
+  const bool plain = wide.find_first_of(L"*?") == std::wstring::npos && wide.back() != L'\\' && wide.back() != L'/' &&
+                     !(wide.size() <= 3 && wide.size() >= 2 && wide[1] == L':');
+  if (plain) return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
   WIN32_FIND_DATAW entry;
-  FindHandle find(FindFirstFileW(WidenGbk(path).c_str(), &entry));
+  FindHandle find(FindFirstFileW(wide.c_str(), &entry));
   return find.Valid();
 }
 

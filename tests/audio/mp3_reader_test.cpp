@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "audio/byte_source.h"
@@ -298,6 +299,104 @@ INSTANTIATE_TEST_SUITE_P(Mp3StreamReader, FixtureFile, testing::ValuesIn(kFixtur
                            return name;
                          });
 
+// ---------------------------------------------------------------------------
+// Files joined one after the other
+
+// A run of frames of one format in a joined file.
+struct Part {
+  uint64_t start;  // where its first audio frame is: behind its Info frame, if any
+  int frames;
+  MpegVersion version;
+  int sampleRate;
+  int channels;
+};
+
+// The frames come as the parts in turn, each frame with its own part's
+// format, and each part is one unbroken run of frames from its start.
+void ExpectParts(const std::vector<Part>& parts, const ReadResult& result) {
+  int total = 0;
+  for (const Part& part : parts) total += part.frames;
+  ASSERT_EQ(int(result.frames.size()), total);
+  size_t i = 0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    uint64_t expectedOffset = parts[p].start;
+    for (int n = 0; n < parts[p].frames; ++n, ++i) {
+      const Mp3Frame& frame = result.frames[i];
+      SCOPED_TRACE(testing::Message() << "part " << p << ", frame " << n);
+      EXPECT_EQ(frame.header.version, parts[p].version);
+      EXPECT_EQ(frame.header.sampleRate, parts[p].sampleRate);
+      EXPECT_EQ(frame.header.channels, parts[p].channels);
+      ASSERT_EQ(int(frame.bytes.size()), frame.header.frameLength);
+      EXPECT_EQ(frame.offset, expectedOffset);
+      expectedOffset = frame.offset + frame.bytes.size();
+    }
+  }
+}
+
+std::string FileBytes(const char* file) {
+  std::string bytes;
+  std::unique_ptr<FileByteSource> source = FileByteSource::OpenPath(FixturePath(file));
+  uint8_t buffer[4096];
+  while (const size_t got = source->Read(buffer, sizeof buffer)) {
+    bytes.append(reinterpret_cast<const char*>(buffer), got);
+  }
+  return bytes;
+}
+
+// The part that a plain lame file makes when joined at `at`: its audio
+// starts at its first frame, or behind it when that is the Info frame.
+Part PartOf(const FixtureCase& c, const std::string& bytes, uint64_t at) {
+  uint64_t start = at;
+  Mp3FrameHeader first;
+  const uint32_t word = (uint32_t(uint8_t(bytes[0])) << 24) | (uint32_t(uint8_t(bytes[1])) << 16) |
+                        (uint32_t(uint8_t(bytes[2])) << 8) | uint8_t(bytes[3]);
+  EXPECT_TRUE(ParseMp3FrameHeader(word, first)) << c.file << " starts with a frame";
+  if (c.infoFrame) start += first.frameLength;
+  return {start, c.frames, c.version, c.sampleRate, c.channels};
+}
+
+TEST(Mp3StreamReaderJoined, GivesTheFramesOfBothFilesOfAJoinedFile) {
+  // lame's counts of mpeg1_44k_stereo_cbr.mp3 (its Info frame at the start
+  // is no audio) and of mpeg2_22k_mono_cbr.mp3, which has none.
+  const std::string firstFile = FileBytes("mpeg1_44k_stereo_cbr.mp3");
+  const std::string secondFile = FileBytes("mpeg2_22k_mono_cbr.mp3");
+  const std::vector<Part> parts = {{208, 40, V::kMpeg1, 44100, 2},  // 64 kbit/s Info frame
+                                   {firstFile.size(), 41, V::kMpeg2, 22050, 1}};
+  ASSERT_EQ(FileBytes("joined_44k_stereo_22k_mono.mp3"), firstFile + secondFile);
+  const std::string path = FixturePath("joined_44k_stereo_22k_mono.mp3");
+  {
+    SCOPED_TRACE("file");
+    const ReadResult result = ReadAll(FileByteSource::OpenPath(path));
+    ExpectParts(parts, result);
+    EXPECT_TRUE(result.sawInfoFrame);
+    EXPECT_EQ(result.infoFrameCount, std::optional<uint32_t>(40));
+  }
+  {
+    SCOPED_TRACE("stream in small pieces");
+    ExpectParts(parts, ReadAll(std::make_unique<TricklingSource>(FileByteSource::OpenPath(path), 7)));
+  }
+}
+
+TEST(Mp3StreamReaderJoined, GivesTheFramesOfEveryPairOfEncodingsJoined) {
+  // The first nine fixtures are plain lame encodings: every version, rate
+  // and channel count, Info and Xing frames, CRC, constant and variable
+  // bit rate. Joined in every order, each keeps its own frames.
+  const std::vector<FixtureCase> plain(std::begin(kFixtures), std::begin(kFixtures) + 9);
+  for (const FixtureCase& first : plain) {
+    for (const FixtureCase& second : plain) {
+      SCOPED_TRACE(std::string(first.file) + " + " + second.file);
+      const std::string firstBytes = FileBytes(first.file);
+      const std::string secondBytes = FileBytes(second.file);
+      const std::string bytes = firstBytes + secondBytes;
+      const std::vector<Part> parts = {PartOf(first, firstBytes, 0),
+                                       PartOf(second, secondBytes, firstBytes.size())};
+      ExpectParts(parts, ReadMemory(bytes));
+      ExpectParts(parts, ReadAll(std::make_unique<TricklingSource>(
+                             std::make_unique<MemoryByteSource>(bytes), 5)));
+    }
+  }
+}
+
 TEST(Mp3StreamReaderFile, ReportsTheFrameCountOfTheInfoFrame) {
   // lame's Xing frame counts the audio frames after it: 43, as it printed.
   const ReadResult result = ReadAll(FileByteSource::OpenPath(FixturePath("mpeg1_48k_mono_vbr.mp3")));
@@ -418,6 +517,121 @@ TEST(Mp3StreamReaderDamage, ResynchronisesAndSkipsWhatIsNotAFrame) {
   for (const DamageCase& c : DamageCases()) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Offsets(ReadMemory(c.bytes)), c.offsets);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Changes of format, in memory
+
+constexpr uint32_t kMono22k64 = 0xFFF380C0;  // MPEG 2, 208 bytes
+// The longest frames there are, 1441 bytes: the reader must see three of
+// them behind a frame to judge a change of format.
+constexpr uint32_t kLongest32k = 0xFFFBEA00;  // MPEG 1, 32 kHz, 320 kbit/s, padded
+constexpr uint32_t kLongest8k = 0xFFE3EA00;   // MPEG 2.5, 8 kHz, 160 kbit/s, padded
+
+// Where a frame starts and the format it must come out with.
+using Seen = std::tuple<uint64_t, int, int>;  // offset, sample rate, channels
+
+std::vector<Seen> SeenFrames(const ReadResult& result) {
+  std::vector<Seen> seen;
+  for (const Mp3Frame& frame : result.frames) {
+    seen.emplace_back(frame.offset, frame.header.sampleRate, frame.header.channels);
+  }
+  return seen;
+}
+
+// Builds a stream and the frames a reader must find in it.
+struct SwitchStream {
+  std::string bytes;
+  std::vector<Seen> expected;
+
+  SwitchStream& Add(uint32_t word, int count, bool kept = true) {
+    for (int i = 0; i < count; ++i) {
+      Mp3FrameHeader header;
+      EXPECT_TRUE(ParseMp3FrameHeader(word, header));
+      if (kept) expected.emplace_back(bytes.size(), header.sampleRate, header.channels);
+      bytes += Frame(word);
+    }
+    return *this;
+  }
+  SwitchStream& Junk(const std::string& junk) {
+    bytes += junk;
+    return *this;
+  }
+  // The frame before damage has no follower at its length and is dropped.
+  SwitchStream& DropLast() {
+    expected.pop_back();
+    return *this;
+  }
+};
+
+struct SwitchCase {
+  const char* what;
+  SwitchStream stream;
+};
+
+std::vector<SwitchCase> SwitchCases() {
+  // Junk of 0x33 bytes: no sync, no tag.
+  const std::string filler(600, 0x33);
+  const std::string lone48k = BigEndian(kStereo48k128);
+  return {
+      // Chance headers of another format: the stream keeps its format.
+      {"lone header of another rate in junk",
+       SwitchStream().Add(kStereo44k128, 5).DropLast().Junk("junk" + lone48k + filler).Add(kStereo44k128, 5)},
+      {"header of another rate right behind a frame",
+       SwitchStream().Add(kStereo44k128, 5).DropLast().Junk(lone48k + filler).Add(kStereo44k128, 5)},
+      {"two headers of another rate at the right distance, no third",
+       SwitchStream().Add(kStereo44k128, 5).DropLast()
+           .Junk(Frame(kStereo48k128, 0x11) + lone48k + std::string(20, 0x22)).Add(kStereo44k128, 5)},
+      {"one frame of another format between frames",
+       SwitchStream().Add(kStereo44k128, 5).DropLast().Add(kMono22k64, 1, false).Add(kStereo44k128, 5)},
+      {"two frames of another format between frames",
+       SwitchStream().Add(kStereo44k128, 5).DropLast().Add(kMono22k64, 2, false).Add(kStereo44k128, 5)},
+      {"two frames of another format in junk",
+       SwitchStream().Add(kStereo44k128, 5).DropLast().Junk(filler).Add(kMono22k64, 2, false)
+           .Junk(filler).Add(kStereo44k128, 5)},
+      {"two of the longest frames of another format between frames",
+       SwitchStream().Add(kLongest32k, 5).DropLast().Add(kLongest8k, 2, false).Add(kLongest32k, 5)},
+      // Real changes of format.
+      {"three of the longest frames of another format, then back",
+       SwitchStream().Add(kLongest32k, 5).Add(kLongest8k, 3).Add(kLongest32k, 5)},
+      {"three frames of another format, then back",
+       SwitchStream().Add(kStereo44k128, 5).Add(kMono22k64, 3).Add(kStereo44k128, 5)},
+      {"another channel count at the same rate",
+       SwitchStream().Add(kStereo44k128, 5).Add(kMono44k128, 4)},
+      {"another rate after junk", SwitchStream().Add(kStereo44k128, 5).DropLast().Junk(filler).Add(kStereo48k128, 4)},
+      {"several changes", SwitchStream().Add(kStereo44k128, 3).Add(kMono22k64, 3).Add(kStereo48k128, 3)
+           .Add(kMono44k128, 3).Add(kStereo44k128, 3)},
+      {"one frame of another format ends the data", SwitchStream().Add(kStereo44k128, 5).Add(kMono22k64, 1)},
+      {"two frames of another format end the data", SwitchStream().Add(kStereo44k128, 5).Add(kMono22k64, 2)},
+      {"frames of another format before an ID3v1 tag",
+       SwitchStream().Add(kStereo44k128, 5).Add(kMono22k64, 2).Junk(Id3v1())},
+      {"the data ends inside the second frame of another format",
+       SwitchStream().Add(kStereo44k128, 5).Add(kMono22k64, 1).Junk(Frame(kMono22k64).substr(0, 100))},
+  };
+}
+
+TEST(Mp3StreamReaderFormatChange, TakesAConfirmedNewFormatAndNoChanceHeader) {
+  for (const SwitchCase& c : SwitchCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SeenFrames(ReadMemory(c.stream.bytes)), c.stream.expected);
+    EXPECT_EQ(SeenFrames(ReadAll(std::make_unique<TricklingSource>(
+                  std::make_unique<MemoryByteSource>(c.stream.bytes), 3))),
+              c.stream.expected);
+  }
+}
+
+TEST(Mp3StreamReaderFormatChange, AChanceHeaderInATagBringsInNoFormat) {
+  // Tags that hold whole frames of another format, between frames and at
+  // the end: their frames are never read.
+  const std::string foreign = SwitchStream().Add(kMono22k64, 6).bytes;
+  const std::string audio = Frames(4);
+  const std::string bytes = audio + Id3v2(foreign) + audio + Ape(foreign, true);
+  const ReadResult result = ReadMemory(bytes);
+  ASSERT_EQ(result.frames.size(), 8u);
+  for (const Mp3Frame& frame : result.frames) {
+    EXPECT_EQ(frame.header.sampleRate, 44100);
+    EXPECT_EQ(frame.header.channels, 2);
   }
 }
 

@@ -17,7 +17,8 @@ class TaskListViewTest : public ::testing::Test {
     test::InitControls();
     parent = CreateWindowExW(0, WC_STATICW, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-    list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+    list = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                            0, 0, 780, 300, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     view = std::make_unique<TaskListView>(list, table);
     view->Configure();
@@ -33,10 +34,9 @@ class TaskListViewTest : public ::testing::Test {
   }
   static LRESULT CALLBACK ForwardNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR data) {
-    if (message == WM_NOTIFY) {
-      auto* self = reinterpret_cast<TaskListViewTest*>(data);
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->code == LVN_ITEMCHANGED && self->view) self->view->OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam));
+    auto* self = reinterpret_cast<TaskListViewTest*>(data);
+    if (message == WM_NOTIFY && self->view && reinterpret_cast<const NMHDR*>(lParam)->hwndFrom == self->list) {
+      return self->view->OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     }
     return DefSubclassProc(window, message, wParam, lParam);
   }
@@ -105,6 +105,52 @@ TEST_F(TaskListViewTest, ShowsTheModelsRowsTextsAndBoxes) {
   EXPECT_EQ(ListView_GetItemCount(list), 3);
   EXPECT_EQ(Text(0, TaskId), "2");
   EXPECT_TRUE(userTicks.empty());
+}
+
+TEST_F(TaskListViewTest, AClickOnTheBoxTicksItAndAClickOnTheTextDoesNot) {
+  table.ReplaceAll(TaskRows(2));
+  RECT box{}, text{};
+  ListView_GetItemRect(list, 1, &box, LVIR_BOUNDS);
+  ListView_GetSubItemRect(list, 1, 1, LVIR_BOUNDS, &text);
+  // The state icon sits at the left end of the row.
+  const LPARAM onBox = MAKELPARAM(box.left + 8, (box.top + box.bottom) / 2);
+  const LPARAM onText = MAKELPARAM((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, onText);
+  SendMessageW(list, WM_LBUTTONUP, 0, onText);
+  test::PumpMessages();
+  EXPECT_EQ(table.EnabledFlag(1), 0);
+  EXPECT_EQ(table.SelectedRow(), 1);
+  Sleep(600);  // no double click
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, onBox);
+  SendMessageW(list, WM_LBUTTONUP, 0, onBox);
+  test::PumpMessages();
+  EXPECT_EQ(table.EnabledFlag(1), 1);
+  EXPECT_EQ(StateImage(1), 2u);
+  ASSERT_EQ(userTicks.size(), 1u);
+  EXPECT_EQ(userTicks[0], 1);
+}
+
+TEST_F(TaskListViewTest, ARowWithoutABoxCannotBeTicked) {
+  TaskRows rows(1);
+  rows[0].stateImage = StateImageForFlag(-1);
+  table.ReplaceAll(rows);
+  SetFocus(list);
+  ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  test::PumpMessages();
+  EXPECT_EQ(table.EnabledFlag(0), -1);
+  EXPECT_TRUE(userTicks.empty());
+}
+
+TEST_F(TaskListViewTest, SelectionFollowsTheModelWhenARowIsDeleted) {
+  table.ReplaceAll(TaskRows(3));
+  ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(table.SelectedRow(), 2);
+  table.DeleteRow(0);
+  EXPECT_EQ(table.SelectedRow(), 1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
+  table.DeleteRow(1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), -1);
 }
 
 TEST_F(TaskListViewTest, TheUsersTickAndSelectionReachTheModel) {

@@ -1,0 +1,42 @@
+# End-to-end scenarios: the shipped qom.exe as a separate process, driven
+# from outside as a user drives it, each scenario program on a display, a
+# Wine desktop and a sound card of its own (tests/e2e/run_scenario.sh).
+# 32-bit only: the driver reads the program's list and tab controls across
+# processes, which needs the program's bitness.
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  return()
+endif()
+
+file(GLOB e2e_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/support/*.cpp)
+add_library(qom_e2e_support STATIC ${e2e_support_sources})
+target_include_directories(qom_e2e_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_SOURCE_DIR}/tests/win)
+target_compile_options(qom_e2e_support PUBLIC ${QOM_WARNINGS})
+target_compile_definitions(qom_e2e_support PUBLIC
+  QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe"
+  QOM_E2E_SCREENSHOTS="${CMAKE_BINARY_DIR}/e2e-screenshots")
+target_link_libraries(qom_e2e_support PUBLIC qom_win gtest)
+
+# The scenarios wait for real minute boundaries, so they run side by side;
+# they start after the Windows tests, whose windows, sounds and logon task
+# they would otherwise share. The start-at-boot scenario runs alone first:
+# every start of the program updates the one logon task of the machine.
+get_property(e2e_after DIRECTORY PROPERTY TESTS)
+set(e2e_first e2e.start_at_boot_test)
+
+file(GLOB e2e_scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
+foreach(scenario_source ${e2e_scenarios})
+  get_filename_component(name ${scenario_source} NAME_WE)
+  set(target e2e_${name})
+  add_executable(${target} ${scenario_source})
+  target_link_options(${target} PRIVATE ${QOM_WIN_LINK})
+  target_link_libraries(${target} PRIVATE qom_e2e_support)
+  add_dependencies(${target} qom)
+  add_test(NAME e2e.${name}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_scenario.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix
+            $<TARGET_FILE:${target}>)
+  set(depends ${e2e_after})
+  if(NOT "e2e.${name}" STREQUAL "${e2e_first}")
+    list(APPEND depends ${e2e_first})
+  endif()
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 LABELS e2e DEPENDS "${depends}")
+endforeach()

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Runs one end-to-end scenario program the way a user's session would hold
+# it: on an X display of its own (a Wine desktop of its own, so scenarios
+# running side by side never click into each other's windows), with a sound
+# card of its own (a PulseAudio null sink whose monitor is recorded from the
+# start), and with a work folder holding the MP3 files the user will pick.
+#
+# Usage: run_scenario.sh --prefix WINEPREFIX program.exe [gtest arguments]
+#
+# The scenario program finds everything through the environment:
+#   QOM_E2E_WORK       the work folder (a Unix path); the program writes its
+#                      exit status to QOM_E2E_WORK/result
+#   QOM_E2E_RECORDING  the raw recording of the sink (s16le, 44.1 kHz, mono)
+#   QOM_E2E_SCRIPTS    this folder (sink_level.sh, screenshot.sh)
+# A PulseAudio server must be running (make test starts one).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ "${1:-}" = "--prefix" ] || { echo "usage: $0 --prefix PREFIX program [args]" >&2; exit 2; }
+prefix=$2; shift 2
+program=$1; shift
+. "$here/../../scripts/wine-env.sh"
+export WINEPREFIX=$prefix
+
+# Longer than any scenario, shorter than the ctest timeout, so that the
+# clean-up below still runs when a scenario hangs.
+limit=${QOM_E2E_TIME_LIMIT:-480}
+
+work=$(mktemp -d /tmp/qom-e2e.XXXXXX)
+run_id=$(basename "$work")
+desktop="qom-e2e-${run_id#qom-e2e.}"
+xvfb_pid=""
+sink_module=""
+recorder_pid=""
+clock_pid=""
+
+# Processes of this run only: they carry its marker in their environment and
+# are the scenario program, a qom.exe it started, or the run's desktop.
+end_run_processes() {
+  local dir pid cmdline
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    [ "$pid" = "$$" ] && continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qx "QOM_E2E_RUN=$run_id" || continue
+    cmdline=$(tr '\0' ' ' 2>/dev/null <"$dir/cmdline")
+    case $cmdline in
+      *qom.exe*|*"$(basename "$program")"*|*"$desktop"*) kill -9 "$pid" 2>/dev/null ;;
+    esac
+  done
+}
+
+clean_up() {
+  end_run_processes
+  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "$clock_pid" ] && kill "$clock_pid" 2>/dev/null
+  [ -n "$sink_module" ] && pactl unload-module "$sink_module" >/dev/null 2>&1
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+# The display: Xvfb picks a free number itself, so parallel runs never race.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+display=$(tr -dc '0-9' <"$work/display")
+[ -n "$display" ] || { echo "e2e: could not start Xvfb" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+
+# The sound card: a null sink for this run, kept running by a silent stream
+# so that the recording follows the wall clock, and recorded from now on.
+pactl info >/dev/null 2>&1 || { echo "e2e: no PulseAudio server (XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-unset})" >&2; exit 1; }
+sink="qom_e2e_${run_id#qom-e2e.}"
+sink_module=$(pactl load-module module-null-sink "sink_name=$sink" rate=44100) ||
+  { echo "e2e: could not make the null sink" >&2; exit 1; }
+format=(--format=s16le --rate=44100 --channels=1)
+pacat -d "$sink" --raw "${format[@]}" </dev/zero >/dev/null 2>&1 &
+clock_pid=$!
+parec -d "$sink.monitor" --raw "${format[@]}" --latency-msec=50 >"$work/sink.raw" 2>/dev/null &
+recorder_pid=$!
+# parec takes a moment to deliver its first data.
+for _ in $(seq 1 100); do
+  [ -s "$work/sink.raw" ] && break
+  sleep 0.05
+done
+
+# The music the user will pick.
+bash "$here/make_music.sh" "$work/music" || { echo "e2e: could not make the test music" >&2; exit 1; }
+
+[ -f "$prefix/.qom-ready" ] || bash "$here/../../scripts/wine-prefix.sh" "$prefix" || exit 1
+
+export PULSE_SINK=$sink
+export QOM_E2E_WORK=$work
+export QOM_E2E_RECORDING=$work/sink.raw
+export QOM_E2E_SCRIPTS=$here
+export QOM_E2E_RUN=$run_id
+# Output goes through a file: Wine's helper processes outlive the program and
+# would keep a pipe open.
+timeout -s KILL "$limit" wine explorer "/desktop=$desktop,1024x768" "$program" --gtest_color=no "$@" \
+  >"$work/output" 2>&1 </dev/null
+cat "$work/output"
+status=$(tr -dc '0-9' <"$work/result" 2>/dev/null)
+if [ -z "$status" ]; then
+  echo "e2e: the scenario program ended without a result (crashed or was stopped after ${limit}s)" >&2
+  exit 1
+fi
+exit "$status"

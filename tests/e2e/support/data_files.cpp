@@ -1,0 +1,41 @@
+#include "support/data_files.h"
+
+namespace qom::e2e {
+namespace {
+
+void PutInt32(std::vector<uint8_t>& bytes, int32_t value) {
+  const auto u = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void PutRecord(std::vector<uint8_t>& bytes, uint8_t kind, const std::string& text) {
+  bytes.push_back(kind);
+  PutInt32(bytes, -1);  // image
+  PutInt32(bytes, -1);  // state image
+  PutInt32(bytes, 0);   // indent
+  PutInt32(bytes, 0);   // value
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  bytes.push_back(0);
+  bytes.push_back(0);  // empty spare text
+}
+
+}  // namespace
+
+std::vector<uint8_t> TaskFileBytes(const std::vector<TaskCells>& tasks) {
+  std::vector<uint8_t> bytes;
+  for (const TaskCells& cells : tasks) {
+    for (size_t column = 0; column < cells.size(); ++column) PutRecord(bytes, column == 0 ? 0 : 1, cells[column]);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> IniFileBytes(const std::string& section,
+                                  const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string text = "[" + section + "]\r\n";
+  for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
+  return BytesOf(text);
+}
+
+std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace qom::e2e

@@ -1,0 +1,33 @@
+// The Linux side of the machine a scenario runs on, as the runner script
+// set it up: the work folder, the recorded sound card and the screen. Wine
+// starts Linux programs but cannot wait for them, so each command reports
+// through files in the work folder.
+#pragma once
+
+#include <string>
+
+namespace qom::e2e {
+
+// The run's work folder as a DOS path (GBK), without a trailing backslash.
+std::string WorkFolder();
+// The folder of the MP3 files the user picks (上课铃.mp3, 下课铃.mp3).
+std::string MusicFolder();
+
+struct HostResult {
+  bool finished = false;  // false: no answer within the time
+  int status = -1;        // the command's exit status
+  std::string output;     // its standard output and error
+};
+
+// Runs a shell command on the Linux side and waits for it to end.
+HostResult RunOnHost(const std::string& shellCommand, int timeoutMs = 30000);
+
+// The RMS amplitude (0 to 1) of what reached the sound card during the
+// last `seconds`, measured with sox; a negative value when it could not be
+// measured.
+double SinkLevel(double seconds);
+
+// Saves the screen area as a PNG file (a Unix path). True when it was saved.
+bool SaveScreenshot(const std::string& unixPath, int left, int top, int width, int height);
+
+}  // namespace qom::e2e

@@ -1,0 +1,336 @@
+#include "support/qom_user.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/window_design.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "support/user_input.h"
+
+namespace qom::e2e {
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+
+// WM_GETTEXT, not GetWindowText: for a control of another process only the
+// message reaches the text that the control itself keeps.
+std::string TextOf(HWND window) {
+  if (!window) return {};
+  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(got < 0 ? 0 : got));
+  return NarrowToGbk(text);
+}
+
+bool Poll(const auto& condition, int timeoutMs, int stepMs = 50) {
+  const DWORD until = GetTickCount() + static_cast<DWORD>(timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (static_cast<LONG>(GetTickCount() - until) >= 0) return false;
+    Sleep(stepMs);
+  }
+}
+
+struct DialogSearch {
+  DWORD processId;
+  std::string title;  // empty: any
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
+  if (test::ClassNameOf(window) != L"#32770") return TRUE;
+  if (!search->title.empty() && TextOf(window) != search->title) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+struct StaticTexts {
+  std::string text;
+  bool icon = false;
+};
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM data) {
+  auto* texts = reinterpret_cast<StaticTexts*>(data);
+  if (test::ClassNameOf(child) != L"Static" || !IsWindowVisible(child)) return TRUE;
+  if (SendMessageW(child, STM_GETICON, 0, 0)) texts->icon = true;
+  const std::string text = TextOf(child);
+  if (!text.empty()) texts->text += text;
+  return TRUE;
+}
+
+DialogBox Describe(HWND window) {
+  DialogBox box;
+  if (!window) return box;
+  box.window = window;
+  box.title = TextOf(window);
+  StaticTexts texts;
+  EnumChildWindows(window, CollectStatic, reinterpret_cast<LPARAM>(&texts));
+  box.text = texts.text;
+  box.hasIcon = texts.icon;
+  return box;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+}  // namespace
+
+QomUser::~QomUser() {
+  if (_process && _process->Running()) {
+    std::fprintf(stderr, "e2e: qom.exe still running at the end of the scenario; ending it\n");
+  }
+  _process.reset();  // terminates a running program
+}
+
+bool QomUser::Start() {
+  _process = std::make_unique<test::Process>();
+  _window = nullptr;
+  if (!_process->Start(_folder.Exe())) return false;
+  _window = _process->WaitForMainWindow(kStartTimeoutMs);
+  if (!_window) return false;
+  return WaitForLog("    初始化通过，运行中。。。\r\n", kStartTimeoutMs);
+}
+
+bool QomUser::WaitForExit(int timeoutMs, DWORD* exitCode) {
+  return _process && _process->WaitForExit(static_cast<DWORD>(timeoutMs), exitCode);
+}
+
+HWND QomUser::Control(const char* name) const {
+  const ControlSpec* spec = FindControlSpec(name);
+  return spec && _window ? GetDlgItem(_window, spec->id) : nullptr;
+}
+
+std::string QomUser::Text(const char* name) const { return TextOf(Control(name)); }
+
+bool QomUser::Checked(const char* name) const {
+  return SendMessageW(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool QomUser::Visible(const char* name) const { return IsWindowVisible(Control(name)) != FALSE; }
+
+int QomUser::SliderPosition() const {
+  return static_cast<int>(SendMessageW(Control("滑块条1"), TBM_GETPOS, 0, 0));
+}
+
+bool QomUser::WaitForLog(const std::string& text, int timeoutMs) const {
+  return Poll([&] { return Log().find(text) != std::string::npos; }, timeoutMs, 100);
+}
+
+std::vector<std::string> QomUser::LogLines() const {
+  std::vector<std::string> lines;
+  const std::string log = Log();
+  size_t from = 0;
+  for (size_t end; (end = log.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    lines.push_back(log.substr(from, end - from));
+  }
+  if (from < log.size()) lines.push_back(log.substr(from));
+  return lines;
+}
+
+int QomUser::CurrentTab() const {
+  return static_cast<int>(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0));
+}
+
+std::vector<ListRow> QomUser::Rows() const { return ReadListRows(Control("超级列表框1")); }
+
+void QomUser::Focus() {
+  if (GetForegroundWindow() != _window) {
+    // A click on the caption brings the window forward without touching a control.
+    RECT frame{};
+    GetWindowRect(_window, &frame);
+    LeftClick({(frame.left + frame.right) / 2, frame.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2});
+  }
+}
+
+void QomUser::ClickTab(int page) {
+  Focus();
+  LeftClick(CentreOf(TabRect(Control("选择夹1"), page)));
+  Poll([&] { return CurrentTab() == page; }, 2000);
+}
+
+void QomUser::Click(const char* name) {
+  Focus();
+  LeftClick(CentreOf(Control(name)));
+}
+
+bool QomUser::PickItem(const char* comboName, int index) {
+  Click(comboName);
+  PressKey(VK_HOME);
+  PressKeyTimes(VK_DOWN, index);
+  PressKey(VK_RETURN);
+  return Poll([&] { return Text(comboName) == std::to_string(index); }, 2000);
+}
+
+void QomUser::TypeLoopCount(const std::wstring& text) {
+  Click("编辑框循环播放次数");
+  PressKey(VK_HOME);
+  PressKeyWith(VK_SHIFT, VK_END);
+  PressKey(VK_DELETE);
+  TypeText(text);
+}
+
+bool QomUser::SetVolume(int position) {
+  Click("滑块条1");
+  PressKey(VK_END);
+  PressKeyTimes(VK_LEFT, 100 - position);
+  return Poll([&] { return SliderPosition() == position; }, 2000);
+}
+
+void QomUser::SelectRow(int row) {
+  Focus();
+  LeftClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+}
+
+void QomUser::ClickRowCheckBox(int row) {
+  Focus();
+  // The check box is the state image, just left of the (empty) icon place.
+  const RECT icon = ListRowRect(Control("超级列表框1"), row, LVIR_ICON);
+  const int boxWidth = GetSystemMetrics(SM_CXSMICON);
+  LeftClick({icon.left - boxWidth / 2, (icon.top + icon.bottom) / 2});
+}
+
+void QomUser::RightClickRow(int row) {
+  Focus();
+  RightClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+}
+
+void QomUser::DoubleClickRow(int row) {
+  Focus();
+  DoubleClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+}
+
+namespace {
+
+struct MenuSearch {
+  DWORD processId;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<MenuSearch*>(data);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId == search->processId && IsWindowVisible(window) && test::ClassNameOf(window) == L"#32768") {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND OpenMenu(DWORD processId) {
+  MenuSearch search{processId};
+  EnumWindows(FindMenuWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+bool QomUser::ChooseMenuItem(int item) {
+  if (!Poll([&] { return OpenMenu(ProcessId()) != nullptr; }, 3000)) return false;
+  // Down from no selection lands on the first item; separators are skipped.
+  PressKeyTimes(VK_DOWN, item);
+  PressKey(VK_RETURN);
+  return Poll([&] { return OpenMenu(ProcessId()) == nullptr; }, 3000);
+}
+
+void QomUser::PressEsc() {
+  Focus();
+  PressKey(VK_ESCAPE);
+}
+
+DialogBox QomUser::WaitForDialog(const std::string& title, int timeoutMs) const {
+  DialogSearch search{ProcessId(), title};
+  Poll(
+      [&] {
+        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeoutMs);
+  if (search.found) Sleep(200);  // let it finish laying out its controls
+  return Describe(search.found);
+}
+
+DialogBox QomUser::OpenDialogBox() const {
+  DialogSearch search{ProcessId(), ""};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+  return Describe(search.found);
+}
+
+bool QomUser::WaitForDialogToClose(HWND dialog, int timeoutMs) const {
+  return Poll([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, timeoutMs);
+}
+
+void QomUser::ClickDialogButton(const DialogBox& box, int buttonId) {
+  HWND button = GetDlgItem(box.window, buttonId);
+  if (button) LeftClick(CentreOf(button));
+}
+
+bool QomUser::ImportMusic(const std::string& path) {
+  Click("按钮1设置音乐");
+  const DialogBox dialog = WaitForDialog(kOpenDialogTitle, 20000);
+  if (!dialog) return false;
+  // The dialog opens with the focus in its file name box.
+  if (!Poll([&] { HWND focus = FocusOf(dialog.window); return focus && test::ClassNameOf(focus) == L"Edit"; }, 5000)) {
+    return false;
+  }
+  TypeText(WidenGbk(path));
+  PressKey(VK_RETURN);
+  return WaitForDialogToClose(dialog.window, 10000);
+}
+
+std::string QomUser::Folder() const { return NarrowToGbk(_folder.Folder()); }
+
+std::string QomUser::DataFile(const char* name) const { return Folder() + "\\QOMdata\\" + name; }
+
+std::vector<std::string> QomUser::LibraryFiles() const {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((_folder.Folder() + L"\\QOMdata\\sound\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowToGbk(entry.cFileName));
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& gbkPath) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = _wfopen(WidenGbk(gbkPath).c_str(), L"rb");
+  if (!file) return bytes;
+  uint8_t piece[65536];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) bytes.insert(bytes.end(), piece, piece + got);
+  std::fclose(file);
+  return bytes;
+}
+
+bool FileExists(const std::string& gbkPath) {
+  return GetFileAttributesW(WidenGbk(gbkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Dump(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char hex[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+    text += hex;
+    if (i % 32 == 31) text += "\n";
+  }
+  return text;
+}
+
+}  // namespace qom::e2e

@@ -1,0 +1,89 @@
+// Files and folders on Windows: the existence test, folder creation, the
+// atomic replacement, with GBK names.
+#include "common/windows_file_system_win.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+#include "support/window_test_support.h"
+
+namespace qom {
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) { return root + "\\" + name; }
+  test::TempFolder folder;
+  std::string root = NarrowToGbk(folder.Path());
+  WindowsFileSystem files;
+};
+
+TEST_F(FileSystemTest, ExistenceFollowsWhatASearchFinds) {
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("铃声 1.mp3"), "x"));
+  ASSERT_TRUE(EnsureDirectory(Path("声音")));
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {Path("铃声 1.mp3"), true},
+      {Path("铃声 1.MP3"), true},  // Windows ignores the letter case
+      {Path("声音"), true},        // a folder counts
+      {Path("*.mp3"), true},       // a pattern counts when anything matches
+      {Path("铃声 ?.mp3"), true},
+      {Path("*.wav"), false},
+      {Path("gone.mp3"), false},
+      {Path("gone\\x.mp3"), false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathExists(c.path), c.exists) << c.path;
+}
+
+TEST_F(FileSystemTest, EnsureDirectoryMakesEveryFolderDownThePath) {
+  const std::string deep = Path("QOMdata\\sound\\子目录");
+  EXPECT_TRUE(EnsureDirectory(deep));
+  EXPECT_TRUE(PathExists(deep));
+  EXPECT_TRUE(EnsureDirectory(deep + "\\"));  // already there
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("plain"), "x"));
+  EXPECT_FALSE(EnsureDirectory(Path("plain")));  // a file is in the way
+}
+
+TEST_F(FileSystemTest, ReplacementIsWholeAndAFailureKeepsTheOldFile) {
+  const std::string path = Path("qomin2.ebb");
+  std::string bytes;
+  EXPECT_FALSE(files.ReadWholeFile(path, bytes));
+  ASSERT_TRUE(files.ReplaceFileAtomically(path, std::string("old\0data", 8)));
+  ASSERT_TRUE(files.ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, std::string("old\0data", 8));
+  ASSERT_TRUE(files.ReplaceFileAtomically(path, ""));
+  ASSERT_TRUE(files.ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "");
+
+  ASSERT_TRUE(files.ReplaceFileAtomically(path, "keep"));
+  SetFileAttributesW(WidenGbk(path).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files.ReplaceFileAtomically(path, "new"));
+  ASSERT_TRUE(files.ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "keep");
+  SetFileAttributesW(WidenGbk(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  // Nothing is left behind by the failed attempt.
+  EXPECT_FALSE(PathExists(path + ".saving"));
+
+  EXPECT_FALSE(files.ReplaceFileAtomically(Path("no folder\\x"), "x"));
+  EXPECT_FALSE(files.ReadWholeFile(root, bytes));  // a folder is no file
+}
+
+TEST_F(FileSystemTest, ListingGivesFilesNotFolders) {
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("a.mp3"), "x"));
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("乙.mp3"), "x"));
+  ASSERT_TRUE(EnsureDirectory(Path("sub")));
+  auto names = ListFileNames(root);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "乙.mp3"}));
+  EXPECT_TRUE(ListFileNames(Path("missing")).empty());
+}
+
+}  // namespace
+}  // namespace qom
