@@ -37,6 +37,7 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+// The comparison key of SamePathForWindows.
 std::string PathKey(std::string_view path) {
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
@@ -96,7 +97,8 @@ std::string MusicPathList(const TaskRows& rows) {
   return list;
 }
 
-LibraryCleanup::LibraryCleanup(TaskTable& table, CommandFiles& files, MessagePump& pump, WindowPrompts& prompts)
+LibraryCleanup::LibraryCleanup(TaskTable& table, CommandFiles& files, MessagePump& pump,
+                               WindowPrompts& prompts)
     : _table(table), _files(files), _pump(pump), _prompts(prompts) {}
 
 // Every file is listed before the first deletion. The listing dispatches

@@ -23,8 +23,8 @@ MusicImport::MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts
 // a second import of that name within the same second replaces the first
 // copy. Neither the extension nor the content is checked.
 void MusicImport::ImportMusic() {
-  const std::optional<std::string> source =
-      _dialog.ChooseFile(kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
+  const std::optional<std::string> source = _dialog.ChooseFile(
+      kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
   if (!source || source->empty()) return;
 
   const std::string target =

@@ -13,8 +13,8 @@ namespace qom {
 
 class TaskEditor {
  public:
-  TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
-             LogSink& log, const Clock& clock, SaveTables saveTables);
+  TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files, LogSink& log,
+             const Clock& clock, SaveTables saveTables);
 
   // The volume slider moved: the label shows its position and "%".
   void UpdateVolumeLabel();

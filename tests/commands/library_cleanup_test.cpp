@@ -62,8 +62,8 @@ TEST(CleanSoundLibrary, KeepsAFileThatATaskNamesInAnyForm) {
       {"named in another spelling", "C:\\qom\\QOMdata\\sound\\.\\ring.mp3", true},
       {"named with forward slashes", "C:/qom/QOMdata/sound/ring.mp3", true},
       {"a path under the program's old folder", "D:\\old\\QOMdata\\sound\\ring.mp3", false},
-      {"a match that would start inside a double-byte character",
-       "D:\\窩:\\qom\\QOMdata\\sound\\ring.mp3", false},
+      {"a match that would start inside a double-byte character", "D:\\綾:\\qom\\QOMdata\\sound\\ring.mp3",
+       false},
       {"another file", InLibrary("ring2.mp3"), false},
       {"no music", "", false},
   };
@@ -81,8 +81,8 @@ TEST(CleanSoundLibrary, KeepsAFileThatATaskNamesInAnyForm) {
   }
 }
 
-TEST(CleanSoundLibrary, TheDoubleByteFixtureReallyHidesTheDriveLetter) {
-  EXPECT_EQ(std::string("窩"), "\xB8" "C");
+TEST(CleanSoundLibrary, TheDoubleByteFixtureReallyHidesADriveLetter) {
+  EXPECT_EQ(std::string("綾"), "\xBE\x63");  // 0x63 is "c"
 }
 
 TEST(CleanSoundLibrary, AnEmptyTableDeletesEveryFile) {

@@ -81,8 +81,8 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
   } cases[] = {
       {"D:\\我的 音乐", "上课 铃声.mp3"},
       {"D:\\music", "no extension"},
-      {"D:\\music", "song.wav"},                // the program does not look at the type
-      {"D:\\禱告", "禱告.mp3"},                  // a double-byte character whose second byte is "\"
+      {"D:\\music", "song.wav"},  // the program does not look at the type
+      {"D:\\禱告", "禱告.mp3"},   // a double-byte character whose second byte is "\"
       {"C:\\qom\\QOMdata\\sound", "20180101000000ring.mp3"},  // already in the library
   };
   for (const auto& c : cases) {
@@ -100,7 +100,7 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
   }
 }
 
-TEST(ImportMusic, ThePathTestFixtureHoldsABackslashByteInsideACharacter) {
+TEST(FileNamePart, TakesThePartAfterTheLastRealBackslash) {
   EXPECT_EQ(std::string("禱"), "\xB6\x5C");
   EXPECT_EQ(FileNamePart("D:\\禱告\\禱.mp3"), "禱.mp3");
   EXPECT_EQ(FileNamePart("ring.mp3"), "ring.mp3");

@@ -16,7 +16,9 @@ using namespace fakes;
 
 constexpr char kStamp[] = "20180509 153000";  // the world's clock
 
-std::string NewTaskLine(const std::string& id) { return kStamp + std::string("    任务新建,任务编号：") + id + "\r\n"; }
+std::string NewTaskLine(const std::string& id) {
+  return kStamp + std::string("    任务新建,任务编号：") + id + "\r\n";
+}
 std::string ChangedTaskLine(const std::string& id) {
   return kStamp + std::string("    任务修改,任务编号：") + id + "\r\n";
 }
@@ -192,9 +194,9 @@ TEST(LoadTaskIntoEditor, SelectsTimeItemsByValueAndNothingForValuesWithoutAnItem
     const char* time;
     int32_t hourItem, minuteItem;  // -1: nothing selected
   } cases[] = {
-      {"8:30", 8, 30}, {"08:05", 8, 5}, {"0:0", 0, 0},     {"23:59", 23, 59}, {"25:70", -1, -1},
-      {"24:60", -1, -1}, {"-1:5", -1, 5}, {"7", 7, 0},     {"", 0, 0},        {"abc:5", 0, 5},
-      {"8:30:15", 8, 30},
+      {"8:30", 8, 30},   {"08:05", 8, 5},   {"0:0", 0, 0},      {"23:59", 23, 59},
+      {"25:70", -1, -1}, {"24:60", -1, -1}, {"-1:5", -1, 5},    {"7", 7, 0},
+      {"", 0, 0},        {"abc:5", 0, 5},   {"8:30:15", 8, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
@@ -255,7 +257,8 @@ TEST(LoadTaskIntoEditor, ComingBackToTheAddTabByHandMakesANewTaskWithTheLoadedTi
   world.editor.SaveTask();
 
   ASSERT_EQ(world.table.RowCount(), 2);
-  EXPECT_EQ(world.table.Row(1).cells, (std::array<std::string, kColumnCount>{"", "2", "8:30", "9:0", "3", "", "100"}));
+  EXPECT_EQ(world.table.Row(1).cells,
+            (std::array<std::string, kColumnCount>{"", "2", "8:30", "9:0", "3", "", "100"}));
   EXPECT_EQ(world.table.Row(0).cells[MusicPath], music) << "the loaded task is left alone";
 }
 

@@ -41,7 +41,9 @@ class FakeEditorView : public EditorView {
   void SetMusicPathText(const std::string& text) override { musicPath = text; }
 
   int32_t SliderPosition() override { return slider; }
-  void SetSliderPosition(int32_t position) override { slider = position < 1 ? 1 : position > 100 ? 100 : position; }
+  void SetSliderPosition(int32_t position) override {
+    slider = position < 1 ? 1 : position > 100 ? 100 : position;
+  }
   void SetVolumeLabelText(const std::string& text) override { volumeLabel = text; }
 
   int32_t CurrentTab() override { return tab; }
