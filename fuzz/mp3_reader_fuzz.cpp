@@ -77,9 +77,13 @@ void ReadAll(std::unique_ptr<qom::ByteSource> source, std::span<const uint8_t> i
     Check(std::memcmp(input.data() + frame.offset, frame.bytes.data(), frame.bytes.size()) == 0);
     const uint64_t end = frame.offset + frame.bytes.size();
     if (checkFollowers) {
-      if (first || !qom::SameStreamFormat(frame.header, format)) {
-        Check(ContinuesFormat(input, end, frame.header));
-      }
+      // A frame that set the format: the first one, or one of another format
+      // right behind the frame before. (An Info frame, which is not returned,
+      // may set the format too; behind one this cannot be told.)
+      const bool setsFormat =
+          first ? !reader.SawInfoFrame()
+                : frame.offset == previousEnd && !qom::SameStreamFormat(frame.header, format);
+      if (setsFormat) Check(ContinuesFormat(input, end, frame.header));
       qom::Mp3FrameHeader next;
       if (HeaderAt(input, end, next)) {
         // A header of another format behind a frame: it must start that format.

@@ -52,9 +52,10 @@ struct Mp3Frame {
 // data) follows it at exactly its length, and resynchronises after damage.
 // The stream's format is that of the first frame until a frame of another
 // format is followed, as the first frame must be, by two more of that
-// format (or by the end of the data): files joined one after the other
-// give the frames of each in turn, each with its own header, while a
-// chance header in damaged data or a tag brings in no foreign format.
+// format (or by a tag or the end of the data): files joined one after the
+// other give the frames of each in turn, each with its own header, while a
+// chance header in damaged data or a tag brings in no foreign format. (A
+// run of fewer than three frames between two others is therefore dropped.)
 // A Xing, Info or VBRI frame is not returned.
 class Mp3StreamReader {
  public:
@@ -69,7 +70,8 @@ class Mp3StreamReader {
   bool NextFrame(Mp3Frame& frame);
 
   // Whether a Xing, Info or VBRI frame was passed over, and the frame count
-  // it gives (when it gives one).
+  // the first one gives (when it gives one); in joined files that counts
+  // the first file only.
   bool SawInfoFrame() const { return _sawInfoFrame; }
   std::optional<uint32_t> InfoFrameCount() const { return _infoFrameCount; }
 
