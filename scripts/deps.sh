@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  cmake ninja-build make g++ clang googletest libgtest-dev libbenchmark-dev
+  cmake ninja-build make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xdotool imagemagick x11-utils
