@@ -154,7 +154,15 @@ bool MessagePumpWin::PumpMessages() {
 // ---- files
 
 bool CommandFilesWin::CopyReplacing(const std::string& source, const std::string& target) {
-  return CopyFileW(WidenGbk(source).c_str(), WidenGbk(target).c_str(), FALSE) != FALSE;
+  const std::wstring copy = WidenGbk(target);
+  if (!CopyFileW(WidenGbk(source).c_str(), copy.c_str(), FALSE)) return false;
+  // The copy takes the source's attributes; a read-only one could not be
+  // cleaned up or deleted with its task later.
+  const DWORD attributes = GetFileAttributesW(copy.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(copy.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return true;
 }
 
 bool CommandFilesWin::RemoveFile(const std::string& path) { return DeleteFileW(WidenGbk(path).c_str()) != FALSE; }

@@ -30,13 +30,13 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
 }
 
 // The right button reaches the handler before the list moves its selection,
-// so the menu shows for the row that was selected before the press.
+// so the menu shows for the row that was selected before the press; then
+// the list selects the row under the pointer, for the next press.
 LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) noexcept {
   if (message == WM_RBUTTONDOWN) {
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
     if (events) events->OnTaskMenuRequested();
-    return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }

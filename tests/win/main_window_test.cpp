@@ -316,8 +316,9 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
 
 TEST_F(MainWindowTest, RightButtonAndDoubleClickOnTheListAskForTheMenu) {
   HWND list = Get("超级列表框1");
+  // The list waits for the release once it has the press: it is queued first.
+  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
   SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
-  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
   Pump();
   EXPECT_EQ(events.Count("menu"), 1);
   SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));

@@ -1,0 +1,173 @@
+// Music import in the real window: the real Open dialog, answered by a
+// second thread that types the file's path into it, the copy into the
+// sound library under a time-stamped name, and the failure message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/timestamp.h"
+#include "common/gbk_literals.h"
+#include "support/app_window_fixture.h"
+
+namespace qom {
+namespace {
+
+using test::Describe;
+using test::ReadFileBytes;
+
+const char kCopyFailedBox[] = "box: 错误 / 抱歉，音乐设置错误，请重试 / OK / exclamation";
+
+class MusicImportTest : public test::AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    sourceFolder = NarrowToGbk(sources.Path());
+  }
+  std::string Source(const std::string& name, const std::string& bytes) {
+    const std::string path = sourceFolder + "\\" + name;
+    EXPECT_TRUE(test::WriteFileBytes(path, bytes)) << path;
+    return path;
+  }
+  std::string OpenDialogSeen() { return "open: 请选择播放文件（.MP3） / " + run + " / MP3文件（.mp3）"; }
+  std::string Stamp() { return FormatTimeStamp(clock.Now(), "", "", 4); }
+
+  struct Imported {
+    std::vector<std::string> seen;
+    std::string before, after;  // the clock's stamps around the click
+  };
+  Imported Import(const std::string& source) {
+    Imported imported;
+    imported.before = Stamp();
+    imported.seen = Describe(WithModals({test::OpenFile(WidenGbk(source)), test::PressButton(IDOK)},
+                                        [&] { Click("按钮1设置音乐"); }));
+    imported.after = Stamp();
+    return imported;
+  }
+  std::vector<std::string> LibraryNames() {
+    std::vector<std::string> names = ListFileNames(paths.soundLibrary);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The music path is the library, a stamp taken during the click, and the
+  // source's own name.
+  void ExpectImportedAs(const Imported& imported, const std::string& name) {
+    const std::string path = Text("编辑框音乐路径");
+    const std::string prefix = paths.soundLibrary + "\\";
+    ASSERT_GT(path.size(), prefix.size() + 14) << path;
+    EXPECT_EQ(path.substr(0, prefix.size()), prefix);
+    const std::string stamp = path.substr(prefix.size(), 14);
+    EXPECT_TRUE(stamp >= imported.before && stamp <= imported.after)
+        << stamp << " is not between " << imported.before << " and " << imported.after;
+    EXPECT_EQ(path.substr(prefix.size() + 14), name);
+  }
+
+  test::TempFolder sources;
+  std::string sourceFolder;
+};
+
+TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndThenToTheTask) {
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"a plain name", "ring.mp3"},
+      {"blanks and Chinese characters stay as they are", "早上 好 铃声.mp3"},
+      {"any type the dialog returns is copied", "notes.txt"},
+  };
+  Open();
+  int32_t saved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = Source(c.name, "music of " + c.name);
+    ClickTab(kAddPage);
+    const Imported imported = Import(source);
+    EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
+    ExpectImportedAs(imported, c.name);
+    EXPECT_EQ(ReadFileBytes(Text("编辑框音乐路径")), "music of " + c.name);
+    EXPECT_EQ(ReadFileBytes(source), "music of " + c.name);
+    // Only the music path changed: the task comes with the save.
+    EXPECT_EQ(app->Table().RowCount(), saved);
+    EXPECT_EQ(Text("编辑框任务ID"), std::to_string(saved + 1));
+    const std::string importedPath = Text("编辑框音乐路径");
+    EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮2"); }).empty());
+    ++saved;
+    ASSERT_EQ(app->Table().RowCount(), saved);
+    EXPECT_EQ(app->Table().CellText(saved - 1, MusicPath), importedPath);
+  }
+}
+
+TEST_F(MusicImportTest, AFileFromTheLibraryItselfGetsASecondCopy) {
+  Open();
+  const std::string inLibrary = LibraryFile("20170101080000bell.mp3", "bell");
+  ClickTab(kAddPage);
+  const Imported imported = Import(inLibrary);
+  EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
+  ExpectImportedAs(imported, "20170101080000bell.mp3");
+  EXPECT_EQ(ReadFileBytes(inLibrary), "bell");
+  EXPECT_EQ(LibraryNames().size(), 2u);
+}
+
+// Both copies get the same name; the second replaces the first. Two imports
+// are started right after a second begins; when they still straddle a
+// second the pair is tried again.
+TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastContent) {
+  Open();
+  ClickTab(kAddPage);
+  bool sameSecond = false;
+  for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+    Sleep(static_cast<DWORD>(1000 - clock.Now().millisecond + 20));
+    const size_t filesBefore = LibraryNames().size();
+    const std::string source = Source("ring.mp3", "first");
+    const Imported first = Import(source);
+    const std::string firstPath = Text("编辑框音乐路径");
+    test::WriteFileBytes(source, "second");
+    const Imported second = Import(source);
+    if (first.before != second.after) continue;
+    sameSecond = true;
+    EXPECT_EQ(second.seen, (std::vector<std::string>{OpenDialogSeen()}));
+    EXPECT_EQ(Text("编辑框音乐路径"), firstPath);
+    ExpectImportedAs(second, "ring.mp3");
+    EXPECT_EQ(ReadFileBytes(firstPath), "second");
+    EXPECT_EQ(LibraryNames().size(), filesBefore + 1);
+  }
+  EXPECT_TRUE(sameSecond) << "no two imports fitted into one second";
+}
+
+TEST_F(MusicImportTest, CancellingTheDialogChangesNothing) {
+  Open();
+  ClickTab(kAddPage);
+  SetWindowTextGbk(Control("编辑框音乐路径"), "D:\\earlier.mp3");
+  const std::vector<std::string> seen =
+      Describe(WithModals({test::CancelOpenDialog()}, [&] { Click("按钮1设置音乐"); }));
+  EXPECT_EQ(seen, (std::vector<std::string>{OpenDialogSeen()}));
+  EXPECT_EQ(Text("编辑框音乐路径"), "D:\\earlier.mp3");
+  EXPECT_TRUE(LibraryNames().empty());
+}
+
+TEST_F(MusicImportTest, AFailedCopyShowsTheMessageAndKeepsTheOldPath) {
+  struct Case {
+    const char* what;
+    bool removeLibrary;
+    bool sourceExists;
+  };
+  const Case cases[] = {
+      {"the sound library is gone", true, true},
+      {"the chosen file cannot be read", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    ClickTab(kAddPage);
+    SetWindowTextGbk(Control("编辑框音乐路径"), "D:\\earlier.mp3");
+    const std::string source = c.sourceExists ? Source("ring.mp3", "ring") : sourceFolder + "\\missing.mp3";
+    if (c.removeLibrary) test::RemoveTree(WidenGbk(paths.soundLibrary));
+    const Imported imported = Import(source);
+    EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen(), kCopyFailedBox}));
+    EXPECT_EQ(Text("编辑框音乐路径"), "D:\\earlier.mp3");
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace qom

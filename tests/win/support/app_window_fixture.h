@@ -1,0 +1,232 @@
+// A fixture for Windows tests that drive the real program window in this
+// process: the App in a fresh run directory, with recording fakes for the
+// player, the session volume and the power control, a clock that reads
+// 2018-05-09 10:00:00 when the test starts, and the user's usual actions.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_win.h"
+#include "app/win_text_win.h"
+#include "app/window_design.h"
+#include "common/gbk_win.h"
+#include "common/system_clock_win.h"
+#include "common/windows_file_system_win.h"
+#include "tasks/task_file.h"
+#include "support/fake_services.h"
+#include "support/modal_script.h"
+#include "support/window_test_support.h"
+
+namespace qom::test {
+
+// The clock offset that makes a WindowsClock read the given local time now.
+inline int64_t OffsetToLocalTime(const SYSTEMTIME& wanted) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME wantedTime{}, nowTime{};
+  SystemTimeToFileTime(&wanted, &wantedTime);
+  SystemTimeToFileTime(&now, &nowTime);
+  auto ticks = [](const FILETIME& t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(wantedTime) - ticks(nowTime)) / 10000;
+}
+
+// Starts at 10:00: no task of these tests is due then, so the scheduler
+// stays out of their way.
+inline constexpr SYSTEMTIME kTestClockStart{2018, 5, 3, 9, 10, 0, 0, 0};
+
+inline std::string ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  WindowsFileSystem().ReadWholeFile(path, bytes);
+  return bytes;
+}
+
+inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  return WindowsFileSystem().ReplaceFileAtomically(path, bytes);
+}
+
+inline TaskRow Task(const std::string& id, const std::string& start, const std::string& end,
+                    const std::string& loops, const std::string& music, const std::string& volume,
+                    int32_t flag = 0) {
+  TaskRow row;
+  row.cells[TaskId] = id;
+  row.cells[StartTime] = start;
+  row.cells[EndTime] = end;
+  row.cells[LoopCount] = loops;
+  row.cells[MusicPath] = music;
+  row.cells[Volume] = volume;
+  row.stateImage = StateImageForFlag(flag);
+  return row;
+}
+
+// The enabled-flag file as the program writes it for these flags.
+inline std::string FlagFileText(const std::vector<int32_t>& flags) {
+  std::string text = "[列表框单选]\r\n";
+  for (size_t i = 0; i < flags.size(); ++i) text += std::to_string(i) + "=" + std::to_string(flags[i]) + "\r\n";
+  return text;
+}
+
+// Log text with the test clock's time stamps replaced by "T"; a stamp from
+// any other clock stays and shows.
+inline std::string LogWithoutTimes(const std::string& log) {
+  return std::regex_replace(log, std::regex("20180509 10[0-5][0-9][0-5][0-9]"), "T");
+}
+
+class AppWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitControls();
+    run = NarrowToGbk(folder.Path());
+    paths = DataPaths::For(run);
+    clock = WindowsClock(OffsetToLocalTime(kTestClockStart));
+  }
+  void TearDown() override { Close(); }
+
+  // Task file and flag file as a previous run left them.
+  void SeedTasks(const TaskRows& rows) {
+    ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+    ASSERT_TRUE(WriteFileBytes(paths.taskFile, EncodeTaskFile(rows)));
+    std::vector<int32_t> flags;
+    for (const TaskRow& row : rows) flags.push_back(row.EnabledFlag());
+    ASSERT_TRUE(WriteFileBytes(paths.flagFile, FlagFileText(flags)));
+  }
+  // A file in the sound library; returns its full path.
+  std::string LibraryFile(const std::string& name, const std::string& bytes = "ID3") {
+    EnsureDirectory(paths.soundLibrary);
+    const std::string path = paths.soundLibrary + "\\" + name;
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << path;
+    return path;
+  }
+
+  void Open() {
+    app = std::make_unique<App>(GetModuleHandleW(nullptr), clock,
+                                AppServices{services.player, services.volume, services.power}, run, run + "\\qom.exe");
+    ASSERT_TRUE(app->Start(SW_SHOW));
+    Pump();
+  }
+  void Close() {
+    if (app && IsWindow(app->Window().Handle())) DestroyWindow(app->Window().Handle());
+    Pump();
+    app.reset();
+  }
+  void Pump() {
+    PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
+  }
+
+  HWND Control(const char* name) { return app->Window().Control(name); }
+  std::string Text(const char* name) { return GetWindowTextGbk(Control(name)); }
+  std::string Log() { return GetWindowTextGbk(Control("编辑框日志")); }
+  int32_t SelectedItem(const char* combo) { return static_cast<int32_t>(SendMessageW(Control(combo), CB_GETCURSEL, 0, 0)); }
+  void SelectItem(const char* combo, int32_t index) { SendMessageW(Control(combo), CB_SETCURSEL, index, 0); }
+  int32_t SliderPosition() { return static_cast<int32_t>(SendMessageW(Control("滑块条1"), TBM_GETPOS, 0, 0)); }
+  std::string MenuCaption(int command) {
+    wchar_t caption[64] = {};
+    GetMenuStringW(app->Window().TaskMenu(), static_cast<UINT>(command), caption, 64, MF_BYCOMMAND);
+    return NarrowToGbk(caption);
+  }
+
+  // Runs a user action on this (the UI) thread while a helper answers the
+  // modal windows it opens; gives what the helper saw.
+  std::vector<SeenModal> WithModals(std::vector<ModalStep> steps, const std::function<void()>& action) {
+    ModalScript script(std::move(steps));
+    action();
+    Pump();
+    return script.Finish();
+  }
+
+  // A click on a button, as the user makes it.
+  void Click(const char* button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
+
+  // A click on a tab's title: the tab control reports the change itself.
+  void ClickTab(int page) {
+    HWND tab = Control("选择夹1");
+    RECT item{};
+    TabCtrl_GetItemRect(tab, page, &item);
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tab, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+
+  // The point in the middle of a row's ID cell, in the list's coordinates.
+  LPARAM RowPoint(int row) {
+    RECT cell{};
+    ListView_GetSubItemRect(Control("超级列表框1"), row, TaskId, LVIR_BOUNDS, &cell);
+    return MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  }
+  // A left click on a row's text selects the row.
+  void ClickRow(int row) {
+    HWND list = Control("超级列表框1");
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(row));
+    SendMessageW(list, WM_LBUTTONUP, 0, RowPoint(row));
+    Pump();
+    Sleep(GetDoubleClickTime() + 50);  // the next click is no double click
+  }
+  // A right-button press and release on a row. A list that handles the
+  // press waits in it for the release to reach its queue (click or drag?);
+  // so the release is posted once no pop-up shows, as the user lets go
+  // after the menu closed, and sent afterwards if nothing waited for it.
+  void RightPressOnRow(int row) {
+    HWND list = Control("超级列表框1");
+    const LPARAM at = RowPoint(row);
+    std::atomic<bool> pressDone{false}, released{false};
+    std::thread releaser([&] {
+      for (int quiet = 0; !pressDone;) {
+        Sleep(100);
+        quiet = ModalShowing() ? 0 : quiet + 1;
+        if (quiet == 3 && !released.exchange(true)) PostMessageW(list, WM_RBUTTONUP, 0, at);
+      }
+    });
+    SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    pressDone = true;
+    releaser.join();
+    if (!released) SendMessageW(list, WM_RBUTTONUP, 0, at);
+  }
+  void DoubleClickRow(int row) {
+    HWND list = Control("超级列表框1");
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(row));
+    SendMessageW(list, WM_LBUTTONUP, 0, RowPoint(row));
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, RowPoint(row));
+    SendMessageW(list, WM_LBUTTONUP, 0, RowPoint(row));
+  }
+  // A click on the check box at the left end of a row.
+  void ClickRowBox(int row) {
+    HWND list = Control("超级列表框1");
+    RECT bounds{};
+    ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(bounds.left + 8, (bounds.top + bounds.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    Pump();
+    Sleep(GetDoubleClickTime() + 50);
+  }
+  // Runs a command of the task list's menu, choosing it in the real menu
+  // that a right-button press on the selected row pops up.
+  std::vector<SeenModal> ChooseFromTaskMenu(int command, std::vector<ModalStep> then = {}) {
+    std::vector<ModalStep> steps{ChooseMenuItem(command)};
+    steps.insert(steps.end(), then.begin(), then.end());
+    const int32_t row = app->Table().SelectedRow();
+    return WithModals(std::move(steps), [&] { RightPressOnRow(row < 0 ? 0 : row); });
+  }
+
+  TempFolder folder;
+  std::string run;
+  DataPaths paths;
+  WindowsClock clock;
+  FakeServices services;
+  std::unique_ptr<App> app;
+};
+
+}  // namespace qom::test

@@ -1,0 +1,218 @@
+// The task list's pop-up menu in the real window: when it shows, test
+// playback against a recording player, deleting a task with each answer,
+// and the files on disk right after a delete or a tick.
+#include <gtest/gtest.h>
+
+#include "common/gbk_literals.h"
+#include "support/app_window_fixture.h"
+
+namespace qom {
+namespace {
+
+using test::Describe;
+using test::FlagFileText;
+using test::ReadFileBytes;
+using test::Task;
+
+const char kMenu[] = "menu: 编辑任务||测试音乐||删除任务";
+const char kMenuWhilePlaying[] = "menu: 编辑任务||停止播放||删除任务";
+const char kDeleteQuestion[] = "box: 注意： / 是否删除音乐文件？ / Yes No Cancel / question";
+
+class TaskMenuTest : public test::AppWindowTest {
+ protected:
+  std::vector<std::string> NewCalls() {
+    const std::vector<std::string> calls = services.calls.Calls();
+    std::vector<std::string> fresh(calls.begin() + static_cast<std::ptrdiff_t>(_seenCalls), calls.end());
+    _seenCalls = calls.size();
+    return fresh;
+  }
+  std::string Volume(const char* level) { return "volume " + std::to_string(GetCurrentProcessId()) + " " + level; }
+  std::vector<std::string> TaskIds() {
+    std::vector<std::string> ids;
+    for (const TaskRow& row : app->Table().Snapshot()) ids.push_back(row.cells[TaskId]);
+    return ids;
+  }
+
+ private:
+  size_t _seenCalls = 0;
+};
+
+TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
+  const std::string bell = LibraryFile("bell.mp3");
+  const std::string gong = LibraryFile("gong.mp3");
+  SeedTasks({Task("1", "8:0", "8:5", "0", bell, "40"), Task("2", "9:0", "9:5", "0", gong, "75"),
+             Task("3", "11:0", "11:5", "0", paths.soundLibrary + "\\gone.mp3", "50")});
+  Open();
+  EXPECT_EQ(MenuCaption(kMenuTestMusic), "测试音乐");
+
+  struct Step {
+    const char* what;
+    int row;
+    int32_t playerState;  // set before the click; -2 leaves the player as it is
+    std::vector<std::string> calls;
+    const char* captionShown;
+    const char* captionAfter;
+  };
+  const std::vector<Step> steps = {
+      {"nothing plays: the task plays once at its volume", 0, -2, {Volume("0.40"), "play 1 " + bell}, kMenu, "停止播放"},
+      {"the test plays: paused, full volume, caption back", 0, -2, {"pause", Volume("1.00")}, kMenuWhilePlaying,
+       "测试音乐"},
+      {"paused counts as not playing", 0, -2, {Volume("0.40"), "play 1 " + bell}, kMenu, "停止播放"},
+      {"ended by itself: plays again, caption stays", 0, 0, {Volume("0.40"), "play 1 " + bell}, kMenuWhilePlaying,
+       "停止播放"},
+      {"a scheduled playback is paused too", 1, 1, {"pause", Volume("1.00")}, kMenuWhilePlaying, "测试音乐"},
+      {"paused after its end time: the selected task plays", 1, -1, {Volume("0.75"), "play 1 " + gong}, kMenu,
+       "停止播放"},
+      {"a missing file: nothing at all", 2, 0, {}, kMenuWhilePlaying, "停止播放"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (app->Table().SelectedRow() != step.row) ClickRow(step.row);
+    if (step.playerState != -2) services.player.SetState(step.playerState);
+    EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuTestMusic)), (std::vector<std::string>{step.captionShown}));
+    EXPECT_EQ(NewCalls(), step.calls);
+    EXPECT_EQ(MenuCaption(kMenuTestMusic), step.captionAfter);
+  }
+}
+
+TEST_F(TaskMenuTest, DeleteAsksAboutTheMusicFileAndEachAnswerDoesItsPart) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool fileStays;
+    bool rowStays;
+  };
+  const Case cases[] = {
+      {"Yes: file and task go", IDYES, false, false},
+      {"No: the task goes, the file stays", IDNO, true, false},
+      {"Cancel: nothing changes", IDCANCEL, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bell = LibraryFile("20180509095000bell.mp3");
+    const TaskRows seeded = {Task("1", "8:0", "8:5", "0", bell, "40", 0), Task("2", "9:0", "9:5", "0", "", "75", 1)};
+    SeedTasks(seeded);
+    const std::string seededTasks = ReadFileBytes(paths.taskFile);
+    Open();
+    ClickRow(0);
+    EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask, {test::PressButton(c.answer)})),
+              (std::vector<std::string>{kMenu, kDeleteQuestion}));
+    EXPECT_EQ(PathExists(bell), c.fileStays);
+    if (c.rowStays) {
+      EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1", "2"}));
+      EXPECT_EQ(ReadFileBytes(paths.taskFile), seededTasks);
+      EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({0, 1}));
+    } else {
+      // On disk at once; the key of the row that is gone stays behind.
+      EXPECT_EQ(TaskIds(), (std::vector<std::string>{"2"}));
+      EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile({seeded[1]}));
+      EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({1, 1}));
+    }
+    Close();
+  }
+}
+
+// A task file can name any file; deleting a task may only ever cost a file
+// of the sound library that no other task plays.
+TEST_F(TaskMenuTest, DeleteKeepsFilesOutsideTheLibraryAndFilesOtherTasksNameWithoutAsking) {
+  struct Case {
+    const char* name;
+    std::string music;      // of the deleted task
+    std::string otherMusic;  // of the task that stays
+  };
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  const std::string shared = paths.soundLibrary + "\\shared.mp3";
+  std::string sharedUpper = shared;
+  for (char& ch : sharedUpper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+  const Case cases[] = {
+      {"a file beside the program", run + "\\notes.txt", ""},
+      {"a file above the library reached through ..", paths.soundLibrary + "\\..\\keep.mp3", ""},
+      {"a library file another task names", shared, shared},
+      {"a library file another task names in other letter case", shared, sharedUpper},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(test::WriteFileBytes(c.music, "keep me"));
+    const TaskRows seeded = {Task("1", "8:0", "8:5", "0", c.music, "40", 1),
+                             Task("2", "9:0", "9:5", "0", c.otherMusic, "75", 0)};
+    SeedTasks(seeded);
+    Open();
+    ClickRow(0);
+    EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask, {test::PressButton(IDYES)})),
+              (std::vector<std::string>{kMenu}));
+    EXPECT_EQ(ReadFileBytes(c.music), "keep me");
+    EXPECT_EQ(TaskIds(), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile({seeded[1]}));
+    EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({0, 0}));
+    Close();
+  }
+}
+
+TEST_F(TaskMenuTest, DeletingTheLastTaskWithoutItsFileAsksNothingAndFreesItsId) {
+  SeedTasks({Task("1", "8:0", "8:5", "0", "", "40", 0),
+             Task("2", "9:0", "9:5", "0", paths.soundLibrary + "\\gone.mp3", "75", 1)});
+  Open();
+  ClickRow(1);
+  EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask)), (std::vector<std::string>{kMenu}));
+  EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).size(), 1u);
+  ClickTab(kAddPage);
+  EXPECT_EQ(Text("编辑框任务ID"), "2");
+}
+
+TEST_F(TaskMenuTest, DismissingTheMenuRunsNothing) {
+  const std::string bell = LibraryFile("bell.mp3");
+  SeedTasks({Task("1", "8:0", "8:5", "0", bell, "40", 0)});
+  const std::string seededTasks = ReadFileBytes(paths.taskFile);
+  Open();
+  ClickRow(0);
+  EXPECT_EQ(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(0); })),
+            (std::vector<std::string>{kMenu}));
+  EXPECT_TRUE(NewCalls().empty());
+  EXPECT_EQ(app->Window().CurrentTab(), kHomePage);
+  EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(ReadFileBytes(paths.taskFile), seededTasks);
+}
+
+// The handler sees the right-button press before the list moves its
+// selection; a double click selects first.
+TEST_F(TaskMenuTest, TheMenuShowsOnlyForARowThatIsAlreadySelected) {
+  SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
+  Open();
+  ASSERT_EQ(app->Table().SelectedRow(), -1);
+  EXPECT_TRUE(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })).empty());
+  EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { DoubleClickRow(1); })),
+            (std::vector<std::string>{kMenu}));
+  EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
+  EXPECT_EQ(Text("编辑框任务ID"), "2");
+  EXPECT_EQ(Text("编辑框循环播放次数"), "4");
+}
+
+// After the handler the list handles the press as usual: the row under the
+// pointer becomes selected, so a second press shows the menu.
+TEST_F(TaskMenuTest, ARightButtonPressSelectsItsRowForTheNextPress) {
+  SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
+  Open();
+  EXPECT_TRUE(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })).empty());
+  EXPECT_EQ(app->Table().SelectedRow(), 1);
+  EXPECT_EQ(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })),
+            (std::vector<std::string>{kMenu}));
+}
+
+TEST_F(TaskMenuTest, ATickOrAClearedBoxIsOnDiskAtOnce) {
+  const TaskRows seeded = {Task("1", "8:0", "8:5", "0", "", "40", 0), Task("2", "9:0", "9:5", "0", "", "75", 1)};
+  SeedTasks(seeded);
+  Open();
+  ClickRowBox(0);
+  EXPECT_EQ(app->Table().EnabledFlag(0), 1);
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({1, 1}));
+  ClickRowBox(1);
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({1, 0}));
+  TaskRows now = seeded;
+  now[0].stateImage = StateImageForFlag(1);
+  now[1].stateImage = StateImageForFlag(0);
+  EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(now));
+}
+
+}  // namespace
+}  // namespace qom
