@@ -47,6 +47,11 @@ foreach(test_source ${win_tests})
   if(name MATCHES "waveout")
     set_tests_properties(win.${target} PROPERTIES RESOURCE_LOCK sound)
   endif()
+  # Every start of the program brings the prefix's one logon task in line
+  # with its check box; the test of that task runs alone.
+  if(name MATCHES "start_at_boot")
+    set_tests_properties(win.${target} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endforeach()
 
 file(GLOB win_benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench_win.cpp)
