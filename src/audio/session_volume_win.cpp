@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "common/com_ptr_win.h"
+
 namespace qom {
 namespace {
 
@@ -26,47 +28,21 @@ constexpr GUID kDefaultSession = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 static_assert(kClassContext == 7);
 
-// Owns one reference to a COM interface and releases it once.
-template <typename T>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() { Reset(); }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
-  T** Receive() {
-    Reset();
-    return &_pointer;
-  }
-  void** ReceiveAny() { return reinterpret_cast<void**>(Receive()); }
-  T* operator->() const { return _pointer; }
-  T& operator*() const { return *_pointer; }
-  explicit operator bool() const { return _pointer != nullptr; }
-
- private:
-  void Reset() {
-    if (_pointer) _pointer->Release();
-    _pointer = nullptr;
-  }
-  T* _pointer = nullptr;
-};
-
 // One entry of the session list: true when it belongs to processId (and was
 // then given the level, unless its volume control could not be had).
 bool SetIfOfProcess(IAudioSessionEnumerator& sessions, int index, uint32_t processId,
                     float level) {
-  ComRef<IAudioSessionControl> control;
-  if (FAILED(sessions.GetSession(index, control.Receive())) || !control) return false;
-  ComRef<IAudioSessionControl2> control2;
-  if (FAILED(control->QueryInterface(kIidIAudioSessionControl2, control2.ReceiveAny())) ||
+  ComPtr<IAudioSessionControl> control;
+  if (FAILED(sessions.GetSession(index, control.Put())) || !control) return false;
+  ComPtr<IAudioSessionControl2> control2;
+  if (FAILED(control->QueryInterface(kIidIAudioSessionControl2, control2.PutVoid())) ||
       !control2) {
     return false;
   }
   DWORD owner = 0;
   if (FAILED(control2->GetProcessId(&owner)) || owner != processId) return false;
-  ComRef<ISimpleAudioVolume> volume;
-  if (SUCCEEDED(control2->QueryInterface(kIidISimpleAudioVolume, volume.ReceiveAny())) && volume) {
+  ComPtr<ISimpleAudioVolume> volume;
+  if (SUCCEEDED(control2->QueryInterface(kIidISimpleAudioVolume, volume.PutVoid())) && volume) {
     volume->SetMasterVolume(level, nullptr);  // a refused level keeps the old one
   }
   return true;
@@ -75,8 +51,8 @@ bool SetIfOfProcess(IAudioSessionEnumerator& sessions, int index, uint32_t proce
 // This process's default session, which waveOut plays into; the manager
 // opens it if no sound has been played yet.
 void SetDefaultSessionVolume(IAudioSessionManager2& manager, float level) {
-  ComRef<ISimpleAudioVolume> volume;
-  if (FAILED(manager.GetSimpleAudioVolume(&kDefaultSession, FALSE, volume.Receive())) ||
+  ComPtr<ISimpleAudioVolume> volume;
+  if (FAILED(manager.GetSimpleAudioVolume(&kDefaultSession, FALSE, volume.Put())) ||
       !volume) {
     return;
   }
@@ -101,32 +77,32 @@ CoreAudioSessionVolume::CoreAudioSessionVolume(EnumeratorFactory enumerators,
 // 0 when a step before failed. The fallback to the default session does not
 // change that: it can reach only this process's own session.
 int32_t CoreAudioSessionVolume::SetSessionVolume(uint32_t processId, float level) {
-  ComRef<IMMDeviceEnumerator> enumerator;
-  if (FAILED(_enumerators(enumerator.Receive())) || !enumerator) return 0;
-  ComRef<IMMDevice> device;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Receive())) ||
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (FAILED(_enumerators(enumerator.Put())) || !enumerator) return 0;
+  ComPtr<IMMDevice> device;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Put())) ||
       !device) {
     return 0;
   }
-  ComRef<IAudioSessionManager2> manager;
+  ComPtr<IAudioSessionManager2> manager;
   if (FAILED(device->Activate(kIidIAudioSessionManager2, kClassContext, nullptr,
-                              manager.ReceiveAny())) ||
+                              manager.PutVoid())) ||
       !manager) {
     return 0;
   }
   const bool ownProcess = processId == _ownProcessId;
-  ComRef<IAudioSessionEnumerator> sessions;
-  if (FAILED(manager->GetSessionEnumerator(sessions.Receive())) || !sessions) {
-    if (ownProcess) SetDefaultSessionVolume(*manager, level);
+  ComPtr<IAudioSessionEnumerator> sessions;
+  if (FAILED(manager->GetSessionEnumerator(sessions.Put())) || !sessions) {
+    if (ownProcess) SetDefaultSessionVolume(*manager.Get(), level);
     return 0;
   }
   int count = 0;
   if (FAILED(sessions->GetCount(&count))) count = 0;
   bool found = false;
   for (int index = 0; index < count; ++index) {
-    if (SetIfOfProcess(*sessions, index, processId, level)) found = true;
+    if (SetIfOfProcess(*sessions.Get(), index, processId, level)) found = true;
   }
-  if (!found && ownProcess) SetDefaultSessionVolume(*manager, level);
+  if (!found && ownProcess) SetDefaultSessionVolume(*manager.Get(), level);
   return 1;
 }
 
