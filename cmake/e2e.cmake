@@ -16,14 +16,18 @@ target_compile_definitions(qom_e2e_support PUBLIC
   QOM_E2E_SCREENSHOTS="${CMAKE_BINARY_DIR}/e2e-screenshots")
 target_link_libraries(qom_e2e_support PUBLIC qom_win gtest)
 
-# The scenarios wait for real minute boundaries, so they run side by side;
-# they start after the Windows tests, whose windows, sounds and logon task
-# they would otherwise share. The start-at-boot scenario runs alone first:
-# every start of the program updates the one logon task of the machine.
-get_property(e2e_after DIRECTORY PROPERTY TESTS)
-set(e2e_first e2e.start_at_boot_test)
+# The scenarios wait for real minute boundaries, so they run side by side,
+# and beside the Windows tests: each has a display, a Wine desktop and a
+# sound card of its own. What they do share is the machine's one logon task,
+# which every start of the program updates: they wait for the Windows test
+# of that task, and the start-at-boot scenario runs last, alone.
+get_property(e2e_windows_tests DIRECTORY PROPERTY TESTS)
+set(e2e_logon_task_tests ${e2e_windows_tests})
+list(FILTER e2e_logon_task_tests INCLUDE REGEX "start_at_boot")
+set(e2e_last e2e.start_at_boot_test)
 
 file(GLOB e2e_scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
+set(e2e_all_scenarios)
 foreach(scenario_source ${e2e_scenarios})
   get_filename_component(name ${scenario_source} NAME_WE)
   set(target e2e_${name})
@@ -34,9 +38,14 @@ foreach(scenario_source ${e2e_scenarios})
   add_test(NAME e2e.${name}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_scenario.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix
             $<TARGET_FILE:${target}>)
-  set(depends ${e2e_after})
-  if(NOT "e2e.${name}" STREQUAL "${e2e_first}")
-    list(APPEND depends ${e2e_first})
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 LABELS e2e)
+  if(NOT "e2e.${name}" STREQUAL "${e2e_last}")
+    list(APPEND e2e_all_scenarios e2e.${name})
+    if(e2e_logon_task_tests)
+      set_tests_properties(e2e.${name} PROPERTIES DEPENDS "${e2e_logon_task_tests}")
+    endif()
   endif()
-  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 LABELS e2e DEPENDS "${depends}")
 endforeach()
+if(TEST ${e2e_last})
+  set_tests_properties(${e2e_last} PROPERTIES DEPENDS "${e2e_windows_tests};${e2e_all_scenarios}")
+endif()

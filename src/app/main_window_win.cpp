@@ -30,13 +30,17 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
 }
 
 // The right button reaches the handler before the list moves its selection,
-// so the menu shows for the row that was selected before the press; then
-// the list selects the row under the pointer, for the next press.
+// so the menu shows for the row that was selected before the press. With no
+// row selected there is no menu, and the list takes the press and selects
+// the row under the pointer for the next one; after a menu the press is
+// spent (the menu took its release), so the list does not see it.
 LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) noexcept {
   if (message == WM_RBUTTONDOWN) {
+    const bool rowSelected = ListView_GetNextItem(list, -1, LVNI_SELECTED) >= 0;
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
     if (events) events->OnTaskMenuRequested();
+    if (rowSelected) return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }

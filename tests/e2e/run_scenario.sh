@@ -108,7 +108,7 @@ export QOM_E2E_RUN=$run_id
 timeout -s KILL "$limit" wine explorer "/desktop=$desktop,1024x768" "$program" --gtest_color=no "$@" \
   >"$work/output" 2>&1 </dev/null
 cat "$work/output"
-status=$(tr -dc '0-9' <"$work/result" 2>/dev/null)
+status=$(tr -dc '0-9' 2>/dev/null <"$work/result")
 if [ -z "$status" ]; then
   echo "e2e: the scenario program ended without a result (crashed or was stopped after ${limit}s)" >&2
   exit 1

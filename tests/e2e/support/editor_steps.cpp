@@ -1,5 +1,7 @@
 #include "support/editor_steps.h"
 
+#include <cstdlib>
+
 #include "common/gbk_literals.h"
 #include "support/host.h"
 
@@ -31,20 +33,31 @@ testing::AssertionResult FillEditor(QomUser& user, const TaskInput& task, std::s
 
   const std::vector<std::string> before = user.LibraryFiles();
   if (!user.ImportMusic(task.music)) return testing::AssertionFailure() << "the Open dialog did not take " << task.music;
-  std::vector<std::string> after = user.LibraryFiles();
+  // The copy is made after the dialog has closed.
+  std::vector<std::string> after;
+  for (int wait = 0; wait < 50 && (after = user.LibraryFiles()).size() == before.size(); ++wait) Sleep(100);
+  if (const DialogWindow box = user.AnyDialog()) {
+    return testing::AssertionFailure() << "after the import the program shows \"" << box.title << "\": " << box.text;
+  }
   if (after.size() != before.size() + 1) {
     return testing::AssertionFailure() << "the sound library holds " << after.size() << " files after the import, "
                                        << before.size() << " before";
   }
   for (const std::string& name : before) std::erase(after, name);
-  if (libraryPath) *libraryPath = user.Folder() + "\\QOMdata\\sound\\" + after.front();
+  const std::string copy = user.Folder() + "\\QOMdata\\sound\\" + after.front();
+  // Until the copy is complete.
+  const size_t size = FileBytes(task.music).size();
+  for (int wait = 0; wait < 50 && FileBytes(copy).size() != size; ++wait) Sleep(100);
+  if (libraryPath) *libraryPath = copy;
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult SaveNewTask(QomUser& user, int expectedId) {
-  const std::string line = "    任务新建,任务编号：" + std::to_string(expectedId) + "\r\n";
+  const std::string message = "    任务新建,任务编号：" + std::to_string(expectedId);
   user.Click("按钮2");
-  if (!user.WaitForLog(line, 5000)) return testing::AssertionFailure() << "no log line" << line << "; log:\n" << user.Log();
+  if (!user.WaitForLog(message + "\r\n", 5000)) {
+    return testing::AssertionFailure() << "no log line \"" << message << "\"; the log:\n" << user.Log();
+  }
   if (user.CurrentTab() != kHomeTab) return testing::AssertionFailure() << "saving did not return to the Home tab";
   return testing::AssertionSuccess();
 }
@@ -52,7 +65,8 @@ testing::AssertionResult SaveNewTask(QomUser& user, int expectedId) {
 testing::AssertionResult AddTask(QomUser& user, const TaskInput& task, std::string* libraryPath) {
   const testing::AssertionResult filled = FillEditor(user, task, libraryPath);
   if (!filled) return filled;
-  return SaveNewTask(user, user.Rows().empty() ? 1 : std::stoi(user.Rows().back().cells.at(1)) + 1);
+  // The log names the ID that the Add tab showed.
+  return SaveNewTask(user, std::atoi(user.Text("编辑框任务ID").c_str()));
 }
 
 }  // namespace qom::e2e

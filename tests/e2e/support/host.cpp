@@ -102,6 +102,24 @@ double SinkLevel(double seconds) {
   return std::atof(result.output.c_str());
 }
 
+namespace {
+
+bool WaitForLevel(bool music, int timeoutMs) {
+  const DWORD until = GetTickCount() + static_cast<DWORD>(timeoutMs);
+  for (;;) {
+    const double level = SinkLevel(1.0);
+    if (music ? level > kMusicLevel : (level >= 0 && level < kSilenceLevel)) return true;
+    if (static_cast<LONG>(GetTickCount() - until) >= 0) return false;
+    Sleep(200);
+  }
+}
+
+}  // namespace
+
+bool WaitForMusic(int timeoutMs) { return WaitForLevel(true, timeoutMs); }
+
+bool WaitForSilence(int timeoutMs) { return WaitForLevel(false, timeoutMs); }
+
 bool SaveScreenshot(const std::string& unixPath, int left, int top, int width, int height) {
   const std::string command = "bash \"$QOM_E2E_SCRIPTS/screenshot.sh\" " + Quoted(unixPath) + " " +
                               std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(width) +

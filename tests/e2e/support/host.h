@@ -27,6 +27,15 @@ HostResult RunOnHost(const std::string& shellCommand, int timeoutMs = 30000);
 // measured.
 double SinkLevel(double seconds);
 
+// Levels that tell the test tones (an RMS level near 0.35) from silence.
+inline constexpr double kMusicLevel = 0.05;
+inline constexpr double kSilenceLevel = 0.002;
+
+// Waits until the last second that reached the sound card was music, or
+// was silent; false when the time is up first.
+bool WaitForMusic(int timeoutMs);
+bool WaitForSilence(int timeoutMs);
+
 // Saves the screen area as a PNG file (a Unix path). True when it was saved.
 bool SaveScreenshot(const std::string& unixPath, int left, int top, int width, int height);
 

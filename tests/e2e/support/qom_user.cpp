@@ -19,10 +19,10 @@ constexpr int kStartTimeoutMs = 30000;
 // message reaches the text that the control itself keeps.
 std::string TextOf(HWND window) {
   if (!window) return {};
-  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  const LRESULT length = Ask(window, WM_GETTEXTLENGTH, 0, 0);
   if (length <= 0) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT got = Ask(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(got < 0 ? 0 : got));
   return NarrowToGbk(text);
 }
@@ -61,14 +61,14 @@ struct StaticTexts {
 BOOL CALLBACK CollectStatic(HWND child, LPARAM data) {
   auto* texts = reinterpret_cast<StaticTexts*>(data);
   if (test::ClassNameOf(child) != L"Static" || !IsWindowVisible(child)) return TRUE;
-  if (SendMessageW(child, STM_GETICON, 0, 0)) texts->icon = true;
+  if (Ask(child, STM_GETICON, 0, 0)) texts->icon = true;
   const std::string text = TextOf(child);
   if (!text.empty()) texts->text += text;
   return TRUE;
 }
 
-DialogBox Describe(HWND window) {
-  DialogBox box;
+DialogWindow Describe(HWND window) {
+  DialogWindow box;
   if (!window) return box;
   box.window = window;
   box.title = TextOf(window);
@@ -116,13 +116,13 @@ HWND QomUser::Control(const char* name) const {
 std::string QomUser::Text(const char* name) const { return TextOf(Control(name)); }
 
 bool QomUser::Checked(const char* name) const {
-  return SendMessageW(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return Ask(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 bool QomUser::Visible(const char* name) const { return IsWindowVisible(Control(name)) != FALSE; }
 
 int QomUser::SliderPosition() const {
-  return static_cast<int>(SendMessageW(Control("滑块条1"), TBM_GETPOS, 0, 0));
+  return static_cast<int>(Ask(Control("滑块条1"), TBM_GETPOS, 0, 0));
 }
 
 bool QomUser::WaitForLog(const std::string& text, int timeoutMs) const {
@@ -141,7 +141,7 @@ std::vector<std::string> QomUser::LogLines() const {
 }
 
 int QomUser::CurrentTab() const {
-  return static_cast<int>(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0));
+  return static_cast<int>(Ask(Control("选择夹1"), TCM_GETCURSEL, 0, 0));
 }
 
 std::vector<ListRow> QomUser::Rows() const { return ReadListRows(Control("超级列表框1")); }
@@ -251,7 +251,42 @@ void QomUser::PressEsc() {
   PressKey(VK_ESCAPE);
 }
 
-DialogBox QomUser::WaitForDialog(const std::string& title, int timeoutMs) const {
+testing::AssertionResult QomUser::CloseWithEsc(int timeoutMs) {
+  PressEsc();
+  DWORD exitCode = 0;
+  if (WaitForExit(timeoutMs, &exitCode)) {
+    if (exitCode == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the program ended with exit code " << exitCode;
+  }
+  if (IsWindow(_window)) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(_window, nullptr), &info);
+    if (!info.hwndCapture) return testing::AssertionFailure() << "Esc did not close the window";
+    return testing::AssertionFailure() << "Esc did not close the window; the "
+                                       << NarrowToGbk(test::ClassNameOf(info.hwndCapture))
+                                       << " window holds the mouse capture";
+  }
+  return testing::AssertionFailure() << "the window closed, but the program did not end";
+}
+
+void QomUser::ClickMinimizeButton() {
+  Focus();
+  // The window itself says which point of its caption is the button.
+  RECT frame{};
+  GetWindowRect(_window, &frame);
+  const int y = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  auto isButton = [&](int x) { return Ask(_window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMINBUTTON; };
+  int right = frame.right - 1;
+  while (right > frame.left && !isButton(right)) --right;
+  if (right == frame.left) return;
+  int left = right;
+  while (left > frame.left && isButton(left - 1)) --left;
+  LeftClick({(left + right) / 2, y});
+  Poll([&] { return IsIconic(_window) != FALSE; }, 2000);
+}
+
+DialogWindow QomUser::WaitForDialog(const std::string& title, int timeoutMs) const {
   DialogSearch search{ProcessId(), title};
   Poll(
       [&] {
@@ -263,7 +298,7 @@ DialogBox QomUser::WaitForDialog(const std::string& title, int timeoutMs) const 
   return Describe(search.found);
 }
 
-DialogBox QomUser::OpenDialogBox() const {
+DialogWindow QomUser::AnyDialog() const {
   DialogSearch search{ProcessId(), ""};
   EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
   return Describe(search.found);
@@ -273,20 +308,34 @@ bool QomUser::WaitForDialogToClose(HWND dialog, int timeoutMs) const {
   return Poll([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, timeoutMs);
 }
 
-void QomUser::ClickDialogButton(const DialogBox& box, int buttonId) {
+void QomUser::ClickDialogButton(const DialogWindow& box, int buttonId) {
   HWND button = GetDlgItem(box.window, buttonId);
   if (button) LeftClick(CentreOf(button));
 }
 
 bool QomUser::ImportMusic(const std::string& path) {
   Click("按钮1设置音乐");
-  const DialogBox dialog = WaitForDialog(kOpenDialogTitle, 20000);
+  const DialogWindow dialog = WaitForDialog(kOpenDialogTitle, 20000);
   if (!dialog) return false;
-  // The dialog opens with the focus in its file name box.
-  if (!Poll([&] { HWND focus = FocusOf(dialog.window); return focus && test::ClassNameOf(focus) == L"Edit"; }, 5000)) {
-    return false;
-  }
-  TypeText(WidenGbk(path));
+  // The dialog opens with the focus in its file name box; the name typed
+  // there is read back before Enter, since the dialog may still be filling
+  // its controls when the first keys arrive.
+  HWND nameBox = nullptr;
+  const bool typed = Poll(
+      [&] {
+        HWND focus = FocusOf(dialog.window);
+        if (!focus || test::ClassNameOf(focus) != L"Edit") return false;
+        if (focus != nameBox || TextOf(focus) != path) {
+          nameBox = focus;
+          PressKey(VK_HOME);
+          PressKeyWith(VK_SHIFT, VK_END);
+          TypeText(WidenGbk(path));
+          Sleep(200);
+        }
+        return TextOf(nameBox) == path;
+      },
+      10000, 100);
+  if (!typed) return false;
   PressKey(VK_RETURN);
   return WaitForDialogToClose(dialog.window, 10000);
 }
@@ -307,6 +356,22 @@ std::vector<std::string> QomUser::LibraryFiles() const {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+namespace {
+
+bool HasStamp(const std::string& line) {
+  if (line.size() < 15 || line[8] != ' ') return false;
+  for (size_t i = 0; i < 15; ++i) {
+    if (i != 8 && (line[i] < '0' || line[i] > '9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string StampOfLine(const std::string& line) { return HasStamp(line) ? line.substr(0, 15) : std::string(); }
+
+std::string MessageOfLine(const std::string& line) { return HasStamp(line) ? line.substr(15) : line; }
 
 std::vector<uint8_t> FileBytes(const std::string& gbkPath) {
   std::vector<uint8_t> bytes;

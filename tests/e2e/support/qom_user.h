@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ inline constexpr int kHomeTab = 0, kAddTab = 1, kSettingsTab = 2;
 inline constexpr int kMenuEdit = 1, kMenuTestMusic = 2, kMenuDelete = 3;  // items, separators not counted
 
 // A dialog box shown by the program: a message box or the Open dialog.
-struct DialogBox {
+struct DialogWindow {
   HWND window = nullptr;
   std::string title;  // GBK
   std::string text;   // the message of a message box, GBK
@@ -74,13 +76,17 @@ class QomUser {
   // With the task menu open: chooses an item with the keyboard.
   bool ChooseMenuItem(int item);
   void PressEsc();
+  // Presses Esc and waits for the program to end with exit code 0.
+  testing::AssertionResult CloseWithEsc(int timeoutMs = 15000);
+  // Clicks the minimise button of the caption.
+  void ClickMinimizeButton();
 
   // Dialogs of the program.
-  DialogBox WaitForDialog(const std::string& title, int timeoutMs = 10000) const;
+  DialogWindow WaitForDialog(const std::string& title, int timeoutMs = 10000) const;
   // Any dialog of the program that is open now.
-  DialogBox OpenDialogBox() const;
+  DialogWindow AnyDialog() const;
   bool WaitForDialogToClose(HWND dialog, int timeoutMs = 10000) const;
-  void ClickDialogButton(const DialogBox& box, int buttonId);
+  void ClickDialogButton(const DialogWindow& box, int buttonId);
   // Clicks "设置音乐", types the file's path into the Open dialog and
   // presses Enter. False when the dialog did not come or did not close.
   bool ImportMusic(const std::string& path);
@@ -97,6 +103,11 @@ class QomUser {
   std::unique_ptr<test::Process> _process;
   HWND _window = nullptr;
 };
+
+// A log line's time stamp ("YYYYMMDD HHMMSS") and the message after it;
+// a line without a stamp gives an empty stamp and the whole line.
+std::string StampOfLine(const std::string& line);
+std::string MessageOfLine(const std::string& line);
 
 // The whole content of a file; empty when it cannot be read.
 std::vector<uint8_t> FileBytes(const std::string& gbkPath);

@@ -46,7 +46,7 @@ std::string CellText(HWND list, const RemoteBlock& block, int row, int column) {
   item.cchTextMax = kTextRoom;
   item.pszText = reinterpret_cast<LPWSTR>(block.Address() + sizeof(LVITEMW));
   if (!block.Write(0, &item, sizeof item)) return "<unreadable>";
-  const LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(block.Address()));
+  const LRESULT length = Ask(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(block.Address()));
   std::wstring text(kTextRoom, L'\0');
   if (!block.Read(sizeof(LVITEMW), text.data(), kTextRoom * sizeof(wchar_t))) return "<unreadable>";
   text.resize(static_cast<size_t>(length < 0 ? 0 : length));
@@ -62,23 +62,29 @@ RECT RemoteRect(HWND window, UINT message, WPARAM wParam, RECT request) {
   RemoteBlock block(window, sizeof(RECT));
   RECT rect{};
   if (!block || !block.Write(0, &request, sizeof request)) return rect;
-  if (!SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(block.Address()))) return rect;
+  if (!Ask(window, message, wParam, reinterpret_cast<LPARAM>(block.Address()))) return rect;
   block.Read(0, &rect, sizeof rect);
   return ToScreen(window, rect);
 }
 
 }  // namespace
 
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result)) return 0;
+  return static_cast<LRESULT>(result);
+}
+
 std::vector<ListRow> ReadListRows(HWND list) {
   std::vector<ListRow> rows;
   RemoteBlock block(list, sizeof(LVITEMW) + kTextRoom * sizeof(wchar_t));
   if (!block) return rows;
-  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  HWND header = reinterpret_cast<HWND>(Ask(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(Ask(header, HDM_GETITEMCOUNT, 0, 0));
+  const int count = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) {
     ListRow data;
-    const auto state = static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK | LVIS_SELECTED));
+    const auto state = static_cast<UINT>(Ask(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK | LVIS_SELECTED));
     data.stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
     data.selected = (state & LVIS_SELECTED) != 0;
     for (int column = 0; column < columns; ++column) data.cells.push_back(CellText(list, block, row, column));

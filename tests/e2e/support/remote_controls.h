@@ -11,6 +11,10 @@
 
 namespace qom::e2e {
 
+// SendMessage that gives up after a few seconds and then answers 0, so
+// that a hung program fails a scenario instead of stopping it.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 struct ListRow {
   int stateImage = 0;             // 1 empty check box, 2 ticked, 0 none
   std::vector<std::string> cells;  // GBK, one per column

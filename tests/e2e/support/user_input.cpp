@@ -1,5 +1,6 @@
 #include "support/user_input.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace qom::e2e {
@@ -32,7 +33,22 @@ INPUT KeyInput(WORD virtualKey, bool up) {
   return input;
 }
 
+// Two clicks close in time and place make a double click: a click meant
+// on its own waits until the one before it can no longer pair with it.
+void WaitOutDoubleClick(POINT at) {
+  static DWORD lastTime = 0;
+  static POINT lastPlace{-1000, -1000};
+  const bool samePlace = std::abs(at.x - lastPlace.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                    std::abs(at.y - lastPlace.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  const DWORD pause = GetDoubleClickTime() + 100;
+  const DWORD since = GetTickCount() - lastTime;
+  if (samePlace && since < pause) Sleep(pause - since);
+  lastTime = GetTickCount();
+  lastPlace = at;
+}
+
 void Click(POINT at, DWORD down, DWORD up) {
+  WaitOutDoubleClick(at);
   Send({MouseInput(at, 0)});
   Send({MouseInput(at, down), MouseInput(at, up)});
 }
@@ -54,6 +70,7 @@ void LeftClick(POINT at) { Click(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); 
 void RightClick(POINT at) { Click(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
 
 void DoubleClick(POINT at) {
+  WaitOutDoubleClick(at);
   Send({MouseInput(at, 0)});
   Send({MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP),
         MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP)});

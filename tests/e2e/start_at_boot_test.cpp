@@ -1,0 +1,79 @@
+// Start at boot, as a user finds it: ticking the box on the Settings tab
+// registers the logon task that the Task Scheduler shows, the choice is
+// kept over a restart, and clearing the box removes the task.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <taskschd.h>
+
+#include <gtest/gtest.h>
+
+#include "commands/task_scheduler_ids_win.h"
+#include "common/com_ptr_win.h"
+#include "common/gbk_literals.h"
+#include "support/data_files.h"
+#include "support/qom_user.h"
+
+namespace qom::e2e {
+namespace {
+
+// What the Task Scheduler lists in its root folder under the name ZIB.
+bool LogonTaskListed() {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return false;
+  bool listed = false;
+  {
+    ComPtr<ITaskService> service;
+    ComPtr<ITaskFolder> root;
+    VARIANT empty;
+    VariantInit(&empty);
+    BSTR rootName = SysAllocString(L"\\");
+    BSTR taskName = SysAllocString(L"ZIB");
+    if (SUCCEEDED(CoCreateInstance(kTaskSchedulerClassId, nullptr, CLSCTX_INPROC_SERVER, kTaskServiceInterfaceId,
+                                   service.PutVoid())) &&
+        SUCCEEDED(service->Connect(empty, empty, empty, empty)) &&
+        SUCCEEDED(service->GetFolder(rootName, root.Put()))) {
+      ComPtr<IRegisteredTask> task;
+      listed = SUCCEEDED(root->GetTask(taskName, task.Put()));
+    }
+    SysFreeString(taskName);
+    SysFreeString(rootName);
+  }
+  CoUninitialize();
+  return listed;
+}
+
+std::vector<uint8_t> CheckBoxFile(const char* startAtBoot) {
+  return IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", startAtBoot}});
+}
+
+TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
+  test::InstalledCopy folder;
+  ASSERT_TRUE(folder.Copied());
+  {
+    QomUser user(folder);
+    ASSERT_TRUE(user.Start());
+    EXPECT_FALSE(LogonTaskListed()) << "a start with the box clear leaves no logon task";
+    user.ClickTab(kSettingsTab);
+    ASSERT_TRUE(user.Visible("选择框开机启动"));
+    EXPECT_FALSE(user.Checked("选择框开机启动"));
+    user.Click("选择框开机启动");
+    EXPECT_TRUE(user.Checked("选择框开机启动"));
+    EXPECT_TRUE(LogonTaskListed()) << "ticking the box registered nothing";
+    ASSERT_TRUE(user.CloseWithEsc());
+    EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("真"));
+  }
+  QomUser user(folder);
+  ASSERT_TRUE(user.Start());
+  EXPECT_TRUE(user.Checked("选择框开机启动"));
+  EXPECT_TRUE(LogonTaskListed());
+
+  user.ClickTab(kSettingsTab);
+  user.Click("选择框开机启动");
+  EXPECT_FALSE(user.Checked("选择框开机启动"));
+  EXPECT_FALSE(LogonTaskListed()) << "clearing the box left the logon task";
+  ASSERT_TRUE(user.CloseWithEsc());
+  EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("假"));
+}
+
+}  // namespace
+}  // namespace qom::e2e
