@@ -9,24 +9,12 @@
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "schedule/power_control.h"
+#include "../../schedule/fakes.h"
 
 namespace qom::test {
 
-class CallLog {
- public:
-  void Add(std::string call) {
-    std::lock_guard lock(_mutex);
-    _calls.push_back(std::move(call));
-  }
-  std::vector<std::string> Calls() const {
-    std::lock_guard lock(_mutex);
-    return _calls;
-  }
-
- private:
-  mutable std::mutex _mutex;
-  std::vector<std::string> _calls;
-};
+// One ordered list of every call, shared with the scheduler's native tests.
+using CallLog = fakes::CallList;
 
 class FakePlayer : public MusicPlayer {
  public:
