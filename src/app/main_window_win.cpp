@@ -166,6 +166,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      _pageBrush.Reset();
+      InvalidateRect(_window, nullptr, TRUE);
+      break;
     case WM_CTLCOLORSTATIC:
       return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_LBUTTONDOWN:
@@ -420,9 +425,41 @@ LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
     SetTextColor(dc, RGB(0, 0, 0));
     return reinterpret_cast<LRESULT>(_whiteBrush.Get());
   }
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  // Labels and boxes look transparent: those inside a group box take the
+  // group's face colour, the others the colour of the tab's page.
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  const ControlSpec* spec = FindControlSpec(GetDlgCtrlID(control));
+  if (spec && spec->parent[0] != '\0') {
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (!_pageBrush.Get()) UpdatePageBrush();
+  SetBkColor(dc, _pageColour);
+  return reinterpret_cast<LRESULT>(_pageBrush.Get());
+}
+
+void MainWindow::UpdatePageBrush() {
+  // The page colour is whatever the tab control paints its body with
+  // (themes differ): it paints itself into a bitmap once and one pixel of
+  // the body, far from the tabs, tells.
+  HWND tab = _controls.empty() ? nullptr : _controls.front();
+  _pageColour = GetSysColor(COLOR_BTNFACE);
+  RECT client{};
+  if (tab && GetClientRect(tab, &client) && client.right > 20 && client.bottom > 20) {
+    HDC screen = GetDC(tab);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF body = GetPixel(memory, client.right - 12, client.bottom - 12);
+    if (body != CLR_INVALID) _pageColour = body;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(tab, screen);
+  }
+  _pageBrush.Reset(CreateSolidBrush(_pageColour));
 }
 
 }  // namespace qom

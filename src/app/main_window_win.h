@@ -65,6 +65,7 @@ class MainWindow {
   LRESULT OnNotify(const NMHDR& header);
   void OnDrawTab(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColor(HDC dc, HWND control);
+  void UpdatePageBrush();
   void DrainLog();
   void RunShutdownOnce();
 
@@ -76,6 +77,8 @@ class MainWindow {
   GdiOwner<HFONT> _font;
   GdiOwner<HFONT> _tabFont;
   GdiOwner<HBRUSH> _whiteBrush;
+  GdiOwner<HBRUSH> _pageBrush;
+  COLORREF _pageColour = 0;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
