@@ -312,9 +312,9 @@ bool MainWindow::PreTranslate(MSG& message) {
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
       (message.hwnd == _window || IsChild(_window, message.hwnd))) {
     const bool modifier = (GetKeyState(VK_CONTROL) | GetKeyState(VK_SHIFT) | GetKeyState(VK_MENU)) & 0x8000;
-    // A dropped-down combo box uses Esc itself, to close its list.
-    HWND focus = GetFocus();
-    HWND combo = focus;
+    // A dropped-down combo box uses Esc itself, to close its list. The key
+    // goes to the control that has the focus: the message names it.
+    HWND combo = message.hwnd;
     wchar_t className[32] = {};
     for (int depth = 0; combo && depth < 2; ++depth, combo = GetParent(combo)) {
       GetClassNameW(combo, className, 32);

@@ -351,12 +351,21 @@ TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
 TEST_F(MainWindowTest, EnterAndF1DoNothing) {
   window.SetCurrentTab(1);
   HWND edit = Get("编辑框循环播放次数");
+  HWND next = GetNextDlgTabItem(window.Handle(), edit, FALSE);
+  ASSERT_NE(next, edit);
+  SetForegroundWindow(window.Handle());
   SetFocus(edit);
   PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
   PostMessageW(edit, WM_KEYDOWN, VK_F1, 0);
   Pump();
-  EXPECT_EQ(GetFocus(), edit);
+  // Other test programs on the same desktop may take the activation away;
+  // what matters is that the focus did not go on to the next control.
+  EXPECT_NE(GetFocus(), next);
+  if (GetFocus()) {
+    EXPECT_EQ(GetFocus(), edit);
+  }
   EXPECT_TRUE(IsWindow(window.Handle()));
+  EXPECT_EQ(GetWindowTextGbk(edit), "0");
 }
 
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
