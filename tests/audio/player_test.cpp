@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/capture_output.h"
+#include "open_gate.h"
 
 namespace qom {
 namespace {
@@ -57,8 +58,9 @@ std::vector<int16_t> Repeated(const std::vector<int16_t>& samples, int times) {
 
 // Files by path, a decoder factory over them, and a gate that can stop a
 // chosen open until the test lets it go.
-class FakeLibrary {
+class FakeLibrary : public test::OpenGate {
  public:
+  FakeLibrary() : OpenGate(kPatience) {}
   void Add(const std::string& path, FakeFile file) {
     std::lock_guard<std::mutex> hold(_lock);
     _files[path] = std::move(file);
@@ -72,25 +74,6 @@ class FakeLibrary {
     return [this](const std::string& path) { return Open(path); };
   }
 
-  // The openNumber-th open (1-based, all paths) waits until ReleaseGate.
-  void GateOpen(int openNumber) {
-    std::lock_guard<std::mutex> hold(_lock);
-    _gateAt = openNumber;
-  }
-  bool WaitUntilGated() {
-    std::unique_lock<std::mutex> hold(_lock);
-    return _changed.wait_for(hold, kPatience, [&] { return _gated; });
-  }
-  void ReleaseGate() {
-    std::lock_guard<std::mutex> hold(_lock);
-    _gateAt = 0;
-    _changed.notify_all();
-  }
-
-  int Opens() {
-    std::lock_guard<std::mutex> hold(_lock);
-    return _opens;
-  }
   int LiveDecoders() const { return _live; }
 
  private:
@@ -114,25 +97,15 @@ class FakeLibrary {
   };
 
   std::unique_ptr<PcmDecoder> Open(const std::string& path) {
-    std::unique_lock<std::mutex> hold(_lock);
-    ++_opens;
-    if (_opens == _gateAt) {
-      _gated = true;
-      _changed.notify_all();
-      _changed.wait(hold, [&] { return _gateAt == 0; });
-      _gated = false;
-    }
+    PassGate();
+    std::lock_guard<std::mutex> hold(_lock);
     auto found = _files.find(path);
     if (found == _files.end()) return nullptr;
     return std::make_unique<Decoder>(found->second, _live);
   }
 
   std::mutex _lock;
-  std::condition_variable _changed;
   std::map<std::string, FakeFile> _files;
-  int _opens = 0;
-  int _gateAt = 0;
-  bool _gated = false;
   std::atomic<int> _live{0};
 };
 

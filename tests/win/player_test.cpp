@@ -17,6 +17,7 @@
 #include "audio/acm_decoder_win.h"
 #include "audio/capture_output.h"
 #include "audio_fixtures_win.h"
+#include "../audio/open_gate.h"
 
 namespace qom {
 namespace {
@@ -49,45 +50,15 @@ bool WaitForState(MusicPlayer& player, int32_t wanted) {
 }
 
 // The real decoder, with a gate that can hold a chosen open.
-class GatedDecoders {
+class GatedDecoders : public test::OpenGate {
  public:
+  GatedDecoders() : OpenGate(kPatience) {}
   PcmDecoderFactory Factory() {
     return [this](const std::string& path) {
-      {
-        std::unique_lock<std::mutex> hold(_lock);
-        if (++_opens == _gateAt) {
-          _gated = true;
-          _changed.notify_all();
-          _changed.wait(hold, [&] { return _gateAt == 0; });
-        }
-      }
+      PassGate();
       return AcmDecoderFactory()(path);
     };
   }
-  void GateOpen(int openNumber) {
-    std::lock_guard<std::mutex> hold(_lock);
-    _gateAt = openNumber;
-  }
-  bool WaitUntilGated() {
-    std::unique_lock<std::mutex> hold(_lock);
-    return _changed.wait_for(hold, kPatience, [&] { return _gated; });
-  }
-  void ReleaseGate() {
-    std::lock_guard<std::mutex> hold(_lock);
-    _gateAt = 0;
-    _changed.notify_all();
-  }
-  int Opens() {
-    std::lock_guard<std::mutex> hold(_lock);
-    return _opens;
-  }
-
- private:
-  std::mutex _lock;
-  std::condition_variable _changed;
-  int _opens = 0;
-  int _gateAt = 0;
-  bool _gated = false;
 };
 
 class WinPlayerTest : public ::testing::Test {
