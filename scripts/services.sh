@@ -7,18 +7,26 @@ QOM_STARTED_PULSE=""
 QOM_WINE_PREFIXES=()
 
 qom_start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    QOM_STARTED_XVFB=$!
-    local i
-    for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$QOM_STARTED_XVFB" 2>/dev/null || break
-      sleep 0.1
-    done
+  # Xvfb picks a free display number itself (-displayfd), so runs that start
+  # at the same moment never end up on one display.
+  local fdfile
+  fdfile=$(mktemp /tmp/qom-display.XXXXXX)
+  exec 3>"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  QOM_STARTED_XVFB=$!
+  exec 3>&-
+  local i display=""
+  for i in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$fdfile")
+    [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
+    kill -0 "$QOM_STARTED_XVFB" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$fdfile"
+  if [ -n "$display" ]; then
+    export DISPLAY=":$display"
+    return 0
+  fi
   echo "qom: could not start Xvfb" >&2
   return 1
 }
