@@ -342,7 +342,10 @@ TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
   SetFocus(combo);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
-  PostMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+  // The key is judged while the list is down: posted and pumped, the list
+  // could close first whenever another window takes the activation.
+  MSG key{combo, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_FALSE(window.PreTranslate(key));
   Pump();
   EXPECT_TRUE(IsWindow(window.Handle()));
   EXPECT_EQ(events.Count("destroying"), 0);
