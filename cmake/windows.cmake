@@ -54,6 +54,22 @@ foreach(test_source ${win_tests})
   endif()
 endforeach()
 
+# The window on screens of 125 % and 150 %: each in a Wine prefix of its
+# own, since Wine reads a prefix's DPI when its server starts.
+add_executable(win_dpi_layout_test ${CMAKE_SOURCE_DIR}/tests/win/dpi/dpi_layout_test.cpp)
+target_include_directories(win_dpi_layout_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/win)
+target_compile_options(win_dpi_layout_test PRIVATE ${QOM_WARNINGS})
+target_compile_definitions(win_dpi_layout_test PRIVATE QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe")
+target_link_options(win_dpi_layout_test PRIVATE ${QOM_WIN_LINK})
+target_link_libraries(win_dpi_layout_test PRIVATE qom_win gtest gtest_main)
+add_dependencies(win_dpi_layout_test qom)
+foreach(dpi 120 144)
+  add_test(NAME win.dpi_layout_test_${dpi}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/dpi/run_at_dpi.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix-dpi${dpi}
+            --dpi ${dpi} --pictures ${CMAKE_BINARY_DIR}/dpi-screenshots $<TARGET_FILE:win_dpi_layout_test>)
+  set_tests_properties(win.dpi_layout_test_${dpi} PROPERTIES TIMEOUT 600)
+endforeach()
+
 file(GLOB win_benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench_win.cpp)
 foreach(bench_source ${win_benches})
   get_filename_component(name ${bench_source} NAME_WE)

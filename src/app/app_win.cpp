@@ -51,6 +51,7 @@ void App::OnMainWindowCreated() {
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
+  _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
   OnPowerOffSettingChanged();
   // After the table is loaded: the first wake-up handles the current minute.
