@@ -48,15 +48,18 @@ if(QOM_DIST)
   return()
 endif()
 
+# What `make run` starts beside qom.exe to know when to take its screenshot.
+add_executable(wait_for_window_text ${CMAKE_SOURCE_DIR}/scripts/wait_for_window_text_win.cpp)
+target_compile_options(wait_for_window_text PRIVATE ${QOM_WARNINGS})
+target_link_options(wait_for_window_text PRIVATE ${QOM_WIN_LINK} ${QOM_WIN_ENTRY})
+
 # GoogleTest: cross-built from Debian's sources with this toolchain; on
 # Windows the one installed for the compiler (MSYS2: mingw-w64-*-gtest).
 if(CMAKE_CROSSCOMPILING)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest too
 else()
   find_package(GTest REQUIRED)
 endif()

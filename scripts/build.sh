@@ -2,14 +2,15 @@
 # Configures and builds the build trees under build/:
 #   native (g++), fuzz (clang), win32 (i686, qom.exe and the Windows tests),
 #   win64 (x86_64), dist (the release qom.exe and its zip, `make dist`).
-# Usage: build.sh [--target TARGET] [tree...]   (default: all five, everything)
+# Usage: build.sh [--target "TARGET..."] [tree...]   (default: all five, everything)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 jobs=$(nproc)
 targets=()
 if [ "${1:-}" = "--target" ]; then
-  targets=(--target "$2")
+  read -ra names <<<"$2"
+  targets=(--target "${names[@]}")
   shift 2
 fi
 trees=("$@")
