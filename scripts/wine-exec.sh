@@ -32,7 +32,12 @@ note=""
 # then prints what it wrote.
 finish() {
   if [ -n "$program" ] && kill -TERM "$program" 2>/dev/null; then
-    ( sleep 5; kill -KILL "$program" 2>/dev/null ) &
+    # Off this script's output, which ctest reads until every writer is gone.
+    (
+      trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+      sleep 5 & nap=$!
+      wait "$nap" && kill -KILL "$program"
+    ) >/dev/null 2>&1 &
     local killer=$!
     wait "$program" 2>/dev/null
     kill "$killer" 2>/dev/null

@@ -61,7 +61,11 @@ bash "$exec_script" --prefix "$work/prefix" hang >"$work/out" 2>&1 &
 emulator=$!
 for _ in $(seq 1 100); do [ -s "$work/pid" ] && break; sleep 0.05; done
 kill -TERM "$emulator"
-( sleep 30; kill -KILL "$emulator" 2>/dev/null ) &
+(
+  trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+  sleep 30 & nap=$!
+  wait "$nap" && kill -KILL "$emulator"
+) >/dev/null 2>&1 &
 guard=$!
 wait "$emulator"
 status=$?
