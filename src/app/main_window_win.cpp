@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/app_resources.h"
 #include "app/dpi_scale.h"
 #include "app/dpi_win.h"
 #include "app/window_design.h"
@@ -99,7 +100,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &MainWindow::WindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(QOM_APP_ICON));
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;
