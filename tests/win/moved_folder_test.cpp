@@ -59,6 +59,16 @@ class MovedFolderTest : public test::AppWindowTest {
     ownBell = paths.soundLibrary + "\\20180509095000上课铃.mp3";
   }
   void Move() { test::RemoveTree(WidenGbk(first)); }
+  // The enabled task starts in the minute the program started in; then the
+  // player is left as a playback that ended, so that the menu's test item
+  // does not depend on when that happened.
+  void WaitForTheStartOf(const std::string& music) {
+    EXPECT_TRUE(test::PumpUntil([&] {
+      const std::vector<std::string> calls = services.calls.Calls();
+      return std::find(calls.begin(), calls.end(), "play -1 " + music) != calls.end();
+    }));
+    services.player.SetState(0);
+  }
 
   test::TempFolder firstParent;
   std::string first, firstBell, ownBell;
@@ -80,12 +90,7 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
   ListView_GetItemText(Control("超级列表框1"), 0, MusicPath, shown, MAX_PATH);
   EXPECT_EQ(NarrowToGbk(shown), ownBell);
 
-  // The task starts in the minute the program started in.
-  EXPECT_TRUE(test::PumpUntil([&] {
-    const std::vector<std::string> calls = services.calls.Calls();
-    return std::find(calls.begin(), calls.end(), "play -1 " + ownBell) != calls.end();
-  }));
-  services.player.SetState(0);
+  WaitForTheStartOf(ownBell);
   ClickRow(0);
   EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuTestMusic)), (std::vector<std::string>{kMenu}));
   EXPECT_EQ(services.calls.Calls().back(), "play 1 " + ownBell);
@@ -105,6 +110,7 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
 TEST_F(MovedFolderTest, DeletingATaskOfAMovedFolderAsksAndYesDeletesItsOwnLibraryFile) {
   Move();
   Open();
+  WaitForTheStartOf(ownBell);
   ClickRow(0);
   EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask, {test::PressButton(IDYES)})),
             (std::vector<std::string>{kMenu, kDeleteQuestion}));
@@ -117,6 +123,7 @@ TEST_F(MovedFolderTest, DeletingATaskOfAMovedFolderAsksAndYesDeletesItsOwnLibrar
 TEST_F(MovedFolderTest, ACopyKeepsTheLibraryFilesItsTasksNameInTheFirstFolder) {
   Open();
   EXPECT_EQ(app->Table().CellText(0, MusicPath), firstBell) << "the stored file exists";
+  WaitForTheStartOf(firstBell);
   ClickTab(kSettingsPage);
   EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮1清理无用文件"); })),
             (std::vector<std::string>{"box: 清理： / 现共有：2个文件\r\n清理掉：1个。 / OK"}));
