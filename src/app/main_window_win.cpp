@@ -34,18 +34,24 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-// The right button reaches the handler before the list moves its selection,
-// so the menu shows for the row that was selected before the press. With no
-// row selected there is no menu, and the list takes the press and selects
-// the row under the pointer for the next one; after a menu the press is
-// spent (the menu took its release), so the list does not see it.
+// A right-button press on a row selects that row first and then shows the
+// menu for it; a press below the rows shows nothing and clears nothing. The
+// press is not handed on to the list: after a menu, Wine's list kept the
+// mouse captured for a release that the menu had taken.
 LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) noexcept {
   if (message == WM_RBUTTONDOWN) {
-    const bool rowSelected = ListView_GetNextItem(list, -1, LVNI_SELECTED) >= 0;
+    LVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const int row = ListView_SubItemHitTest(list, &hit);
+    if (row < 0) return 0;
+    SetFocus(list);
+    // The list reports both changes, so the table follows as after a click.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
     if (events) events->OnTaskMenuRequested();
-    if (rowSelected) return 0;
+    return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }

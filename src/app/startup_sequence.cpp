@@ -4,6 +4,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "tasks/enabled_flags.h"
+#include "tasks/music_path.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -64,9 +65,15 @@ void InitialiseMainWindow(const StartupContext& context) {
   int32_t enabled = 0;
   for (const TaskRow& row : loaded) enabled += row.EnabledFlag() == 1;
   LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
-  for (const TaskRow& row : loaded) {
-    if (!ports.PathExists(row.Cell(MusicPath))) {
-      context.log.AppendLog("------任务ID：" + row.Cell(TaskId) + "  的音乐文件不存在\r\n");
+  const PathExistsCheck exists = [&ports](const std::string& path) { return ports.PathExists(path); };
+  for (size_t r = 0; r < loaded.size(); ++r) {
+    const std::string& stored = loaded[r].Cell(MusicPath);
+    const std::string music = ResolveMusicPath(stored, context.paths.soundLibrary, exists);
+    // From a moved or copied folder: the table names this copy's file, and
+    // the next save writes that path.
+    if (music != stored) context.table.SetCellText(static_cast<int32_t>(r), MusicPath, music);
+    if (!ports.PathExists(music)) {
+      context.log.AppendLog("------任务ID：" + loaded[r].Cell(TaskId) + "  的音乐文件不存在\r\n");
     }
   }
 }

@@ -30,7 +30,7 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   int32_t loopCount = TextToInt(row.Cell(LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
-  const std::string& path = row.Cell(MusicPath);
+  const std::string path = context.musicPathFor ? context.musicPathFor(row.Cell(MusicPath)) : row.Cell(MusicPath);
   const float level = static_cast<float>(TextToInt(row.Cell(Volume)) / 100.0);
   context.volume.SetSessionVolume(context.ownProcessId, level);
   context.player.PlayMusic(loopCount, path);

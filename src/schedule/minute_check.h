@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "audio/music_player.h"
@@ -35,6 +36,9 @@ struct MinuteCheckContext {
   LogSink& log;
   const Clock& clock;
   uint32_t ownProcessId;
+  // Where a stored music path's file is now (a moved program folder); the
+  // stored path itself when not given.
+  std::function<std::string(const std::string&)> musicPathFor = {};
 };
 
 // Handles the minute hour:minute of the clock reading.

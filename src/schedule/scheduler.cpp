@@ -65,7 +65,7 @@ void Scheduler::OnWakeUp() {
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
   const MinuteCheckContext context{tasks,         _parts.powerOff, _parts.power,
                                    _parts.player, _parts.volume,   _parts.log,
-                                   _parts.clock,  _parts.ownProcessId};
+                                   _parts.clock,  _parts.ownProcessId, _parts.musicPathFor};
   RunMinuteCheck(context, now.hour, now.minute);
 }
 

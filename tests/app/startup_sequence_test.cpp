@@ -114,6 +114,35 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
 }
 
+// The folder was copied from D:\\old to C:\\铃: a task whose stored file is
+// gone but whose name this copy's library holds names that file from now
+// on, and the next save writes it; the others stay as they were.
+TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSaveKeepsIt) {
+  const std::string own = paths.soundLibrary + "\\20180509080000铃.mp3";
+  const TaskRows stored = {Task("1", "D:\\old\\QOMdata\\sound\\20180509080000铃.mp3"),
+                           Task("2", "D:\\old\\qomdata\\SOUND\\gone.mp3"),
+                           Task("3", "D:\\old\\music\\20180509080000铃.mp3")};
+  files.files[paths.taskFile] = EncodeTaskFile(stored);
+  ports.existing = {own};
+  RunStartupSequence(Context());
+
+  EXPECT_EQ(table.CellText(0, MusicPath), own);
+  EXPECT_EQ(table.CellText(1, MusicPath), stored[1].Cell(MusicPath));
+  EXPECT_EQ(table.CellText(2, MusicPath), stored[2].Cell(MusicPath)) << "not in a sound library";
+  std::vector<std::string> missing;
+  for (const std::string& step : recorder.steps) {
+    if (step.find("的音乐文件不存在") != std::string::npos) missing.push_back(step);
+  }
+  EXPECT_EQ(missing, (std::vector<std::string>{"log ------任务ID：2  的音乐文件不存在\r\n",
+                                               "log ------任务ID：3  的音乐文件不存在\r\n"}));
+  EXPECT_EQ(files.replacements, 0) << "start-up writes nothing";
+
+  ASSERT_TRUE(SaveTaskTables(Context()));
+  TaskRows saved = stored;
+  saved[0].cells[MusicPath] = own;
+  EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(saved));
+}
+
 TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.ReplaceAll({Task("1", "")});
   table.SetEnabledFlag(0, 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -208,6 +209,19 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
   EXPECT_EQ(calls.Calls().back(), "thread end");
+}
+
+// A moved program folder: the player gets the path where the file is now.
+TEST_F(SchedulerTest, PlaysTheMusicWhereItsPathLeadsNow) {
+  tasks = {StartsAt("8:05", "1")};
+  SchedulerParts parts = Parts(player);
+  parts.musicPathFor = [](const std::string& stored) { return "E:\\own\\" + stored; };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 5, 0, 0);
+  scheduler.Stop();
+  const std::vector<std::string> seen = calls.Calls();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), PlayCall(1, "E:\\own\\a.mp3")), seen.end());
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {
