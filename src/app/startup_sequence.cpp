@@ -93,7 +93,10 @@ void InitialiseMainWindow(const StartupContext& context) {
     LogReadFailure(context, context.paths.flagFile);
   }
   context.table.ReplaceAll(std::move(rows));
-  ports.SyncStartAtBoot();
+  // The saved state of the start-at-boot box is unknown when its file could
+  // not be read: the registration stays as it is rather than follow the
+  // box's designed state (which would remove the logon task).
+  if (!context.state.keepCheckBoxFile) ports.SyncStartAtBoot();
 
   const TaskRows loaded = context.table.Snapshot();
   int32_t enabled = 0;

@@ -405,7 +405,11 @@ std::string IniDocument::Serialize() const {
         out += l.ending;
       } else {
         out += l.hasOriginal ? l.original : Encode(l.text);
-        out += Encode(l.ending);
+        // Line breaks are ASCII: in UTF-16 each byte takes a zero after it.
+        for (char c : l.ending) {
+          out += c;
+          if (encoding_ == Encoding::Utf16Le) out += '\0';
+        }
       }
     }
   }

@@ -214,6 +214,9 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
               0);
     EXPECT_EQ(tasks.EnabledFlag(0), 0);
     EXPECT_TRUE(window.boxes[1].checked);
+    // Unknown box states do not touch the start-at-boot registration.
+    const bool synced = std::find(log.steps.begin(), log.steps.end(), "sync start at boot") != log.steps.end();
+    EXPECT_EQ(synced, c.path != paths.checkBoxFile);
 
     // The file reads again later in the run; it is still not replaced.
     held.unreadable.clear();
