@@ -28,7 +28,13 @@ endif()
 set(QOM_WIN_LIBS uxtheme comctl32 comdlg32 ole32 oleaut32 uuid winmm msacm32 shell32 shlwapi advapi32 user32 gdi32 kernel32)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
-add_library(qom_core STATIC ${QOM_CORE_SOURCES})
+# The core's GBK <-> UTF-16 conversion runs on the platform's code page
+# tables (iconv in the native build): its Windows half goes into the core
+# library, which the Windows layer links after itself.
+set(QOM_CORE_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/common/gbk_unicode_win.cpp)
+list(REMOVE_ITEM QOM_WIN_SOURCES ${QOM_CORE_WIN_SOURCES})
+
+add_library(qom_core STATIC ${QOM_CORE_SOURCES} ${QOM_CORE_WIN_SOURCES})
 target_include_directories(qom_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qom_core PUBLIC ${QOM_GBK_FLAGS} PRIVATE ${QOM_WARNINGS})
 

@@ -1,8 +1,8 @@
 // fuzz-sources: tasks/task_file.cpp tasks/music_path.cpp
 // Decodes any bytes as a task file; what comes out encodes to a file that
-// decodes to the same rows. Every music path read is also looked up as a
-// moved program folder would be: it stays, or becomes the file of the same
-// name in this copy's library.
+// decodes to the same rows and is never taken for a damaged one. Every music
+// path read is also looked up as a moved program folder would be: it stays,
+// or becomes the file of the same name in this copy's library.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckMusicPath(rows[r].Cell(qom::MusicPath));
   }
   if (qom::EncodeTaskFile(again) != encoded) std::abort();
+  if (!qom::IsWholeTaskFile(encoded)) std::abort();
+  // A whole file holds nothing that decoding drops.
+  if (qom::IsWholeTaskFile(bytes) && rows.size() * qom::kColumnCount * 19 > size) std::abort();
   return 0;
 }

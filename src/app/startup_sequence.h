@@ -33,10 +33,13 @@ class StartupPorts {
 };
 
 // What the program learnt about its files at start-up.
+// A file that is there but could not be read at start-up is never replaced
+// in this run: what the program holds is not what the file holds, so a
+// locked file does not come back empty, every task disabled or a box clear.
 struct StoreState {
-  // The task file is there but could not be read: it is never replaced in
-  // this run, so a locked file does not come back empty.
-  bool keepTaskFile = false;
+  bool keepTaskFile = false;  // also when a damaged task file could not be copied aside
+  bool keepFlagFile = false;
+  bool keepCheckBoxFile = false;
 };
 
 struct StartupContext {
@@ -52,8 +55,11 @@ struct StartupContext {
 void RunStartupSequence(const StartupContext& context);
 void RunShutdownSequence(const StartupContext& context);
 
-// The task file and then the enabled flags, from the table as it is now.
-// A failed save writes one log line naming the file; the table is untouched.
+// The task file and then the enabled flags, from the table as it is now;
+// the flags are saved also when the task file could not be (a read-only
+// table keeps its ticks), but not while the task file is kept, whose rows
+// they describe. Each failed or refused save writes one log line naming the
+// file; the table is untouched.
 bool SaveTaskTables(const StartupContext& context);
 
 }  // namespace qom

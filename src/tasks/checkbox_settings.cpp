@@ -30,11 +30,11 @@ bool SaveCheckBoxSettings(FileSystem& fs, const std::string& path,
 }
 
 std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::string& path,
-                                                 const std::vector<std::string>& names) {
+                                                 const std::vector<std::string>& names, FileRead* read) {
   std::vector<IniKey> keys;
   keys.reserve(names.size());
   for (const std::string& name : names) keys.push_back({kSection, name});
-  const std::vector<std::string> values = IniReadAll(fs, path, keys);
+  const std::vector<std::string> values = IniReadAll(fs, path, keys, read);
   std::vector<CheckBoxChange> changes;
   changes.reserve(values.size());
   for (const std::string& value : values) {

@@ -28,9 +28,11 @@ bool SaveCheckBoxSettings(FileSystem& fs, const std::string& path,
                           const std::vector<CheckBoxState>& boxes, std::string_view skipList);
 
 // Per name, in the same order: an empty value (or none) leaves the box as
-// designed, exactly "假" clears it, anything else ticks it.
+// designed, exactly "假" clears it, anything else ticks it. A file that is
+// there but cannot be read leaves every box as designed; read, when given,
+// tells whether the file was read, missing or unreadable.
 std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::string& path,
-                                                 const std::vector<std::string>& names);
+                                                 const std::vector<std::string>& names, FileRead* read = nullptr);
 
 struct CheckBoxSettingsPath {
   std::string path;

@@ -104,6 +104,20 @@ TEST(CheckBoxSettingsTest, MissingFileLeavesEveryBoxAsDesigned) {
   EXPECT_TRUE(fs.files.empty());
 }
 
+TEST(CheckBoxSettingsTest, AFileThatCannotBeReadLeavesEveryBoxAsDesignedAndIsKept) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[选择框]\r\n选择框开机启动=真\r\n";
+  fs.unreadable = {kPath};
+  FileRead read = FileRead::Read;
+  EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, kStartAtBoot}, &read),
+            (std::vector<CheckBoxChange>{CheckBoxChange::LeaveAsIs, CheckBoxChange::LeaveAsIs}));
+  EXPECT_EQ(read, FileRead::Unreadable);
+  EXPECT_FALSE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, false}}, ""));
+  EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框开机启动=真\r\n");
+  LoadCheckBoxSettings(fs, "/d/none.ini", {kPowerOff}, &read);
+  EXPECT_EQ(read, FileRead::Missing);
+}
+
 TEST(CheckBoxSettingsTest, LoadAnswersPerNameInOrder) {
   MemoryFileSystem fs;
   fs.files[kPath] = "[选择框]\r\n选择框开机启动=真\r\n选择框1定时关机=假\r\n";
