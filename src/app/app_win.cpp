@@ -52,7 +52,7 @@ void App::OnMainWindowCreated() {
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   RunStartupSequence(Context());
-  OnPowerOffSettingChanged();
+  UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
 }
@@ -86,9 +86,19 @@ void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
 void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 
-void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
+// A change of the user's reaches the disk at once, so a crash or a power
+// cut does not lose it (nor leave the logon task without its ticked box).
+void App::OnStartAtBootClicked() {
+  SyncStartAtBoot();
+  SaveCheckBoxes(Context());
+}
 
 void App::OnPowerOffSettingChanged() {
+  UpdatePowerOffCopy();
+  SaveCheckBoxes(Context());
+}
+
+void App::UpdatePowerOffCopy() {
   auto selectedText = [this](const char* name) {
     HWND combo = _window.Control(name);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);

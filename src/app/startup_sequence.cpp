@@ -23,22 +23,19 @@ std::string CheckBoxFile(const StartupContext& context) {
   return resolved.path;
 }
 
+// The boxes, then the power-off time: its combo boxes are filled by now.
 void LoadCheckBoxes(const StartupContext& context) {
   const std::vector<CheckBoxState> boxes = context.ports.CheckBoxes();
   std::vector<std::string> names;
   for (const CheckBoxState& box : boxes) names.push_back(box.name);
-  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, CheckBoxFile(context), names);
+  const std::string path = CheckBoxFile(context);
+  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, path, names);
   for (size_t i = 0; i < changes.size() && i < names.size(); ++i) {
     if (changes[i] == CheckBoxChange::Clear) context.ports.SetCheckBox(names[i], false);
     if (changes[i] == CheckBoxChange::Tick) context.ports.SetCheckBox(names[i], true);
   }
-}
-
-bool SaveCheckBoxes(const StartupContext& context) {
-  const std::string path = CheckBoxFile(context);
-  if (SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "")) return true;
-  LogSaveFailure(context, path);
-  return false;
+  const PowerOffTime powerOffTime = LoadPowerOffTime(context.files, path);
+  if (powerOffTime.hour || powerOffTime.minute) context.ports.SelectPowerOffTime(powerOffTime);
 }
 
 void InitialiseMainWindow(const StartupContext& context) {
@@ -82,6 +79,16 @@ void RunStartupSequence(const StartupContext& context) {
 void RunShutdownSequence(const StartupContext& context) {
   SaveCheckBoxes(context);
   SaveTaskTables(context);
+}
+
+bool SaveCheckBoxes(const StartupContext& context) {
+  const std::string path = CheckBoxFile(context);
+  if (SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "",
+                           context.ports.SelectedPowerOffTime())) {
+    return true;
+  }
+  LogSaveFailure(context, path);
+  return false;
 }
 
 bool SaveTaskTables(const StartupContext& context) {
