@@ -55,7 +55,7 @@ void App::OnMainWindowCreated() {
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
-  OnPowerOffSettingChanged();
+  UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
 }
@@ -91,9 +91,19 @@ void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
 void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 
-void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
+// A change of the user's reaches the disk at once, so a crash or a power
+// cut does not lose it (nor leave the logon task without its ticked box).
+void App::OnStartAtBootClicked() {
+  SyncStartAtBoot();
+  SaveCheckBoxes(Context());
+}
 
 void App::OnPowerOffSettingChanged() {
+  UpdatePowerOffCopy();
+  SaveCheckBoxes(Context());
+}
+
+void App::UpdatePowerOffCopy() {
   auto selectedText = [this](const char* name) {
     HWND combo = _window.Control(name);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);

@@ -45,6 +45,7 @@ std::string CheckBoxFile(const StartupContext& context) {
   return resolved.path;
 }
 
+// The boxes, then the power-off time: its combo boxes are filled by now.
 void LoadCheckBoxes(const StartupContext& context) {
   const std::vector<CheckBoxState> boxes = context.ports.CheckBoxes();
   std::vector<std::string> names;
@@ -60,15 +61,8 @@ void LoadCheckBoxes(const StartupContext& context) {
     if (changes[i] == CheckBoxChange::Clear) context.ports.SetCheckBox(names[i], false);
     if (changes[i] == CheckBoxChange::Tick) context.ports.SetCheckBox(names[i], true);
   }
-}
-
-bool SaveCheckBoxes(const StartupContext& context) {
-  const std::string path = CheckBoxFile(context);
-  if (!context.state.keepCheckBoxFile && SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "")) {
-    return true;
-  }
-  LogSaveFailure(context, path);
-  return false;
+  const PowerOffTime powerOffTime = LoadPowerOffTime(context.files, path);
+  if (powerOffTime.hour || powerOffTime.minute) context.ports.SelectPowerOffTime(powerOffTime);
 }
 
 void InitialiseMainWindow(const StartupContext& context) {
@@ -127,6 +121,16 @@ void RunStartupSequence(const StartupContext& context) {
 void RunShutdownSequence(const StartupContext& context) {
   SaveCheckBoxes(context);
   SaveTaskTables(context);
+}
+
+bool SaveCheckBoxes(const StartupContext& context) {
+  const std::string path = CheckBoxFile(context);
+  if (!context.state.keepCheckBoxFile &&
+      SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "", context.ports.SelectedPowerOffTime())) {
+    return true;
+  }
+  LogSaveFailure(context, path);
+  return false;
 }
 
 bool SaveTaskTables(const StartupContext& context) {

@@ -25,6 +25,10 @@ class StartupPorts {
   virtual std::vector<CheckBoxState> CheckBoxes() = 0;
   // Sets a box from code: its click event does not run.
   virtual void SetCheckBox(const std::string& name, bool checked) = 0;
+  // The hour and minute selected in the power-off combo boxes.
+  virtual PowerOffTime SelectedPowerOffTime() = 0;
+  // Selects the given ones from code, without a selection-change event.
+  virtual void SelectPowerOffTime(const PowerOffTime& time) = 0;
   // Makes the folder and every folder above it.
   virtual bool EnsureDirectory(const std::string& path) = 0;
   // A file-system search for the text finds an entry (a folder counts).
@@ -54,6 +58,11 @@ struct StartupContext {
 
 void RunStartupSequence(const StartupContext& context);
 void RunShutdownSequence(const StartupContext& context);
+
+// The check boxes and the power-off time as the window shows them now, in
+// one replacement of the check-box settings file. A failed or refused save
+// writes one log line naming the file.
+bool SaveCheckBoxes(const StartupContext& context);
 
 // The task file and then the enabled flags, from the table as it is now;
 // the flags are saved also when the task file could not be (a read-only

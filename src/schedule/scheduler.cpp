@@ -66,7 +66,8 @@ void Scheduler::OnWakeUp() {
   const MinuteCheckContext context{tasks,         _parts.powerOff, _parts.power,
                                    _parts.player, _parts.volume,   _parts.log,
                                    _parts.clock,  _parts.ownProcessId, _parts.musicPathFor};
-  RunMinuteCheck(context, now.hour, now.minute);
+  RunMinuteCheck(context, now.hour, now.minute,
+                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
 }
 
 }  // namespace qom

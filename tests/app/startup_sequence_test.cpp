@@ -49,6 +49,13 @@ class FakePorts : public StartupPorts {
       if (box.name == name) box.checked = checked;
     }
   }
+  PowerOffTime SelectedPowerOffTime() override { return powerOffTime; }
+  void SelectPowerOffTime(const PowerOffTime& time) override {
+    auto text = [](const std::optional<int>& part) { return part ? std::to_string(*part) : std::string("-"); };
+    _recorder.steps.push_back("power-off time " + text(time.hour) + ":" + text(time.minute));
+    if (time.hour) powerOffTime.hour = time.hour;
+    if (time.minute) powerOffTime.minute = time.minute;
+  }
   bool EnsureDirectory(const std::string& path) override {
     _recorder.steps.push_back("folder " + path);
     return true;
@@ -57,6 +64,7 @@ class FakePorts : public StartupPorts {
   void SyncStartAtBoot() override { _recorder.steps.push_back("sync start at boot"); }
 
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
+  PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
   std::set<std::string> existing;
 
  private:
@@ -146,8 +154,67 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
       "write " + paths.flagFile,
   };
   EXPECT_EQ(recorder.steps, expected);
-  EXPECT_EQ(files.files[paths.checkBoxFile], "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n");
+  EXPECT_EQ(files.files[paths.checkBoxFile],
+            "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n");
+}
+
+// Ticked at 17:30 and restarted: the box and the time come back, the time
+// once its combo boxes are filled.
+TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTheFill) {
+  ports.boxes[0].checked = true;
+  ports.powerOffTime = {17, 30};
+  ASSERT_TRUE(SaveCheckBoxes(Context()));
+
+  FakePorts restarted{recorder};
+  recorder.steps.clear();
+  RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+  const std::vector<std::string> expected = {
+      "log 20180509 080503    启动成功，等待初始化。。\r\n",
+      "folder C:\\铃\\QOMdata",
+      "folder C:\\铃\\QOMdata\\sound",
+      "fill time boxes",
+      "box 选择框1定时关机 on",
+      "box 选择框开机启动 off",
+      "power-off time 17:30",
+      "sync start at boot",
+      "log 20180509 080503    总任务数：0 启用任务数：0\r\n",
+      "log 20180509 080503    初始化通过，运行中。。。\r\n",
+  };
+  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(restarted.powerOffTime.hour, 17);
+  EXPECT_EQ(restarted.powerOffTime.minute, 30);
+}
+
+// A file of an older run, without the time, or with a value that names no
+// item: those boxes stay at 0 and the boxes' values still load.
+TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"[定时关机]\r\n时=25\r\n分=15\r\n", "power-off time -:15"},
+      {"[定时关机]\r\n时=abc\r\n", ""},
+  };
+  for (const auto& [section, step] : cases) {
+    files.files[paths.checkBoxFile] = "[选择框]\r\n选择框1定时关机=真\r\n" + section;
+    FakePorts restarted{recorder};
+    recorder.steps.clear();
+    RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+    std::vector<std::string> timeSteps;
+    for (const std::string& s : recorder.steps) {
+      if (s.rfind("power-off time", 0) == 0) timeSteps.push_back(s);
+    }
+    EXPECT_EQ(timeSteps, step.empty() ? std::vector<std::string>{} : std::vector<std::string>{step}) << section;
+    EXPECT_EQ(restarted.powerOffTime.hour, 0) << section;
+    EXPECT_TRUE(restarted.boxes[0].checked) << section;
+  }
+}
+
+TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
+  files.failReplace = true;
+  EXPECT_FALSE(SaveCheckBoxes(Context()));
+  ASSERT_EQ(recorder.steps.size(), 2u);
+  EXPECT_EQ(recorder.steps[0], "write " + paths.checkBoxFile);
+  EXPECT_EQ(recorder.steps[1], "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n");
 }
 
 TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {

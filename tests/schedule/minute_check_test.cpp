@@ -68,6 +68,7 @@ struct MinuteCase {
   int minute;
   std::vector<std::string> expected;
   PowerOffState powerOff = {};
+  MinuteEntry entry = MinuteEntry::AtItsBeginning;
 };
 
 // With the power-off box clear, only the box itself is read, first of all.
@@ -174,6 +175,23 @@ const MinuteCase kCases[] = {
      Join({{kPowerOffRead}, StartCalls(" 早操-1 ", 1.0f, 1, "D:\\音乐\\晨 曲.mp3"),
            {Skipped("课间")}})},
 
+    // Entered late (the program started or woke inside the minute): nothing
+    // that ends now was playing, and the power-off is not even looked at.
+    {"LateMinuteRunsOnlyTheStartPass",
+     {Task(1, "1", "7:00", "8:05"), Task(0, "2", "7:00", "8:05"), Task(1, "3", "8:05", "9:00"),
+      Task(0, "4", "8:05", "9:00")},
+     8, 5,
+     Join({StartCalls("3", 1.0f, 1), {Skipped("4")}}),
+     {true, "8", "5"},
+     MinuteEntry::Late},
+
+    {"LateMinuteOfThePowerOffDoesNotShutDown",
+     {Task(1, "1", "8:05", "8:05")},
+     8, 5,
+     StartCalls("1", 1.0f, 1),
+     {true, "8", "5"},
+     MinuteEntry::Late},
+
     {"NoTaskAtThisMinute", {Task(1, "1", "8:04", "8:06")}, 8, 5, {kPowerOffRead}},
     {"EmptyTable", {}, 8, 5, {kPowerOffRead}},
 };
@@ -192,7 +210,7 @@ TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
 
-  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
+  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute, c.entry);
 
   EXPECT_EQ(calls.Calls(), c.expected);
 }
