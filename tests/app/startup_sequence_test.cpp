@@ -335,7 +335,8 @@ TEST_F(StartupSequenceTest, AMissingSettingsFileIsNoReadFailureAndIsWritten) {
   for (const std::string& step : recorder.steps) EXPECT_EQ(step.find("读取失败"), std::string::npos) << step;
   RunShutdownSequence(Context());
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
-  EXPECT_EQ(files.files[paths.checkBoxFile], "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n");
+  EXPECT_EQ(files.files[paths.checkBoxFile],
+            "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
 }
 
 const std::string kBackup = "C:\\铃\\QOMdata\\qomin2.ebb.损坏-20180509080503";
