@@ -112,6 +112,10 @@ std::string EntryLine(const CalendarEntry& entry) {
 
 std::string_view SectionName(DayKind kind) { return kind == DayKind::DayOff ? kRestDaysSection : kWorkdaysSection; }
 
+bool CanBeWritten(const CalendarEntry& entry) {
+  return IsValidDate(entry.first) && IsValidDate(entry.last) && entry.weekday >= kOwnWeekday && entry.weekday <= 6;
+}
+
 bool IsComment(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -254,8 +258,7 @@ void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vec
 }
 
 bool CalendarFile::Add(const CalendarEntry& entry) {
-  if (!IsValidDate(entry.first) || !IsValidDate(entry.last)) return false;
-  if (entry.weekday < kOwnWeekday || entry.weekday > 6) return false;
+  if (!CanBeWritten(entry)) return false;
   Edit(EntriesWithDates(entry.first, entry.last), {entry});
   return true;
 }
@@ -266,11 +269,11 @@ bool CalendarFile::Delete(size_t index) {
   return true;
 }
 
-size_t CalendarFile::Import(const CalendarFile& other) {
-  // The last entry of the same dates in the other file counts.
+size_t CalendarFile::AddAll(const std::vector<CalendarEntry>& entries) {
+  // Of entries with the same dates the last counts.
   std::map<std::pair<int32_t, int32_t>, const CalendarEntry*> byDates;
-  for (const CalendarEntry& entry : other.Entries()) {
-    byDates[{DayNumber(entry.first), DayNumber(entry.last)}] = &entry;
+  for (const CalendarEntry& entry : entries) {
+    if (CanBeWritten(entry)) byDates[{DayNumber(entry.first), DayNumber(entry.last)}] = &entry;
   }
   std::vector<size_t> remove;
   for (size_t e = 0; e < _entries.size(); ++e) {

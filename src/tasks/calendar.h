@@ -57,7 +57,10 @@ class CalendarFile {
   // Merges another calendar's entries: each replaces the entries of the
   // same dates (of the other file, the last of the same dates counts).
   // Returns how many entries it brought.
-  size_t Import(const CalendarFile& other);
+  size_t Import(const CalendarFile& other) { return AddAll(other.Entries()); }
+  // Add for many entries at once, in one rewrite; entries whose dates do
+  // not exist or whose weekday is not one are left out.
+  size_t AddAll(const std::vector<CalendarEntry>& entries);
 
  private:
   struct Located {
