@@ -236,11 +236,18 @@ void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vec
   }
 
   std::string out = _bytes.substr(0, lines.empty() ? _bytes.size() : lines[0].offset);
-  auto terminate = [&out] {
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
+  // A line that ends the file without a line break gets one before a line
+  // is put after it (its last byte may be a CR that a lead byte took).
+  bool unterminated = false;
+  auto terminate = [&] {
+    if (unterminated) out += "\r\n";
+    unterminated = false;
   };
   for (size_t l = 0; l < lines.size(); ++l) {
-    if (!removed.count(lines[l].offset)) out.append(_bytes, lines[l].offset, lines[l].size);
+    if (!removed.count(lines[l].offset)) {
+      out.append(_bytes, lines[l].offset, lines[l].size);
+      unterminated = lines[l].size == lines[l].textSize;
+    }
     for (int k = 0; k < 2; ++k) {
       if (after[k] == l && !newLines[k].empty()) {
         terminate();

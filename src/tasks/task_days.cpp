@@ -55,7 +55,7 @@ std::string TwoDigits(int n) { return std::string{static_cast<char>('0' + n / 10
 // of each name and any key line in it, as IniDocument::Get sees them.
 struct PresentKeys {
   std::set<std::string> playDays, skipDaysOff, season;
-  size_t rowsInFile = 0;  // one more than the highest row number among the keys
+  std::set<size_t> rows;  // the row numbers among the keys
 };
 
 // A key that names a row as RowKey writes it ("0", "17"; no sign, no zeros before).
@@ -87,9 +87,7 @@ PresentKeys FindPresentKeys(std::string_view bytes) {
     } else if (line.kind == IniLineKind::Key && current && !line.name.empty()) {
       const std::string key = AsciiLower(line.name);
       current->insert(key);
-      if (const std::optional<size_t> row = RowOfKey(key); row && *row + 1 > present.rowsInFile) {
-        present.rowsInFile = *row + 1;
-      }
+      if (const std::optional<size_t> row = RowOfKey(key)) present.rows.insert(*row);
     }
   }
   return present;
@@ -211,24 +209,34 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
 std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list) {
   const PresentKeys present = FindPresentKeys(fileBytes);
   IniDocument doc(fileBytes);
-  const size_t rows = list.size() > present.rowsInFile ? list.size() : present.rowsInFile;
-  std::vector<FileRow> now;
-  now.reserve(rows);
-  for (size_t r = 0; r < rows; ++r) now.push_back(ReadRow(doc, present, RowKey(r)));
-  auto wanted = [&](size_t r) -> const TaskDays& { return r < list.size() ? list[r] : kTaskDaysOfOldRows; };
-  // Section by section, so a new file holds them in this order.
-  for (size_t r = 0; r < rows; ++r) {
-    if (now[r].weekdays != wanted(r).weekdays) doc.Set(kPlayDaysSection, RowKey(r), WeekdaysText(wanted(r).weekdays));
+  // The table's rows, then the rows past its end that the file has keys of.
+  std::vector<size_t> rows(list.size());
+  for (size_t r = 0; r < list.size(); ++r) rows[r] = r;
+  for (auto it = present.rows.lower_bound(list.size()); it != present.rows.end(); ++it) rows.push_back(*it);
+  struct Change {
+    std::string key;
+    FileRow now;
+    const TaskDays* wanted;
+  };
+  std::vector<Change> changes;
+  changes.reserve(rows.size());
+  for (size_t r : rows) {
+    const std::string key = RowKey(r);
+    changes.push_back({key, ReadRow(doc, present, key), r < list.size() ? &list[r] : &kTaskDaysOfOldRows});
   }
-  for (size_t r = 0; r < rows; ++r) {
-    if (now[r].skipDaysOff != wanted(r).skipDaysOff) {
-      doc.Set(kSkipDaysOffSection, RowKey(r), wanted(r).skipDaysOff ? kTrueText : kFalseText);
+  // Section by section, so a new file holds them in this order.
+  for (const Change& c : changes) {
+    if (c.now.weekdays != c.wanted->weekdays) doc.Set(kPlayDaysSection, c.key, WeekdaysText(c.wanted->weekdays));
+  }
+  for (const Change& c : changes) {
+    if (c.now.skipDaysOff != c.wanted->skipDaysOff) {
+      doc.Set(kSkipDaysOffSection, c.key, c.wanted->skipDaysOff ? kTrueText : kFalseText);
     }
   }
-  for (size_t r = 0; r < rows; ++r) {
+  for (const Change& c : changes) {
     // All year is no key; a key that is there already gets an empty value.
-    if (now[r].season != wanted(r).season) {
-      doc.Set(kSeasonSection, RowKey(r), wanted(r).season ? SeasonText(*wanted(r).season) : std::string());
+    if (c.now.season != c.wanted->season) {
+      doc.Set(kSeasonSection, c.key, c.wanted->season ? SeasonText(*c.wanted->season) : std::string());
     }
   }
   return doc.Serialize();

@@ -181,6 +181,13 @@ TEST(TaskDaysFileTest, RowsPastTheEndAreSetToRingAsBefore) {
   EXPECT_EQ(three[2], kTaskDaysOfOldRows);
 }
 
+TEST(TaskDaysFileTest, AHugeRowNumberCostsOneKeyNotAllRowsBeforeIt) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[播放日期]\r\n999999999=一\r\n";
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {kTaskDaysOfNewTask}));
+  EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n999999999=一二三四五六日\r\n[节假日不播放]\r\n0=真\r\n");
+}
+
 TEST(TaskDaysFileTest, AFailedReplacementIsFalse) {
   MemoryFileSystem fs;
   fs.failReplace = true;
