@@ -116,6 +116,15 @@ TEST(CalendarFileTest, AddWritesAtTheEndOfItsSectionAndReplacesTheSameDates) {
   EXPECT_EQ(calendar.Entries()[0], Entry(kJan1, kJan1, DayKind::Workday, 0, "补课"));
 }
 
+TEST(CalendarFileTest, AnUnterminatedLastLineGetsALineBreakEvenWhenItEndsInALeadByteAndCR) {
+  // The lead byte takes the CR: the line has no break of its own.
+  CalendarFile calendar("[休息日]\r\nx\xDA\r");
+  ASSERT_TRUE(calendar.Add(Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "元旦")));
+  EXPECT_EQ(calendar.Bytes(), "[休息日]\r\nx\xDA\r\r\n2027-01-01=元旦\r\n");
+  EXPECT_EQ(calendar.Entries().size(), 1u);
+  EXPECT_EQ(calendar.IgnoredLineCount(), 1u);
+}
+
 TEST(CalendarFileTest, AddCleansTheDescriptionSoTheLineReadsBack) {
   CalendarFile calendar;
   ASSERT_TRUE(calendar.Add(Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "  a\r\nb\tc \x81")));
