@@ -313,6 +313,7 @@ CalendarIndex::CalendarIndex(const std::vector<CalendarEntry>& entries) {
   std::vector<Event> events;
   events.reserve(entries.size() * 2);
   for (size_t e = 0; e < entries.size(); ++e) {
+    if (!IsValidDate(entries[e].first) || !IsValidDate(entries[e].last)) continue;
     const int32_t first = DayNumber(entries[e].first), last = DayNumber(entries[e].last);
     if (first > last) continue;  // reversed: no day
     events.push_back({first, true, e});

@@ -200,6 +200,11 @@ TEST(CalendarIndexTest, AnswersForEachDay) {
   for (const LookupCase& c : cases) {
     EXPECT_EQ(index.Lookup(c.date), c.facts) << c.date.month << "-" << c.date.day;
   }
+  // Entries made in code with dates that do not exist cover no day.
+  const CalendarIndex made({Entry({2027, 2, 30}, {2027, 3, 2}, DayKind::DayOff, kOwnWeekday, ""),
+                            Entry({2027, 3, 1}, {2027, 3, 1}, DayKind::Workday, 9, "")});
+  EXPECT_EQ(made.Lookup(CivilDate{2027, 3, 1}), (DayFacts{false, 0}));  // a weekday that is none: its own
+  EXPECT_EQ(made.Lookup(CivilDate{2027, 3, 2}), (DayFacts{false, 1}));
   const CalendarIndex offOnly(CalendarFile("[休息日]\r\n2027-02-10~2027-02-17=a\r\n2027-02-14~2027-02-20=b\r\n").Entries());
   EXPECT_EQ(offOnly.PieceCount(), 1u);  // overlapping days off are one piece
   EXPECT_TRUE(offOnly.IsDayOff({2027, 2, 20}));
