@@ -25,7 +25,7 @@ void SkipBlanks(std::string_view s, size_t& i) {
   while (i < s.size() && IsBlankAt(s, i)) i += s[i] == ' ' || s[i] == '\t' ? 1 : 2;
 }
 
-// count digits exactly (4 for a year) or 1-2 (month, day).
+// least to most digits at i, and no digit after them.
 std::optional<int> ReadDigits(std::string_view s, size_t& i, size_t least, size_t most) {
   size_t n = 0;
   int value = 0;

@@ -50,7 +50,10 @@ class CalendarFile {
 
   // Puts the entry at the end of its section (made when missing), in place
   // of every entry of the same dates. False, and nothing changed, when a
-  // date does not exist or the weekday is not one.
+  // date does not exist or the weekday is not one. The description is
+  // written on one line (control characters become blanks); a workday of
+  // its own weekday whose description starts with a weekday name reads
+  // back as following that weekday.
   bool Add(const CalendarEntry& entry);
   // Index into Entries(); false when there is no such entry.
   bool Delete(size_t index);
