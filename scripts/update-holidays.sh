@@ -7,14 +7,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/src/tasks/official_holidays_data.cpp"
-spec="chinese-days@${1:-latest}"
+package="chinese-days@${1:-latest}"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && npm pack --silent "$spec" >pack.name)
+(cd "$tmp" && npm pack --silent "$package" >pack.name)
 tar -xzf "$tmp/$(tail -n 1 "$tmp/pack.name")" -C "$tmp"
 json="$tmp/package/dist/chinese-days.json"
-[ -f "$json" ] || { echo "no dist/chinese-days.json in $spec" >&2; exit 1; }
+[ -f "$json" ] || { echo "no dist/chinese-days.json in $package" >&2; exit 1; }
 
 node - "$tmp/package/package.json" "$json" "$tmp/package/LICENSE" "$out.new" <<'JS'
 const fs = require("fs");
