@@ -18,6 +18,16 @@ target_compile_options(qom_core_checked PUBLIC ${QOM_GBK_FLAGS} ${QOM_SANITIZE} 
 target_link_options(qom_core_checked PUBLIC ${QOM_SANITIZE})
 target_link_libraries(qom_core_checked PUBLIC Threads::Threads)
 
+# Test-only code shared by tests and benchmarks, included as "audio/capture_output.h" from tests/.
+add_library(qom_test_support_checked STATIC ${QOM_TEST_SUPPORT_SOURCES})
+target_include_directories(qom_test_support_checked PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qom_test_support_checked PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_test_support_checked PUBLIC qom_core_checked)
+add_library(qom_test_support STATIC ${QOM_TEST_SUPPORT_SOURCES})
+target_include_directories(qom_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qom_test_support PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_test_support PUBLIC qom_core)
+
 foreach(area ${QOM_TEST_AREAS})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_test.cpp)
   foreach(test_source ${tests})
@@ -26,7 +36,7 @@ foreach(area ${QOM_TEST_AREAS})
     add_executable(${target} ${test_source})
     target_compile_options(${target} PRIVATE ${QOM_WARNINGS})
     target_compile_definitions(${target} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
-    target_link_libraries(${target} PRIVATE qom_core_checked GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE qom_test_support_checked GTest::gtest GTest::gtest_main)
     add_test(NAME native.${target} COMMAND ${target})
   endforeach()
 endforeach()
@@ -37,6 +47,11 @@ if(benchmark_FOUND)
     get_filename_component(name ${bench_source} NAME_WE)
     add_executable(${name} ${bench_source})
     target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
-    target_link_libraries(${name} PRIVATE qom_core benchmark::benchmark_main)
+    target_link_libraries(${name} PRIVATE qom_test_support benchmark::benchmark_main)
   endforeach()
 endif()
+
+# The layer rules of src/ (which folder may include which), and the check
+# itself against small trees that break each rule once.
+add_test(NAME native.layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh ${CMAKE_SOURCE_DIR}/src)
+add_test(NAME native.layers_check_rules COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.sh)

@@ -22,6 +22,12 @@ target_link_libraries(qom PRIVATE qom_win)
 # The program runs from its own folder: qom.exe sits alone in run/.
 set_target_properties(qom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run)
 
+# Test-only code shared by the Windows tests and benchmarks.
+add_library(qom_test_support STATIC ${QOM_TEST_SUPPORT_SOURCES})
+target_include_directories(qom_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qom_test_support PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_test_support PUBLIC qom_win)
+
 # GoogleTest, built from Debian's sources with this toolchain.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -39,7 +45,7 @@ foreach(test_source ${win_tests})
     QOM_TEST_FIXTURES="${QOM_FIXTURES}"
     QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe")
   target_link_options(${target} PRIVATE ${QOM_WIN_LINK})
-  target_link_libraries(${target} PRIVATE qom_win gtest gtest_main)
+  target_link_libraries(${target} PRIVATE qom_test_support gtest gtest_main)
   add_dependencies(${target} qom)
   add_test(NAME win.${target} COMMAND ${target})
   set_tests_properties(win.${target} PROPERTIES TIMEOUT 600)
@@ -60,7 +66,7 @@ foreach(bench_source ${win_benches})
   add_executable(${name} ${bench_source})
   target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
   target_link_options(${name} PRIVATE ${QOM_WIN_LINK})
-  target_link_libraries(${name} PRIVATE qom_win)
+  target_link_libraries(${name} PRIVATE qom_test_support)
 endforeach()
 
 include(cmake/e2e.cmake)

@@ -4,14 +4,14 @@
 
 #include "app/win_text_win.h"
 #include "commands/start_at_boot.h"
-#include "common/gbk_win.h"
-#include "schedule/com_thread_win.h"
 #include "common/gbk_literals.h"
+#include "common/gbk_win.h"
 #include "common/text.h"
+#include "schedule/com_thread_win.h"
 
 namespace qom {
 
-App::App(HINSTANCE instance, const WindowsClock& clock, AppServices services, std::string runDirectory,
+App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
          std::string exePath)
     : _instance(instance),
       _clock(clock),

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "app/win_text_win.h"
-#include "app/window_design.h"
+#include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
-#include "common/windows_file_system_win.h"
+#include "program/window_design.h"
 
 namespace qom {
 
 // ---- the Add tab
 
-HWND WindowEditorView::TimeCombo(TimeBox box) const {
+HWND EditorViewWin::TimeCombo(TimeBox box) const {
   switch (box) {
     case TimeBox::StartHour: return _window.Control("组合框1时");
     case TimeBox::StartMinute: return _window.Control("组合框1分");
@@ -25,11 +25,11 @@ HWND WindowEditorView::TimeCombo(TimeBox box) const {
   return nullptr;
 }
 
-std::string WindowEditorView::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
+std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
 
-void WindowEditorView::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
+void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
 
-std::string WindowEditorView::SelectedTimeText(TimeBox box) {
+std::string EditorViewWin::SelectedTimeText(TimeBox box) {
   HWND combo = TimeCombo(box);
   const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (index < 0) return {};
@@ -41,33 +41,33 @@ std::string WindowEditorView::SelectedTimeText(TimeBox box) {
   return NarrowToGbk(text);
 }
 
-void WindowEditorView::SelectTimeItem(TimeBox box, int32_t index) {
+void EditorViewWin::SelectTimeItem(TimeBox box, int32_t index) {
   // An index outside the items (-1 included) leaves no item selected.
   SendMessageW(TimeCombo(box), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::string WindowEditorView::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
+std::string EditorViewWin::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
 
-void WindowEditorView::SetLoopCountText(const std::string& text) {
+void EditorViewWin::SetLoopCountText(const std::string& text) {
   SetWindowTextGbk(_window.Control("编辑框循环播放次数"), text);
 }
 
-std::string WindowEditorView::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
+std::string EditorViewWin::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
 
-void WindowEditorView::SetMusicPathText(const std::string& text) {
+void EditorViewWin::SetMusicPathText(const std::string& text) {
   SetWindowTextGbk(_window.Control("编辑框音乐路径"), text);
 }
 
-int32_t WindowEditorView::SliderPosition() {
+int32_t EditorViewWin::SliderPosition() {
   return static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
 }
 
-void WindowEditorView::SetSliderPosition(int32_t position) {
+void EditorViewWin::SetSliderPosition(int32_t position) {
   // TBM_SETPOS sends no WM_HSCROLL: no position-changed event.
   SendMessageW(_window.Control("滑块条1"), TBM_SETPOS, TRUE, position);
 }
 
-void WindowEditorView::SetVolumeLabelText(const std::string& text) {
+void EditorViewWin::SetVolumeLabelText(const std::string& text) {
   HWND label = _window.Control("透明标签音量大小");
   SetWindowTextGbk(label, text);
 }

@@ -3,10 +3,10 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include "app/window_design.h"
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "program/window_design.h"
 
 namespace qom {
 

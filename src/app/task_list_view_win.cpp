@@ -1,7 +1,7 @@
 #include "app/task_list_view_win.h"
 
-#include "app/window_design.h"
 #include "common/gbk_win.h"
+#include "program/window_design.h"
 
 namespace qom {
 namespace {

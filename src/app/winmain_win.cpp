@@ -14,9 +14,9 @@
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
-#include "schedule/power_control_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
+#include "schedule/power_control_win.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   int result = 1;
   {
-    qom::WindowsClock clock;
+    qom::SystemClockWin clock;
     qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
     qom::CoreAudioSessionVolume volume;
-    qom::WindowsPowerControl power;
+    qom::PowerControlWin power;
     qom::App app(instance, clock, {player, volume, power}, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "app/window_design.h"
 #include "commands/library_cleanup.h"
+#include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 

@@ -1,4 +1,4 @@
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 
 #include <windows.h>
 
@@ -53,7 +53,7 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-bool WindowsFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+bool FileSystemWin::ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   if (path.empty()) return false;
   FileHandle file(CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -76,7 +76,7 @@ bool WindowsFileSystem::ReadWholeFile(const std::string& path, std::string& byte
   return true;
 }
 
-bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::wstring target = WidenGbk(path);
   // A read-only file is not replaced: the user protected it (Windows

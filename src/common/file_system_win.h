@@ -9,7 +9,7 @@
 
 namespace qom {
 
-class WindowsFileSystem : public FileSystem {
+class FileSystemWin : public FileSystem {
  public:
   bool ReadWholeFile(const std::string& path, std::string& bytes) override;
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;

@@ -19,7 +19,7 @@ LocalTime FromSystemTime(const SYSTEMTIME& time) {
 
 }  // namespace
 
-LocalTime WindowsClock::Now() const {
+LocalTime SystemClockWin::Now() const {
   SYSTEMTIME time;
   GetLocalTime(&time);
   if (_offsetMs == 0) return FromSystemTime(time);
@@ -39,6 +39,6 @@ LocalTime WindowsClock::Now() const {
   return FromSystemTime(moved);
 }
 
-int64_t WindowsClock::MonotonicMs() const { return static_cast<int64_t>(GetTickCount64()); }
+int64_t SystemClockWin::MonotonicMs() const { return static_cast<int64_t>(GetTickCount64()); }
 
 }  // namespace qom

@@ -1,8 +1,8 @@
-#include "app/startup_sequence.h"
+#include "program/startup_sequence.h"
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/task_file.h"
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {

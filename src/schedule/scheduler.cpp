@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/startup_sequence.h"
+#include "program/startup_sequence.h"
 
 #include <gtest/gtest.h>
 

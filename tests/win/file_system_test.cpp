@@ -1,6 +1,6 @@
 // Files and folders on Windows: the existence test, folder creation, the
 // atomic replacement, with GBK names.
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@ class FileSystemTest : public ::testing::Test {
   std::string Path(const std::string& name) { return root + "\\" + name; }
   test::TempFolder folder;
   std::string root = NarrowToGbk(folder.Path());
-  WindowsFileSystem files;
+  FileSystemWin files;
 };
 
 TEST_F(FileSystemTest, ExistenceFollowsWhatASearchFinds) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/win_text_win.h"
-#include "app/window_design.h"
+#include "program/window_design.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "support/window_test_support.h"

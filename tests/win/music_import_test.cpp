@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/timestamp.h"
+#include "common/timestamp.h"
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
 

@@ -50,7 +50,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
   const DataPaths paths = DataPaths::For(run);
-  const WindowsClock clock(OffsetToBeforeMinute(3000));
+  const SystemClockWin clock(OffsetToBeforeMinute(3000));
   const LocalTime start = Plus(clock.Now(), 1);
 
   ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
@@ -61,7 +61,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   task.cells[LoopCount] = "0";
   task.cells[MusicPath] = paths.soundLibrary + "\\铃声.mp3";
   task.cells[Volume] = "40";
-  WindowsFileSystem files;
+  FileSystemWin files;
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile({task})));
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n"));
 

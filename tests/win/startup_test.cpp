@@ -19,12 +19,12 @@ namespace {
 
 std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
-  WindowsFileSystem().ReadWholeFile(path, bytes);
+  FileSystemWin().ReadWholeFile(path, bytes);
   return bytes;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(WindowsFileSystem().ReplaceFileAtomically(path, bytes)) << path;
+  ASSERT_TRUE(FileSystemWin().ReplaceFileAtomically(path, bytes)) << path;
 }
 
 TaskRow Task(const char* id, const char* start, const char* end, const std::string& music) {
@@ -72,7 +72,7 @@ class StartupTest : public ::testing::Test {
   test::TempFolder folder;
   std::string run;
   DataPaths paths;
-  WindowsClock clock;
+  SystemClockWin clock;
   test::FakeServices services;
   std::unique_ptr<App> app;
 };

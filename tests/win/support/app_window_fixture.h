@@ -19,10 +19,10 @@
 
 #include "app/app_win.h"
 #include "app/win_text_win.h"
-#include "app/window_design.h"
+#include "program/window_design.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 #include "tasks/task_file.h"
 #include "support/fake_services.h"
 #include "support/modal_script.h"
@@ -30,7 +30,7 @@
 
 namespace qom::test {
 
-// The clock offset that makes a WindowsClock read the given local time now.
+// The clock offset that makes a SystemClockWin read the given local time now.
 inline int64_t OffsetToLocalTime(const SYSTEMTIME& wanted) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -49,12 +49,12 @@ inline constexpr SYSTEMTIME kTestClockStart{2018, 5, 3, 9, 10, 0, 0, 0};
 
 inline std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
-  WindowsFileSystem().ReadWholeFile(path, bytes);
+  FileSystemWin().ReadWholeFile(path, bytes);
   return bytes;
 }
 
 inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-  return WindowsFileSystem().ReplaceFileAtomically(path, bytes);
+  return FileSystemWin().ReplaceFileAtomically(path, bytes);
 }
 
 inline TaskRow Task(const std::string& id, const std::string& start, const std::string& end,
@@ -90,7 +90,7 @@ class AppWindowTest : public ::testing::Test {
     InitControls();
     run = NarrowToGbk(folder.Path());
     paths = DataPaths::For(run);
-    clock = WindowsClock(OffsetToLocalTime(kTestClockStart));
+    clock = SystemClockWin(OffsetToLocalTime(kTestClockStart));
   }
   void TearDown() override { Close(); }
 
@@ -224,7 +224,7 @@ class AppWindowTest : public ::testing::Test {
   TempFolder folder;
   std::string run;
   DataPaths paths;
-  WindowsClock clock;
+  SystemClockWin clock;
   FakeServices services;
   std::unique_ptr<App> app;
 };
