@@ -60,9 +60,17 @@ void App::OnMainWindowCreated() {
 void App::StartScheduler() {
   _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
-      [this] { return _table.Snapshot(); }, _powerOff, _services.power, _services.player, _services.volume, _log,
-      _clock, *_waiter, static_cast<uint32_t>(GetCurrentProcessId()), &InitializeComForThisThread,
-      &UninitializeComForThisThread});
+      .takeSnapshot = [this] { return _table.Snapshot(); },
+      .minuteCheck = {.powerOff = _powerOff,
+                      .power = _services.power,
+                      .player = _services.player,
+                      .volume = _services.volume,
+                      .log = _log,
+                      .clock = _clock,
+                      .ownProcessId = static_cast<uint32_t>(GetCurrentProcessId())},
+      .waiter = *_waiter,
+      .onThreadStart = &InitializeComForThisThread,
+      .onThreadEnd = &UninitializeComForThisThread});
   _scheduler->Start();
 }
 
@@ -89,19 +97,9 @@ void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
 
 void App::OnPowerOffSettingChanged() {
-  auto selectedText = [this](const char* name) {
-    HWND combo = _window.Control(name);
-    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (index < 0) return std::string();
-    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-    if (length <= 0) return std::string();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return NarrowToGbk(text);
-  };
   const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  _powerOff.Set(enabled, selectedText("组合框1定时关机时"), selectedText("组合框1定时关机分"));
+  _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control("组合框1定时关机时")),
+                SelectedItemTextGbk(_window.Control("组合框1定时关机分")));
 }
 
 void App::OnTaskFlagChangedByUser(int32_t row) { _editor.OnTaskFlagChangedByUser(row); }

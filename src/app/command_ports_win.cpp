@@ -29,17 +29,7 @@ std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Contro
 
 void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
 
-std::string EditorViewWin::SelectedTimeText(TimeBox box) {
-  HWND combo = TimeCombo(box);
-  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  if (index < 0) return {};
-  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return NarrowToGbk(text);
-}
+std::string EditorViewWin::SelectedTimeText(TimeBox box) { return SelectedItemTextGbk(TimeCombo(box)); }
 
 void EditorViewWin::SelectTimeItem(TimeBox box, int32_t index) {
   // An index outside the items (-1 included) leaves no item selected.
@@ -169,17 +159,7 @@ bool CommandFilesWin::RemoveFile(const std::string& path) { return DeleteFileW(W
 
 void CommandFilesWin::ListFileNames(const std::string& folder, const std::string& pattern,
                                     const std::function<bool(const std::string& name)>& onFile) {
-  std::wstring search = WidenGbk(folder);
-  if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
-  search += WidenGbk(pattern);
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(search.c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!onFile(NarrowToGbk(entry.cFileName))) break;
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+  qom::ListFileNames(folder, pattern, onFile);
 }
 
 bool CommandFilesWin::EntryExists(const std::string& path) { return PathExists(path); }

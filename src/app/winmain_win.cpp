@@ -16,6 +16,7 @@
 #include "audio/waveout_output_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
+#include "common/text.h"
 #include "schedule/power_control_win.h"
 
 namespace {
@@ -34,16 +35,11 @@ std::wstring ExecutablePath() {
   return path;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   const std::wstring exePath = ExecutablePath();
-  const std::wstring runDirectory = FolderOf(exePath);
+  const std::wstring runDirectory = qom::FolderOf(exePath);
   // A second copy from the same folder would ring every bell twice and
   // overwrite the first one's saves: it shows the running window and ends.
   qom::SingleInstance instanceLock(exePath);

@@ -8,16 +8,10 @@
 namespace qom {
 namespace {
 
-// Length of the character at text[i]: 2 for a whole double-byte character,
-// else 1 (a lead byte without its second byte counts alone).
-size_t CharLength(std::string_view text, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 bool EndsWithBackslash(std::string_view text) {
   bool last = false;
-  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-    last = CharLength(text, i) == 1 && text[i] == '\\';
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+    last = GbkCharLength(text, i) == 1 && text[i] == '\\';
   }
   return last;
 }
@@ -25,9 +19,9 @@ bool EndsWithBackslash(std::string_view text) {
 // A name Windows can create and that no further path rule rewrites.
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
-  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+  for (size_t i = 0; i < name.size(); i += GbkCharLength(name, i)) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (CharLength(name, i) == 2) continue;
+    if (GbkCharLength(name, i) == 2) continue;
     if (IsGbkLeadByte(c)) return false;  // cut double-byte character
     if (c < 0x20) return false;
     for (const char invalid : std::string_view("<>:\"/\\|?*")) {
@@ -40,8 +34,8 @@ bool IsPlainFileName(std::string_view name) {
 // The comparison key of SamePathForWindows.
 std::string PathKey(std::string_view path) {
   std::vector<std::string> parts(1);
-  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
-    const size_t length = CharLength(path, i);
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    const size_t length = GbkCharLength(path, i);
     if (length == 1 && (path[i] == '\\' || path[i] == '/')) {
       parts.emplace_back();
     } else {

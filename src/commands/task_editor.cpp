@@ -88,7 +88,7 @@ void TaskEditor::SaveTask() {
     label = "    任务修改,任务编号：";
     loggedId = _table.CellText(found, TaskId);
   }
-  _log.AppendLog(CurrentTimeStamp(_clock, 3) + label + loggedId + "\r\n");
+  AppendStampedLine(_log, _clock, label + loggedId);
   if (_saveTables) _saveTables();
 }
 

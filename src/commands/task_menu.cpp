@@ -59,8 +59,7 @@ void TaskMenu::ToggleTestPlayback() {
     return;
   }
   if (!_files.Exists(path)) return;
-  const float level = static_cast<float>(TextToInt(_table.CellText(row, Volume)) / 100.0);
-  _volume.SetSessionVolume(_ownProcessId, level);
+  _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Volume)));
   _player.PlayMusic(1, path);
   _menu.SetTestMusicCaption(kStopMusicCaption);
 }

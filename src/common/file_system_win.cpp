@@ -142,18 +142,18 @@ bool EnsureDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::string> ListFileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::wstring pattern = WidenGbk(folder);
-  if (pattern.empty() || pattern.back() != L'\\') pattern.push_back(L'\\');
-  pattern += L"*.*";
+void ListFileNames(const std::string& folder, const std::string& pattern,
+                   const std::function<bool(const std::string& name)>& onFile) {
+  std::wstring search = WidenGbk(folder);
+  if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
+  search += WidenGbk(pattern);
   WIN32_FIND_DATAW entry;
-  FindHandle find(FindFirstFileW(pattern.c_str(), &entry));
-  if (!find.Valid()) return names;
+  FindHandle find(FindFirstFileW(search.c_str(), &entry));
+  if (!find.Valid()) return;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowToGbk(entry.cFileName));
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!onFile(NarrowToGbk(entry.cFileName))) break;
   } while (FindNextFileW(find.Get(), &entry));
-  return names;
 }
 
 }  // namespace qom

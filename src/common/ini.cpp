@@ -16,10 +16,6 @@
 namespace qom {
 namespace {
 
-size_t CharLength(std::string_view s, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 // The profile functions' blanks: tab, line feed, vertical tab, form feed,
 // carriage return, the DOS end-of-file mark and the space. The full-width
 // blank is not one of them.
@@ -38,7 +34,7 @@ std::string_view Trim(std::string_view s) {
   s = TrimLeft(s);
   size_t end = 0;  // end of the last character that is not a blank
   for (size_t i = 0; i < s.size();) {
-    const size_t n = CharLength(s, i);
+    const size_t n = GbkCharLength(s, i);
     if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
     i += n;
   }
@@ -47,7 +43,7 @@ std::string_view Trim(std::string_view s) {
 
 // Names and values read from the file end at a zero character.
 std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
     if (s[i] == '\0') return s.substr(0, i);
   }
   return s;
@@ -59,7 +55,7 @@ std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('
 // Section and key names match without regard to the case of ASCII letters.
 std::string Fold(std::string_view s) {
   std::string out(s);
-  for (size_t i = 0; i < out.size(); i += CharLength(out, i)) {
+  for (size_t i = 0; i < out.size(); i += GbkCharLength(out, i)) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
@@ -81,7 +77,7 @@ std::vector<RawLine> SplitLines(std::string_view bytes) {
       i += n;
       start = i;
     } else {
-      i += CharLength(bytes, i);
+      i += GbkCharLength(bytes, i);
     }
   }
   if (start < bytes.size()) lines.push_back({bytes.substr(start), {}});
@@ -96,7 +92,7 @@ std::vector<RawLine> SplitLines(std::string_view bytes) {
 std::string ValueAsRead(std::string_view v) {
   constexpr size_t kRoom = kIniValueLimit + 1;
   std::vector<size_t> starts;  // offset of every character, then the end
-  for (size_t i = 0; i < v.size(); i += CharLength(v, i)) starts.push_back(i);
+  for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i)) starts.push_back(i);
   starts.push_back(v.size());
   const size_t chars = starts.size() - 1;
 
@@ -148,7 +144,7 @@ LineMeaning Classify(std::string_view text) {
   m.blank = false;
   if (t[0] == '[') {
     size_t close = std::string_view::npos;  // the last ']' of the line
-    for (size_t i = 1; i < t.size(); i += CharLength(t, i)) {
+    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
       if (t[i] == ']') close = i;
     }
     if (close != std::string_view::npos) {
@@ -157,7 +153,7 @@ LineMeaning Classify(std::string_view text) {
       return m;
     }
   }
-  for (size_t i = 0; i < t.size(); i += CharLength(t, i)) {
+  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
     if (t[i] == '=') {
       m.name = CutAtZeroChar(Trim(t.substr(0, i)));
       m.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));

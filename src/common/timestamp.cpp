@@ -32,4 +32,10 @@ std::string CurrentTimeStamp(const Clock& clock, int format) {
   return FormatTimeStamp(clock.Now(), "", "", format);
 }
 
+void AppendStampedLine(LogSink& log, const Clock& clock, std::string_view message) {
+  std::string line = CurrentTimeStamp(clock, 3);
+  line.append(message).append("\r\n");
+  log.AppendLog(line);
+}
+
 }  // namespace qom

@@ -10,7 +10,7 @@ namespace qom {
 namespace {
 
 void LogLine(const StartupContext& context, const std::string& message) {
-  context.log.AppendLog(CurrentTimeStamp(context.clock, 3) + message + "\r\n");
+  AppendStampedLine(context.log, context.clock, message);
 }
 
 void LogSaveFailure(const StartupContext& context, const std::string& path) {

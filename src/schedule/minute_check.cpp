@@ -16,7 +16,7 @@ constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，�
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
 void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
-  context.log.AppendLog(CurrentTimeStamp(context.clock, 3) + message + row.Cell(TaskId) + "\r\n");
+  AppendStampedLine(context.log, context.clock, message + row.Cell(TaskId));
 }
 
 bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
@@ -31,8 +31,7 @@ void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   int32_t loopCount = TextToInt(row.Cell(LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
   const std::string& path = row.Cell(MusicPath);
-  const float level = static_cast<float>(TextToInt(row.Cell(Volume)) / 100.0);
-  context.volume.SetSessionVolume(context.ownProcessId, level);
+  context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Volume)));
   context.player.PlayMusic(loopCount, path);
   LogTaskLine(context, kStartedMessage, row);
 }
@@ -49,15 +48,15 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute) {
-  const size_t rowCount = context.tasks.size();
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute) {
+  const size_t rowCount = tasks.size();
 
   // A shutdown request returns at once; the tasks of this minute still run.
   CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
 
   // Ends first, so a task that ends as another starts leaves the new one playing.
   for (size_t i = 0; i < rowCount; ++i) {
-    const TaskRow& row = context.tasks[i];
+    const TaskRow& row = tasks[i];
     if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StopTask(context, row);
@@ -67,7 +66,7 @@ void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute) {
   }
 
   for (size_t i = 0; i < rowCount; ++i) {
-    const TaskRow& row = context.tasks[i];
+    const TaskRow& row = tasks[i];
     if (!TimeTextMatches(row.Cell(StartTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StartTask(context, row);

@@ -24,21 +24,21 @@ class PowerOffSetting {
   virtual std::string MinuteText() = 0;
 };
 
-// Everything one minute check reads and calls. tasks is one consistent
-// snapshot of the task table; clock is read only for the log time stamps.
+// Everything a minute check calls besides the tasks; clock is read only for
+// the log time stamps. The scheduler holds one for every minute it handles.
 struct MinuteCheckContext {
-  const TaskRows& tasks;
   PowerOffSetting& powerOff;
   PowerControl& power;
   MusicPlayer& player;
   SessionVolume& volume;
   LogSink& log;
   const Clock& clock;
-  uint32_t ownProcessId;
+  uint32_t ownProcessId = 0;
 };
 
-// Handles the minute hour:minute of the clock reading.
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute);
+// Handles the minute hour:minute of the clock reading; tasks is one
+// consistent snapshot of the task table.
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute);
 
 // Shuts the computer down when the setting is on and names hour:minute.
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);

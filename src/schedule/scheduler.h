@@ -23,14 +23,9 @@ namespace qom {
 struct SchedulerParts {
   // A consistent copy of the task table; taken only for a minute to handle.
   std::function<TaskRows()> takeSnapshot;
-  PowerOffSetting& powerOff;
-  PowerControl& power;
-  MusicPlayer& player;
-  SessionVolume& volume;
-  LogSink& log;
-  const Clock& clock;
+  // What each minute check calls; its clock is also the one the gate reads.
+  MinuteCheckContext minuteCheck;
   SecondWaiter& waiter;
-  uint32_t ownProcessId = 0;
   // Run on the scheduler thread first and last (COM for the session volume).
   std::function<void()> onThreadStart = {};
   std::function<void()> onThreadEnd = {};

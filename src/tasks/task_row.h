@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/text.h"
 
 namespace qom {
 
@@ -28,5 +31,10 @@ struct TaskRow {
 };
 
 using TaskRows = std::vector<TaskRow>;
+
+// A volume cell (the slider's 1 to 100) as the session volume level it plays at.
+inline float VolumeLevel(std::string_view volumeText) {
+  return static_cast<float>(TextToInt(volumeText) / 100.0);
+}
 
 }  // namespace qom

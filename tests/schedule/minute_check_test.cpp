@@ -191,7 +191,7 @@ TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
 
-  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
+  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, c.tasks, c.hour, c.minute);
 
   EXPECT_EQ(calls.Calls(), c.expected);
 }
@@ -214,7 +214,7 @@ TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
 
-  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid}, 8, 5);
+  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, tasks, 8, 5);
 
   std::vector<std::string> lines;
   for (const std::string& call : calls.Calls()) {

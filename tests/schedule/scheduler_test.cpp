@@ -93,14 +93,14 @@ class SchedulerTest : public ::testing::Test {
               if (snapshotThrows) throw std::runtime_error("no snapshot");
               return tasks;
             },
-        .powerOff = powerOff,
-        .power = power,
-        .player = usedPlayer,
-        .volume = volume,
-        .log = log,
-        .clock = clock,
+        .minuteCheck = {.powerOff = powerOff,
+                        .power = power,
+                        .player = usedPlayer,
+                        .volume = volume,
+                        .log = log,
+                        .clock = clock,
+                        .ownProcessId = kOwnPid},
         .waiter = waiter,
-        .ownProcessId = kOwnPid,
         .onThreadStart = [this] { calls.Add("thread start"); },
         .onThreadEnd = [this] { calls.Add("thread end"); },
     };

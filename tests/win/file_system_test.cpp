@@ -79,10 +79,18 @@ TEST_F(FileSystemTest, ListingGivesFilesNotFolders) {
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("a.mp3"), "x"));
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("乙.mp3"), "x"));
   ASSERT_TRUE(EnsureDirectory(Path("sub")));
-  auto names = ListFileNames(root);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "乙.mp3"}));
-  EXPECT_TRUE(ListFileNames(Path("missing")).empty());
+  auto list = [](const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    ListFileNames(folder, pattern, [&](const std::string& name) {
+      names.push_back(name);
+      return true;
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(list(root, "*.*"), (std::vector<std::string>{"a.mp3", "乙.mp3"}));
+  EXPECT_EQ(list(root, "乙*"), (std::vector<std::string>{"乙.mp3"}));
+  EXPECT_TRUE(list(Path("missing"), "*.*").empty());
 }
 
 }  // namespace

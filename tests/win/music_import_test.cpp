@@ -44,7 +44,11 @@ class MusicImportTest : public test::AppWindowTest {
     return imported;
   }
   std::vector<std::string> LibraryNames() {
-    std::vector<std::string> names = ListFileNames(paths.soundLibrary);
+    std::vector<std::string> names;
+    ListFileNames(paths.soundLibrary, "*.*", [&](const std::string& name) {
+      names.push_back(name);
+      return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
   }
