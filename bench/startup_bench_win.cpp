@@ -69,7 +69,7 @@ int Run(int count, bool existingMusic) {
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
     int found = 0;
-    for (const TaskRow& row : rows) found += PathExists(row.Cell(MusicPath));
+    for (const TaskRow& row : rows) found += PathExists(row.Cell(Column::MusicPath));
     QueryPerformanceCounter(&after);
     std::printf("existence test of %d music paths (%d found): %.1f ms\n", count, found, Milliseconds(before, after));
   }

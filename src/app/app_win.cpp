@@ -49,7 +49,7 @@ void App::SaveTables() { SaveTaskTables(Context()); }
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
   _view->Configure();
-  _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
+  _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   RunStartupSequence(Context());
   OnPowerOffSettingChanged();
@@ -102,7 +102,7 @@ void App::OnPowerOffSettingChanged() {
                 SelectedItemTextGbk(_window.Control("组合框1定时关机分")));
 }
 
-void App::OnTaskFlagChangedByUser(int32_t row) { _editor.OnTaskFlagChangedByUser(row); }
+void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;

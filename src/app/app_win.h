@@ -66,7 +66,7 @@ class App : public MainWindowEvents {
   void OnCleanUpClicked() override;
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
-  void OnTaskFlagChangedByUser(int32_t row) override;
+  void OnTaskFlagChangedByUser() override;
 
  private:
   StartupContext Context();

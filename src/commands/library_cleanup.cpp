@@ -64,7 +64,7 @@ std::string PathKey(std::string_view path) {
 bool NamedByTask(const std::string& path, const std::string& lowerPathList, const TaskRows& rows) {
   if (FindGbk(lowerPathList, AsciiLower(path)) != std::string_view::npos) return true;
   for (const TaskRow& row : rows) {
-    if (SamePathForWindows(row.Cell(MusicPath), path)) return true;
+    if (SamePathForWindows(row.Cell(Column::MusicPath), path)) return true;
   }
   return false;
 }
@@ -87,7 +87,7 @@ bool SamePathForWindows(std::string_view a, std::string_view b) {
 
 std::string MusicPathList(const TaskRows& rows) {
   std::string list;
-  for (const TaskRow& row : rows) list.append(row.Cell(MusicPath)).append("\r\n");
+  for (const TaskRow& row : rows) list.append(row.Cell(Column::MusicPath)).append("\r\n");
   return list;
 }
 

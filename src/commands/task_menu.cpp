@@ -51,7 +51,7 @@ void TaskMenu::RunMenuCommand(int itemId) {
 // caption changes only here and does not follow the player.
 void TaskMenu::ToggleTestPlayback() {
   const int32_t row = _table.SelectedRow();
-  const std::string path = _table.CellText(row, MusicPath);
+  const std::string path = _table.CellText(row, Column::MusicPath);
   if (_player.GetPlayState() == kPlaying) {
     _player.PauseMusic();
     _volume.SetSessionVolume(_ownProcessId, 1.0f);
@@ -59,7 +59,7 @@ void TaskMenu::ToggleTestPlayback() {
     return;
   }
   if (!_files.Exists(path)) return;
-  _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Volume)));
+  _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Column::Volume)));
   _player.PlayMusic(1, path);
   _menu.SetTestMusicCaption(kStopMusicCaption);
 }
@@ -68,7 +68,7 @@ void TaskMenu::ToggleTestPlayback() {
 // at once, so a crash cannot bring the task back without its music.
 void TaskMenu::DeleteTask() {
   const int32_t selected = _table.SelectedRow();
-  const std::string path = _table.CellText(selected, MusicPath);
+  const std::string path = _table.CellText(selected, Column::MusicPath);
   if (MayDeleteMusicOf(selected, path)) {
     const MessageBoxAnswer answer =
         _prompts.ShowMessageBox("是否删除音乐文件？", "注意：", MessageBoxKind::YesNoCancelQuestion);
@@ -87,7 +87,7 @@ bool TaskMenu::MayDeleteMusicOf(int32_t row, const std::string& path) {
   if (!_files.Exists(path) || !IsInsideSoundLibrary(path, _files.SoundLibraryFolder())) return false;
   const TaskRows rows = _table.Snapshot();
   for (size_t r = 0; r < rows.size(); ++r) {
-    if (static_cast<int32_t>(r) != row && SamePathForWindows(rows[r].Cell(MusicPath), path)) return false;
+    if (static_cast<int32_t>(r) != row && SamePathForWindows(rows[r].Cell(Column::MusicPath), path)) return false;
   }
   return true;
 }

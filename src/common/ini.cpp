@@ -115,14 +115,14 @@ std::string ValueAsRead(std::string_view v) {
 IniDocument::IniDocument(std::string_view bytes) { Parse(bytes); }
 
 void IniDocument::Parse(std::string_view bytes) {
-  bom_.clear();
-  sections_.clear();
-  firstSection_.clear();
+  _bom.clear();
+  _sections.clear();
+  _firstSection.clear();
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 mark is kept but is no part of a line
-    bom_ = std::string(bytes.substr(0, 3));
+    _bom = std::string(bytes.substr(0, 3));
     bytes.remove_prefix(3);
   }
-  sections_.emplace_back();
+  _sections.emplace_back();
   for (const RawLine& raw : SplitLines(bytes)) AddLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
 }
 
@@ -181,13 +181,13 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending) {
 
 void IniDocument::AddLine(Line line) {
   if (line.kind == LineKind::Header) {
-    firstSection_.emplace(Fold(line.name), sections_.size());
+    _firstSection.emplace(Fold(line.name), _sections.size());
     Section section;
     section.lines.push_back(std::move(line));
-    sections_.push_back(std::move(section));
+    _sections.push_back(std::move(section));
     return;
   }
-  Section& section = sections_.back();
+  Section& section = _sections.back();
   if (line.kind == LineKind::Key) section.firstKey.emplace(Fold(line.name), section.lines.size());
   section.lines.push_back(std::move(line));
 }
@@ -198,14 +198,14 @@ void IniDocument::Reparse() {
 }
 
 std::string IniDocument::Serialize() const {
-  size_t size = bom_.size();
-  for (const Section& s : sections_) {
+  size_t size = _bom.size();
+  for (const Section& s : _sections) {
     for (const Line& l : s.lines) size += l.text.size() + l.ending.size();
   }
   std::string out;
   out.reserve(size);
-  out += bom_;
-  for (const Section& s : sections_) {
+  out += _bom;
+  for (const Section& s : _sections) {
     for (const Line& l : s.lines) {
       out += l.text;
       out += l.ending;
@@ -218,9 +218,9 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   const std::string_view sectionName = Trim(CutAtZeroByte(section));
   const std::string_view keyName = Trim(CutAtZeroByte(key));
   if (sectionName.empty() || keyName.empty()) return {};
-  const auto s = firstSection_.find(Fold(sectionName));
-  if (s == firstSection_.end()) return {};
-  const Section& found = sections_[s->second];
+  const auto s = _firstSection.find(Fold(sectionName));
+  if (s == _firstSection.end()) return {};
+  const Section& found = _sections[s->second];
   const auto k = found.firstKey.find(Fold(keyName));
   if (k == found.firstKey.end()) return {};
   const Line& line = found.lines[k->second];
@@ -277,10 +277,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   // the model is rebuilt from the bytes, which are right either way.
   bool readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
 
-  const auto s = firstSection_.find(foldedSection);
-  if (s == firstSection_.end()) {
+  const auto s = _firstSection.find(foldedSection);
+  if (s == _firstSection.end()) {
     // A new section at the end of the file, with no blank line before it.
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+    for (auto it = _sections.rbegin(); it != _sections.rend(); ++it) {
       if (it->lines.empty()) continue;
       readsBack = Terminate(it->lines.back()) && readsBack;
       break;
@@ -290,7 +290,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     AddLine(std::move(header));
     AddLine(std::move(keyLine));
   } else {
-    Section& found = sections_[s->second];
+    Section& found = _sections[s->second];
     const auto k = found.firstKey.find(foldedKey);
     if (k != found.firstKey.end()) {
       // In place, under the name as the file spells it.

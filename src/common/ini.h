@@ -56,9 +56,9 @@ class IniDocument {
   void AddLine(Line line);
   void Reparse();
 
-  std::string bom_;
-  std::vector<Section> sections_;  // sections_[0]: the lines before the first header
-  std::unordered_map<std::string, size_t> firstSection_;  // folded section name -> section
+  std::string _bom;
+  std::vector<Section> _sections;  // _sections[0]: the lines before the first header
+  std::unordered_map<std::string, size_t> _firstSection;  // folded section name -> section
 };
 
 // INI read: leading characters with codes 1 to 32 are removed from the file

@@ -65,8 +65,8 @@ void InitialiseMainWindow(const StartupContext& context) {
   for (const TaskRow& row : loaded) enabled += row.EnabledFlag() == 1;
   LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
   for (const TaskRow& row : loaded) {
-    if (!ports.PathExists(row.Cell(MusicPath))) {
-      context.log.AppendLog("------任务ID：" + row.Cell(TaskId) + "  的音乐文件不存在\r\n");
+    if (!ports.PathExists(row.Cell(Column::MusicPath))) {
+      context.log.AppendLog("------任务ID：" + row.Cell(Column::TaskId) + "  的音乐文件不存在\r\n");
     }
   }
 }

@@ -16,7 +16,7 @@ constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，�
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
 void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
-  AppendStampedLine(context.log, context.clock, message + row.Cell(TaskId));
+  AppendStampedLine(context.log, context.clock, message + row.Cell(Column::TaskId));
 }
 
 bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
@@ -28,10 +28,10 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
 }
 
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
-  int32_t loopCount = TextToInt(row.Cell(LoopCount));
+  int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
-  const std::string& path = row.Cell(MusicPath);
-  context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Volume)));
+  const std::string& path = row.Cell(Column::MusicPath);
+  context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
   context.player.PlayMusic(loopCount, path);
   LogTaskLine(context, kStartedMessage, row);
 }
@@ -57,7 +57,7 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
   // Ends first, so a task that ends as another starts leaves the new one playing.
   for (size_t i = 0; i < rowCount; ++i) {
     const TaskRow& row = tasks[i];
-    if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
+    if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StopTask(context, row);
     } else {
@@ -67,7 +67,7 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
 
   for (size_t i = 0; i < rowCount; ++i) {
     const TaskRow& row = tasks[i];
-    if (!TimeTextMatches(row.Cell(StartTime), hour, minute)) continue;
+    if (!TimeTextMatches(row.Cell(Column::StartTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StartTask(context, row);
     } else {

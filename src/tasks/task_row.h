@@ -11,8 +11,11 @@
 
 namespace qom {
 
-enum Column : int { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
-constexpr int kColumnCount = 7;
+// The seven columns, in the order of the list and of the task file.
+enum class Column : int32_t { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
+constexpr int32_t kColumnCount = 7;
+// The list-view's sub-item index of a column.
+constexpr int32_t ColumnIndex(Column column) { return static_cast<int32_t>(column); }
 
 // The list-view keeps a row's state image in four bits: 0 no box, 1 clear,
 // 2 ticked. The enabled flag is the state image minus one.
@@ -27,7 +30,8 @@ struct TaskRow {
   int32_t value = 0;
 
   int32_t EnabledFlag() const { return FlagForStateImage(stateImage); }
-  const std::string& Cell(int column) const { return cells[static_cast<size_t>(column)]; }
+  const std::string& Cell(Column column) const { return cells[static_cast<size_t>(column)]; }
+  std::string& Cell(Column column) { return cells[static_cast<size_t>(column)]; }
 };
 
 using TaskRows = std::vector<TaskRow>;

@@ -132,7 +132,7 @@ TEST(DeleteTask, AsksAboutTheMusicFileAndFollowsTheAnswer) {
     EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::YesNoCancelQuestion);
     EXPECT_EQ(world.files.HasFile(world.music), c.fileKept);
     EXPECT_EQ(world.table.RowCount(), c.rowsAfter);
-    EXPECT_EQ(world.table.CellText(0, TaskId), c.rowsAfter == 1 ? "2" : "1");
+    EXPECT_EQ(world.table.CellText(0, Column::TaskId), c.rowsAfter == 1 ? "2" : "1");
     EXPECT_EQ(world.saves, c.saves);
   }
 }
@@ -188,7 +188,7 @@ TEST(DeleteTask, RemovesOnlyTheRowWhenTheFileIsNotTheTasksOwnLibraryFile) {
     EXPECT_TRUE(world.prompts.boxes.empty());
     EXPECT_TRUE(world.files.removeAttempts.empty());
     EXPECT_EQ(world.table.RowCount(), 1);
-    EXPECT_EQ(world.table.CellText(0, TaskId), "2");
+    EXPECT_EQ(world.table.CellText(0, Column::TaskId), "2");
     EXPECT_EQ(world.saves, 1);
   }
 }

@@ -72,8 +72,8 @@ class FakePorts : public StartupPorts {
 
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
-  row.cells[TaskId] = id;
-  row.cells[MusicPath] = music;
+  row.Cell(Column::TaskId) = id;
+  row.Cell(Column::MusicPath) = music;
   return row;
 }
 

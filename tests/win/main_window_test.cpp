@@ -29,7 +29,7 @@ class RecordingEvents : public MainWindowEvents {
   void OnCleanUpClicked() override { Add("clean"); }
   void OnStartAtBootClicked() override { Add("boot"); }
   void OnPowerOffSettingChanged() override { Add("poweroff"); }
-  void OnTaskFlagChangedByUser(int32_t row) override { Add("flag " + std::to_string(row)); }
+  void OnTaskFlagChangedByUser() override { Add("flag"); }
   void Add(const std::string& event) { events.push_back(event); }
   int Count(const std::string& event) const {
     int n = 0;

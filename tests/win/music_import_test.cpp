@@ -97,7 +97,7 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮2"); }).empty());
     ++saved;
     ASSERT_EQ(app->Table().RowCount(), saved);
-    EXPECT_EQ(app->Table().CellText(saved - 1, MusicPath), importedPath);
+    EXPECT_EQ(app->Table().CellText(saved - 1, Column::MusicPath), importedPath);
   }
 }
 

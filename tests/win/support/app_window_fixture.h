@@ -61,12 +61,12 @@ inline TaskRow Task(const std::string& id, const std::string& start, const std::
                     const std::string& loops, const std::string& music, const std::string& volume,
                     int32_t flag = 0) {
   TaskRow row;
-  row.cells[TaskId] = id;
-  row.cells[StartTime] = start;
-  row.cells[EndTime] = end;
-  row.cells[LoopCount] = loops;
-  row.cells[MusicPath] = music;
-  row.cells[Volume] = volume;
+  row.Cell(Column::TaskId) = id;
+  row.Cell(Column::StartTime) = start;
+  row.Cell(Column::EndTime) = end;
+  row.Cell(Column::LoopCount) = loops;
+  row.Cell(Column::MusicPath) = music;
+  row.Cell(Column::Volume) = volume;
   row.stateImage = StateImageForFlag(flag);
   return row;
 }
@@ -163,7 +163,7 @@ class AppWindowTest : public ::testing::Test {
   // The point in the middle of a row's ID cell, in the list's coordinates.
   LPARAM RowPoint(int row) {
     RECT cell{};
-    ListView_GetSubItemRect(Control("超级列表框1"), row, TaskId, LVIR_BOUNDS, &cell);
+    ListView_GetSubItemRect(Control("超级列表框1"), row, ColumnIndex(Column::TaskId), LVIR_BOUNDS, &cell);
     return MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   }
   // A left click on a row's text selects the row.
