@@ -18,12 +18,13 @@ target_compile_options(qom_core_checked PUBLIC ${QOM_GBK_FLAGS} ${QOM_SANITIZE} 
 target_link_options(qom_core_checked PUBLIC ${QOM_SANITIZE})
 target_link_libraries(qom_core_checked PUBLIC Threads::Threads)
 
-# Test-only code shared by tests and benchmarks, included as "audio/capture_output.h" from tests/.
-add_library(qom_test_support_checked STATIC ${QOM_TEST_SUPPORT_SOURCES})
+# Test-only code shared by tests and benchmarks, included from the tests/ root
+# ("audio/capture_output.h", "common/posix_file_system.h", ...).
+add_library(qom_test_support_checked STATIC ${QOM_NATIVE_TEST_SUPPORT_SOURCES})
 target_include_directories(qom_test_support_checked PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(qom_test_support_checked PRIVATE ${QOM_WARNINGS})
 target_link_libraries(qom_test_support_checked PUBLIC qom_core_checked)
-add_library(qom_test_support STATIC ${QOM_TEST_SUPPORT_SOURCES})
+add_library(qom_test_support STATIC ${QOM_NATIVE_TEST_SUPPORT_SOURCES})
 target_include_directories(qom_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(qom_test_support PRIVATE ${QOM_WARNINGS})
 target_link_libraries(qom_test_support PUBLIC qom_core)

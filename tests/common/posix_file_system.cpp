@@ -1,7 +1,5 @@
 #include "common/posix_file_system.h"
 
-#ifndef _WIN32
-
 #include <atomic>
 #include <cerrno>
 
@@ -108,5 +106,3 @@ bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string
 }
 
 }  // namespace qom
-
-#endif  // _WIN32
