@@ -56,3 +56,8 @@ endif()
 # itself against small trees that break each rule once.
 add_test(NAME native.layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh ${CMAKE_SOURCE_DIR}/src)
 add_test(NAME native.layers_check_rules COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.sh)
+
+# The harness's own scripts, with stand-ins for what they drive.
+add_test(NAME native.wine_exec
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/wine_exec_test.sh ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh)
+set_tests_properties(native.wine_exec PROPERTIES TIMEOUT 120)

@@ -32,7 +32,7 @@ while IFS= read -r file; do
   base=${rel##*/}
   rank=${rank_of[$layer]:--1}
   portable=1
-  [[ $base == *_win.cpp || $base == *_win.h || $base == *.rc || $base == *.manifest ]] && portable=0
+  [[ $base == *_win.cpp || $base == *_win.h || $base == *.rc || $base == *.manifest || $base == *.ico ]] && portable=0
 
   if [ "$rank" -lt 0 ]; then
     [[ $rel == */* ]] && fail "$rel: folder $layer is not a layer (${layers[*]})"
@@ -42,7 +42,7 @@ while IFS= read -r file; do
     fail "$rel: program/ is portable; a Windows file belongs in app/ or beside what it implements"
   fi
   if [ "$layer" = app ] && [ "$portable" = 1 ]; then
-    fail "$rel: app/ holds only the Windows shell (*_win.*, qom.rc, the manifest); portable code belongs in program/"
+    fail "$rel: app/ holds only the Windows shell (*_win.*, qom.rc and its resources); portable code belongs in program/"
   fi
 
   line=0

@@ -8,6 +8,7 @@
 #include "common/gbk_win.h"
 #include "common/text.h"
 #include "schedule/com_thread_win.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 
@@ -29,7 +30,8 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
       _menu(_table, _menuView, _editor, _services.player, _services.volume,
-            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, [this] { SaveTables(); }),
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
+            [this] { SaveTables(); }),
       _cleanup(_table, _commandFiles, _pump, _prompts) {}
 
 App::~App() {
@@ -51,8 +53,9 @@ void App::OnMainWindowCreated() {
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
+  _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
-  OnPowerOffSettingChanged();
+  UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
 }
@@ -67,7 +70,12 @@ void App::StartScheduler() {
                       .volume = _services.volume,
                       .log = _log,
                       .clock = _clock,
-                      .ownProcessId = static_cast<uint32_t>(GetCurrentProcessId())},
+                      .ownProcessId = static_cast<uint32_t>(GetCurrentProcessId()),
+                      .musicPathFor =
+                          [library = _paths.soundLibrary](const std::string& stored) {
+                            return ResolveMusicPath(stored, library,
+                                                    [](const std::string& path) { return PathExists(path); });
+                          }},
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread});
@@ -94,9 +102,19 @@ void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
 void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 
-void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
+// A change of the user's reaches the disk at once, so a crash or a power
+// cut does not lose it (nor leave the logon task without its ticked box).
+void App::OnStartAtBootClicked() {
+  SyncStartAtBoot();
+  SaveCheckBoxes(Context());
+}
 
 void App::OnPowerOffSettingChanged() {
+  UpdatePowerOffCopy();
+  SaveCheckBoxes(Context());
+}
+
+void App::UpdatePowerOffCopy() {
   const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
   _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control("组合框1定时关机时")),
                 SelectedItemTextGbk(_window.Control("组合框1定时关机分")));

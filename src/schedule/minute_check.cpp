@@ -30,7 +30,8 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
-  const std::string& path = row.Cell(Column::MusicPath);
+  const std::string& stored = row.Cell(Column::MusicPath);
+  const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
   context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
   context.player.PlayMusic(loopCount, path);
   LogTaskLine(context, kStartedMessage, row);
@@ -48,20 +49,26 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute) {
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+                    MinuteEntry entry) {
   const size_t rowCount = tasks.size();
 
-  // A shutdown request returns at once; the tasks of this minute still run.
-  CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
+  // In a minute entered late nothing that ends now was started by this run,
+  // and a machine that was just started or woken does not go off at once.
+  // Its starts still run: a late bell is better than none.
+  if (entry == MinuteEntry::AtItsBeginning) {
+    // A shutdown request returns at once; the tasks of this minute still run.
+    CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
 
-  // Ends first, so a task that ends as another starts leaves the new one playing.
-  for (size_t i = 0; i < rowCount; ++i) {
-    const TaskRow& row = tasks[i];
-    if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
-    if (IsEnabled(row)) {
-      StopTask(context, row);
-    } else {
-      LogTaskLine(context, kSkippedMessage, row);
+    // Ends first, so a task that ends as another starts leaves the new one playing.
+    for (size_t i = 0; i < rowCount; ++i) {
+      const TaskRow& row = tasks[i];
+      if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
+      if (IsEnabled(row)) {
+        StopTask(context, row);
+      } else {
+        LogTaskLine(context, kSkippedMessage, row);
+      }
     }
   }
 

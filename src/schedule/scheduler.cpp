@@ -64,7 +64,8 @@ void Scheduler::OnWakeUp() {
   if (!decision.handleNow) return;
 
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  RunMinuteCheck(context, tasks, now.hour, now.minute);
+  RunMinuteCheck(context, tasks, now.hour, now.minute,
+                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
 }
 
 }  // namespace qom

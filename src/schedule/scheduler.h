@@ -23,7 +23,8 @@ namespace qom {
 struct SchedulerParts {
   // A consistent copy of the task table; taken only for a minute to handle.
   std::function<TaskRows()> takeSnapshot;
-  // What each minute check calls; its clock is also the one the gate reads.
+  // What each minute check calls (its musicPathFor on the scheduler thread);
+  // its clock is also the one the gate reads.
   MinuteCheckContext minuteCheck;
   SecondWaiter& waiter;
   // Run on the scheduler thread first and last (COM for the session volume).

@@ -31,11 +31,15 @@ class FakeRegistration final : public StartupRegistration {
     taskExists = false;
     return true;
   }
-  void DeleteLegacyRunValue() override { calls.push_back("delete legacy"); }
+  void DeleteLegacyRunValue(std::string_view exePath) override {
+    calls.push_back("delete legacy");
+    legacyValueOf = exePath;
+  }
 
   bool taskExists;
   std::vector<std::string> calls;
   std::string createdXml;
+  std::string legacyValueOf;
 };
 
 constexpr char kExe[] = "C:\\Program Files\\定时 & 广播\\qom.exe";
@@ -61,6 +65,7 @@ TEST(SyncStartAtBoot, FollowsTheBoxAndLeavesAnExistingTaskAlone) {
     SyncStartAtBoot(c.boxTicked, registration, kExe, kRunDirectory);
     EXPECT_EQ(registration.calls, c.expectedCalls);
     EXPECT_EQ(registration.taskExists, c.taskAfter);
+    EXPECT_EQ(registration.legacyValueOf, kExe) << "only this copy's old value may go";
   }
 }
 
@@ -93,6 +98,60 @@ TEST(SyncStartAtBoot, PathThatXmlCannotCarryRegistersNothing) {
   SyncStartAtBoot(true, registration, "C:\\a\x01\\qom.exe", "C:\\a\x01");
   EXPECT_EQ(registration.calls, (std::vector<std::string>{"delete legacy", "exists?"}));
   EXPECT_FALSE(registration.taskExists);
+}
+
+TEST(RunValueNamesExecutable, MatchesThisExecutableOnlyWhateverTheQuotesArgumentsAndCase) {
+  const struct {
+    const char* value;
+    bool namesIt;
+  } cases[] = {
+      {"C:\\Program Files\\定时 & 广播\\qom.exe", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\" /boot", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"\t/boot", true},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe /boot", true},
+      {"  c:\\program files\\定时 & 广播\\QOM.EXE  ", true},
+      {"\"C:\\PROGRAM FILES\\定时 & 广播\\Qom.Exe\"", true},
+      // another copy of the program, or something else altogether
+      {"D:\\广播\\qom.exe", false},
+      {"\"D:\\广播\\qom.exe\" /boot", false},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe.bak", false},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe2 /boot", false},
+      {"C:\\Program Files\\定时 & 广播\\qom", false},
+      {"C:\\Program Files\\定时 & 广播", false},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe", false},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"x", false},
+      {"\"\" C:\\Program Files\\定时 & 广播\\qom.exe", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RunValueNamesExecutable(c.value, kExe), c.namesIt);
+  }
+}
+
+TEST(RunValueNamesExecutable, FoldsLettersButNeverTheTrailBytesOfOtherCharacters) {
+  const struct {
+    const char* value;
+    const char* exe;
+    bool namesIt;
+  } cases[] = {
+      // two-byte letters in either case name the same file
+      {"C:\\ＡＢＣ\\qom.exe", "C:\\ａｂｃ\\qom.exe", true},
+      {"C:\\ΑΩ\\qom.exe", "C:\\αω\\qom.exe", true},
+      {"C:\\АЯ\\qom.exe", "C:\\ая\\qom.exe", true},
+      {"C:\\Ⅰ\\qom.exe", "C:\\ⅰ\\qom.exe", true},
+      // two different characters whose trail bytes are the codes of "a" and "A"
+      {"C:\\\x81\x61\\qom.exe", "C:\\\x81\x41\\qom.exe", false},
+      {"C:\\\x81\x61\\qom.exe", "C:\\\x81\x61\\qom.exe", true},
+      // an empty path names nothing
+      {"qom.exe", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RunValueNamesExecutable(c.value, c.exe), c.namesIt);
+  }
 }
 
 }  // namespace

@@ -64,12 +64,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+FileRead PosixFileSystem::ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
+  if (path.empty()) return FileRead::Missing;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) return false;
+  if (fd.Get() < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
   struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::Unreadable;
   std::string data;
   data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
@@ -77,13 +78,13 @@ bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& bytes)
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FileRead::Unreadable;
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
   }
   bytes = std::move(data);
-  return true;
+  return FileRead::Read;
 }
 
 bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {

@@ -19,6 +19,7 @@ make_good_tree() {
   printf '#include "commands/task_menu.h"\n#include "ui_names.h"\n' > "$root/program/window_design.h"
   printf '#include <commctrl.h>\n#include "program/window_design.h"\n#include "common/gbk_win.h"\n' > "$root/app/app_win.cpp"
   echo '#include <winuser.h>' > "$root/app/qom.rc"
+  printf '\0\0\1\0' > "$root/app/qom.ico"
 }
 
 # expected | file | its text
