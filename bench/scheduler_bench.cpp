@@ -163,12 +163,12 @@ void MeasureStartDelays(int boundaries) {
 
   clock.MoveOn(57 - clock.Now().second);
   Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
-                       .powerOff = powerOff,
-                       .power = power,
-                       .player = player,
-                       .volume = volume,
-                       .log = log,
-                       .clock = clock,
+                       .minuteCheck = {.powerOff = powerOff,
+                                       .power = power,
+                                       .player = player,
+                                       .volume = volume,
+                                       .log = log,
+                                       .clock = clock},
                        .waiter = waiter});
   if (!scheduler.Start()) {
     std::printf("scheduler thread did not start\n");
@@ -216,12 +216,12 @@ void MeasureIdleCpu(int seconds) {
   const TaskRows tasks;
 
   Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
-                       .powerOff = powerOff,
-                       .power = power,
-                       .player = player,
-                       .volume = volume,
-                       .log = log,
-                       .clock = clock,
+                       .minuteCheck = {.powerOff = powerOff,
+                                       .power = power,
+                                       .player = player,
+                                       .volume = volume,
+                                       .log = log,
+                                       .clock = clock},
                        .waiter = waiter});
   const double cpuBefore = CpuSeconds();
   if (!scheduler.Start()) return;

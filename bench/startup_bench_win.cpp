@@ -59,7 +59,7 @@ int Run(int count, bool existingMusic) {
                  "100"};
     flags += std::to_string(i) + "=" + (i % 2 ? "1" : "0") + "\r\n";
   }
-  WindowsFileSystem files;
+  FileSystemWin files;
   if (existingMusic) files.ReplaceFileAtomically(paths.soundLibrary + "\\20180101120000铃声.mp3", "ID3");
   const std::string bytes = EncodeTaskFile(rows);
   files.ReplaceFileAtomically(paths.taskFile, bytes);
@@ -69,13 +69,13 @@ int Run(int count, bool existingMusic) {
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
     int found = 0;
-    for (const TaskRow& row : rows) found += PathExists(row.Cell(MusicPath));
+    for (const TaskRow& row : rows) found += PathExists(row.Cell(Column::MusicPath));
     QueryPerformanceCounter(&after);
     std::printf("existence test of %d music paths (%d found): %.1f ms\n", count, found, Milliseconds(before, after));
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
-  WindowsClock clock;
+  SystemClockWin clock;
   SilentPlayer player;
   SilentVolume volume;
   NoPower power;

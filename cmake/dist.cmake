@@ -23,5 +23,5 @@ add_custom_target(dist ALL DEPENDS ${dist_exe} ${dist_zip})
 add_test(NAME dist.release_files
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dist/check_dist.py
           --objdump ${CMAKE_OBJDUMP} --version ${QOM_VERSION_TEXT}
-          --icon-header ${CMAKE_SOURCE_DIR}/src/app/app_resources.h
+          --icon-header ${CMAKE_SOURCE_DIR}/src/app/app_resources_win.h
           ${dist_exe} ${dist_zip})

@@ -18,6 +18,17 @@ target_compile_options(qom_core_checked PUBLIC ${QOM_GBK_FLAGS} ${QOM_SANITIZE} 
 target_link_options(qom_core_checked PUBLIC ${QOM_SANITIZE})
 target_link_libraries(qom_core_checked PUBLIC Threads::Threads)
 
+# Test-only code shared by tests and benchmarks, included from the tests/ root
+# ("audio/capture_output.h", "common/posix_file_system.h", ...).
+add_library(qom_test_support_checked STATIC ${QOM_NATIVE_TEST_SUPPORT_SOURCES})
+target_include_directories(qom_test_support_checked PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qom_test_support_checked PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_test_support_checked PUBLIC qom_core_checked)
+add_library(qom_test_support STATIC ${QOM_NATIVE_TEST_SUPPORT_SOURCES})
+target_include_directories(qom_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qom_test_support PRIVATE ${QOM_WARNINGS})
+target_link_libraries(qom_test_support PUBLIC qom_core)
+
 foreach(area ${QOM_TEST_AREAS})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*_test.cpp)
   foreach(test_source ${tests})
@@ -26,7 +37,7 @@ foreach(area ${QOM_TEST_AREAS})
     add_executable(${target} ${test_source})
     target_compile_options(${target} PRIVATE ${QOM_WARNINGS})
     target_compile_definitions(${target} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
-    target_link_libraries(${target} PRIVATE qom_core_checked GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE qom_test_support_checked GTest::gtest GTest::gtest_main)
     add_test(NAME native.${target} COMMAND ${target})
   endforeach()
 endforeach()
@@ -37,9 +48,14 @@ if(benchmark_FOUND)
     get_filename_component(name ${bench_source} NAME_WE)
     add_executable(${name} ${bench_source})
     target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
-    target_link_libraries(${name} PRIVATE qom_core benchmark::benchmark_main)
+    target_link_libraries(${name} PRIVATE qom_test_support benchmark::benchmark_main)
   endforeach()
 endif()
+
+# The layer rules of src/ (which folder may include which), and the check
+# itself against small trees that break each rule once.
+add_test(NAME native.layers COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh ${CMAKE_SOURCE_DIR}/src)
+add_test(NAME native.layers_check_rules COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.sh)
 
 # The harness's own scripts, with stand-ins for what they drive.
 add_test(NAME native.wine_exec

@@ -7,7 +7,13 @@ set(QOM_WIN_SOURCES ${QOM_ALL_SOURCES})
 list(FILTER QOM_WIN_SOURCES INCLUDE REGEX "_win\\.cpp$")
 list(FILTER QOM_WIN_SOURCES EXCLUDE REGEX "/winmain_win\\.cpp$")
 
-set(QOM_TEST_AREAS common tasks schedule audio commands app)
+set(QOM_TEST_AREAS common tasks schedule audio commands program)
+# Test-only code that tests of several areas and the benchmarks share; the
+# native tree adds the POSIX pieces.
+set(QOM_TEST_SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/audio/capture_output.cpp)
+set(QOM_NATIVE_TEST_SUPPORT_SOURCES ${QOM_TEST_SUPPORT_SOURCES}
+    ${CMAKE_SOURCE_DIR}/tests/common/posix_file_system.cpp
+    ${CMAKE_SOURCE_DIR}/tests/schedule/steady_second_waiter.cpp)
 set(QOM_FIXTURES ${CMAKE_SOURCE_DIR}/tests/audio/fixtures)
 
 # GBK literals: the compiler turns the UTF-8 source texts into code page 936.

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again.size() != rows.size()) std::abort();
   for (size_t r = 0; r < rows.size(); ++r) {
     if (again[r].cells != rows[r].cells || again[r].value != rows[r].value || again[r].stateImage != 1) std::abort();
-    CheckMusicPath(rows[r].Cell(qom::MusicPath));
+    CheckMusicPath(rows[r].Cell(qom::Column::MusicPath));
   }
   if (qom::EncodeTaskFile(again) != encoded) std::abort();
   if (!qom::IsWholeTaskFile(encoded)) std::abort();

@@ -4,15 +4,15 @@
 
 #include "app/win_text_win.h"
 #include "commands/start_at_boot.h"
+#include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "common/text.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
-#include "common/gbk_literals.h"
-#include "common/text.h"
 
 namespace qom {
 
-App::App(HINSTANCE instance, const WindowsClock& clock, AppServices services, std::string runDirectory,
+App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
          std::string exePath)
     : _instance(instance),
       _clock(clock),
@@ -51,7 +51,7 @@ void App::SaveTables() { SaveTaskTables(Context()); }
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
   _view->Configure();
-  _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
+  _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
@@ -63,11 +63,22 @@ void App::OnMainWindowCreated() {
 void App::StartScheduler() {
   _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
-      [this] { return _table.Snapshot(); }, _powerOff, _services.power, _services.player, _services.volume, _log,
-      _clock, *_waiter, static_cast<uint32_t>(GetCurrentProcessId()), &InitializeComForThisThread,
-      &UninitializeComForThisThread, [library = _paths.soundLibrary](const std::string& stored) {
-        return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
-      }});
+      .takeSnapshot = [this] { return _table.Snapshot(); },
+      .minuteCheck = {.powerOff = _powerOff,
+                      .power = _services.power,
+                      .player = _services.player,
+                      .volume = _services.volume,
+                      .log = _log,
+                      .clock = _clock,
+                      .ownProcessId = static_cast<uint32_t>(GetCurrentProcessId()),
+                      .musicPathFor =
+                          [library = _paths.soundLibrary](const std::string& stored) {
+                            return ResolveMusicPath(stored, library,
+                                                    [](const std::string& path) { return PathExists(path); });
+                          }},
+      .waiter = *_waiter,
+      .onThreadStart = &InitializeComForThisThread,
+      .onThreadEnd = &UninitializeComForThisThread});
   _scheduler->Start();
 }
 
@@ -104,22 +115,12 @@ void App::OnPowerOffSettingChanged() {
 }
 
 void App::UpdatePowerOffCopy() {
-  auto selectedText = [this](const char* name) {
-    HWND combo = _window.Control(name);
-    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (index < 0) return std::string();
-    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-    if (length <= 0) return std::string();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return NarrowToGbk(text);
-  };
   const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  _powerOff.Set(enabled, selectedText("组合框1定时关机时"), selectedText("组合框1定时关机分"));
+  _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control("组合框1定时关机时")),
+                SelectedItemTextGbk(_window.Control("组合框1定时关机分")));
 }
 
-void App::OnTaskFlagChangedByUser(int32_t row) { _editor.OnTaskFlagChangedByUser(row); }
+void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;

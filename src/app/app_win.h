@@ -7,13 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/activity_log.h"
 #include "app/command_ports_win.h"
-#include "app/data_paths.h"
-#include "app/main_window_events.h"
 #include "app/main_window_win.h"
 #include "app/startup_ports_win.h"
-#include "app/startup_sequence.h"
 #include "app/task_list_view_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
@@ -22,8 +18,12 @@
 #include "commands/startup_registration_win.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
+#include "common/data_paths.h"
+#include "common/file_system_win.h"
 #include "common/system_clock_win.h"
-#include "common/windows_file_system_win.h"
+#include "program/activity_log.h"
+#include "program/main_window_events.h"
+#include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
 #include "schedule/scheduler.h"
@@ -42,7 +42,7 @@ struct AppServices {
 class App : public MainWindowEvents {
  public:
   // runDirectory and exePath are GBK; the data folder lies in runDirectory.
-  App(HINSTANCE instance, const WindowsClock& clock, AppServices services, std::string runDirectory,
+  App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
       std::string exePath);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -66,7 +66,7 @@ class App : public MainWindowEvents {
   void OnCleanUpClicked() override;
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
-  void OnTaskFlagChangedByUser(int32_t row) override;
+  void OnTaskFlagChangedByUser() override;
 
  private:
   StartupContext Context();
@@ -76,7 +76,7 @@ class App : public MainWindowEvents {
   void UpdatePowerOffCopy();
 
   HINSTANCE _instance;
-  const WindowsClock& _clock;
+  const SystemClockWin& _clock;
   AppServices _services;
   DataPaths _paths;
   StoreState _storeState;
@@ -85,10 +85,10 @@ class App : public MainWindowEvents {
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
-  WindowsFileSystem _files;
+  FileSystemWin _files;
   TaskSchedulerRegistration _startupRegistration;
-  WindowStartupPorts _startupPorts;
-  WindowEditorView _editorView;
+  StartupPortsWin _startupPorts;
+  EditorViewWin _editorView;
   WindowPromptsWin _prompts;
   OpenFileDialogWin _openDialog;
   TaskMenuViewWin _menuView;

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "app/win_text_win.h"
-#include "app/window_design.h"
+#include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
-#include "common/windows_file_system_win.h"
+#include "program/window_design.h"
 
 namespace qom {
 
 // ---- the Add tab
 
-HWND WindowEditorView::TimeCombo(TimeBox box) const {
+HWND EditorViewWin::TimeCombo(TimeBox box) const {
   switch (box) {
     case TimeBox::StartHour: return _window.Control("组合框1时");
     case TimeBox::StartMinute: return _window.Control("组合框1分");
@@ -25,49 +25,39 @@ HWND WindowEditorView::TimeCombo(TimeBox box) const {
   return nullptr;
 }
 
-std::string WindowEditorView::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
+std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
 
-void WindowEditorView::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
+void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
 
-std::string WindowEditorView::SelectedTimeText(TimeBox box) {
-  HWND combo = TimeCombo(box);
-  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  if (index < 0) return {};
-  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return NarrowToGbk(text);
-}
+std::string EditorViewWin::SelectedTimeText(TimeBox box) { return SelectedItemTextGbk(TimeCombo(box)); }
 
-void WindowEditorView::SelectTimeItem(TimeBox box, int32_t index) {
+void EditorViewWin::SelectTimeItem(TimeBox box, int32_t index) {
   // An index outside the items (-1 included) leaves no item selected.
   SendMessageW(TimeCombo(box), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::string WindowEditorView::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
+std::string EditorViewWin::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
 
-void WindowEditorView::SetLoopCountText(const std::string& text) {
+void EditorViewWin::SetLoopCountText(const std::string& text) {
   SetWindowTextGbk(_window.Control("编辑框循环播放次数"), text);
 }
 
-std::string WindowEditorView::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
+std::string EditorViewWin::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
 
-void WindowEditorView::SetMusicPathText(const std::string& text) {
+void EditorViewWin::SetMusicPathText(const std::string& text) {
   SetWindowTextGbk(_window.Control("编辑框音乐路径"), text);
 }
 
-int32_t WindowEditorView::SliderPosition() {
+int32_t EditorViewWin::SliderPosition() {
   return static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
 }
 
-void WindowEditorView::SetSliderPosition(int32_t position) {
+void EditorViewWin::SetSliderPosition(int32_t position) {
   // TBM_SETPOS sends no WM_HSCROLL: no position-changed event.
   SendMessageW(_window.Control("滑块条1"), TBM_SETPOS, TRUE, position);
 }
 
-void WindowEditorView::SetVolumeLabelText(const std::string& text) {
+void EditorViewWin::SetVolumeLabelText(const std::string& text) {
   HWND label = _window.Control("透明标签音量大小");
   SetWindowTextGbk(label, text);
 }
@@ -169,17 +159,7 @@ bool CommandFilesWin::RemoveFile(const std::string& path) { return DeleteFileW(W
 
 void CommandFilesWin::ListFileNames(const std::string& folder, const std::string& pattern,
                                     const std::function<bool(const std::string& name)>& onFile) {
-  std::wstring search = WidenGbk(folder);
-  if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
-  search += WidenGbk(pattern);
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(search.c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!onFile(NarrowToGbk(entry.cFileName))) break;
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+  qom::ListFileNames(folder, pattern, onFile);
 }
 
 bool CommandFilesWin::EntryExists(const std::string& path) { return PathExists(path); }

@@ -8,9 +8,9 @@
 
 namespace qom {
 
-class WindowEditorView : public EditorView {
+class EditorViewWin : public EditorView {
  public:
-  explicit WindowEditorView(MainWindow& window) : _window(window) {}
+  explicit EditorViewWin(MainWindow& window) : _window(window) {}
   std::string TaskIdText() override;
   void SetTaskIdText(const std::string& text) override;
   std::string SelectedTimeText(TimeBox box) override;

@@ -1,6 +1,6 @@
 #include "app/dpi_win.h"
 
-#include "app/dpi_scale.h"
+#include "program/dpi_scale.h"
 
 namespace qom {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <utility>
 
-#include "app/app_resources.h"
-#include "app/dpi_scale.h"
+#include "app/app_resources_win.h"
 #include "app/dpi_win.h"
-#include "app/window_design.h"
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "program/dpi_scale.h"
+#include "program/window_design.h"
 
 namespace qom {
 

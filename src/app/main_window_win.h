@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/activity_log.h"
 #include "app/gdi_owner_win.h"
-#include "app/main_window_events.h"
+#include "program/activity_log.h"
+#include "program/main_window_events.h"
 
 namespace qom {
 

@@ -3,14 +3,10 @@
 #include <cwctype>
 
 #include "app/main_window_win.h"
+#include "common/text.h"
 
 namespace qom {
 namespace {
-
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
 
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));

@@ -1,9 +1,9 @@
 #include "app/startup_ports_win.h"
 
+#include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "common/text.h"
-#include "common/windows_file_system_win.h"
 
 namespace qom {
 namespace {
@@ -20,7 +20,7 @@ void FillNumbers(HWND combo, int last) {
 
 }  // namespace
 
-void WindowStartupPorts::FillTimeComboBoxes() {
+void StartupPortsWin::FillTimeComboBoxes() {
   for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) FillNumbers(_window.Control(name), 23);
   for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) FillNumbers(_window.Control(name), 59);
   for (const char* name : {"组合框1时", "组合框1时1", "组合框1分", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
@@ -28,7 +28,7 @@ void WindowStartupPorts::FillTimeComboBoxes() {
   }
 }
 
-std::vector<CheckBoxState> WindowStartupPorts::CheckBoxes() {
+std::vector<CheckBoxState> StartupPortsWin::CheckBoxes() {
   std::vector<CheckBoxState> boxes;
   for (const auto& [name, box] : _window.CheckBoxes()) {
     boxes.push_back({name, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED});
@@ -36,13 +36,13 @@ std::vector<CheckBoxState> WindowStartupPorts::CheckBoxes() {
   return boxes;
 }
 
-void WindowStartupPorts::SetCheckBox(const std::string& name, bool checked) {
+void StartupPortsWin::SetCheckBox(const std::string& name, bool checked) {
   // BM_SETCHECK sends no click notification.
   SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Item i of a time box is the number i.
-PowerOffTime WindowStartupPorts::SelectedPowerOffTime() {
+PowerOffTime StartupPortsWin::SelectedPowerOffTime() {
   auto selected = [this](const char* name) -> std::optional<int> {
     const LRESULT index = SendMessageW(_window.Control(name), CB_GETCURSEL, 0, 0);
     if (index < 0) return std::nullopt;
@@ -51,14 +51,14 @@ PowerOffTime WindowStartupPorts::SelectedPowerOffTime() {
   return {selected("组合框1定时关机时"), selected("组合框1定时关机分")};
 }
 
-void WindowStartupPorts::SelectPowerOffTime(const PowerOffTime& time) {
+void StartupPortsWin::SelectPowerOffTime(const PowerOffTime& time) {
   // CB_SETCURSEL sends no selection-change notification.
   if (time.hour) SendMessageW(_window.Control("组合框1定时关机时"), CB_SETCURSEL, *time.hour, 0);
   if (time.minute) SendMessageW(_window.Control("组合框1定时关机分"), CB_SETCURSEL, *time.minute, 0);
 }
 
-bool WindowStartupPorts::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
+bool StartupPortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
 
-bool WindowStartupPorts::PathExists(const std::string& path) { return qom::PathExists(path); }
+bool StartupPortsWin::PathExists(const std::string& path) { return qom::PathExists(path); }
 
 }  // namespace qom

@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "app/main_window_win.h"
-#include "app/startup_sequence.h"
+#include "program/startup_sequence.h"
 
 namespace qom {
 
-class WindowStartupPorts : public StartupPorts {
+class StartupPortsWin : public StartupPorts {
  public:
-  WindowStartupPorts(MainWindow& window, std::function<void()> syncStartAtBoot)
+  StartupPortsWin(MainWindow& window, std::function<void()> syncStartAtBoot)
       : _window(window), _syncStartAtBoot(std::move(syncStartAtBoot)) {}
 
   void FillTimeComboBoxes() override;

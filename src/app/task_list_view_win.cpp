@@ -1,9 +1,9 @@
 #include "app/task_list_view_win.h"
 
-#include "app/dpi_scale.h"
 #include "app/dpi_win.h"
-#include "app/window_design.h"
 #include "common/gbk_win.h"
+#include "program/dpi_scale.h"
+#include "program/window_design.h"
 
 namespace qom {
 namespace {

@@ -17,6 +17,17 @@ std::string GetWindowTextGbk(HWND window) {
   return NarrowToGbk(text);
 }
 
+std::string SelectedItemTextGbk(HWND combo) {
+  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index < 0) return {};
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return NarrowToGbk(text);
+}
+
 int MessageBoxGbk(HWND owner, std::string_view text, std::string_view title, UINT type) {
   return MessageBoxW(owner, WidenGbk(text).c_str(), WidenGbk(title).c_str(), type);
 }

@@ -14,9 +14,10 @@
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
-#include "schedule/power_control_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
+#include "common/text.h"
+#include "schedule/power_control_win.h"
 
 namespace {
 
@@ -34,16 +35,11 @@ std::wstring ExecutablePath() {
   return path;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   const std::wstring exePath = ExecutablePath();
-  const std::wstring runDirectory = FolderOf(exePath);
+  const std::wstring runDirectory = qom::FolderOf(exePath);
   // A second copy from the same folder would ring every bell twice and
   // overwrite the first one's saves: it shows the running window and ends.
   qom::SingleInstance instanceLock(exePath);
@@ -59,10 +55,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   int result = 1;
   {
-    qom::WindowsClock clock;
+    qom::SystemClockWin clock;
     qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
     qom::CoreAudioSessionVolume volume;
-    qom::WindowsPowerControl power;
+    qom::PowerControlWin power;
     qom::App app(instance, clock, {player, volume, power}, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }

@@ -17,6 +17,7 @@
 
 #include "audio/byte_source.h"
 #include "audio/mp3_reader.h"
+#include "audio/pcm_wave_format_win.h"
 #include "common/gbk_win.h"
 
 namespace qom {
@@ -25,10 +26,8 @@ namespace {
 // Frames handed to the codec per conversion: a few, so the codec is called
 // seldom, while the buffers stay small and the same for any file length.
 constexpr size_t kFramesPerConvert = 8;
-constexpr size_t kMaxFrameLength = 1441;  // 320 kbit/s at 32 kHz, padded
 // Room for a batch and for what the codec left unconsumed from the last one.
-constexpr size_t kSourceCapacity = 2 * kFramesPerConvert * kMaxFrameLength;
-constexpr size_t kMaxSamplesPerFrame = 1152;
+constexpr size_t kSourceCapacity = 2 * kFramesPerConvert * kMaxMp3FrameLength;
 // Bounds the calls made to empty a codec that keeps returning full buffers.
 constexpr int kMaxRoundsPerConvert = 64;
 
@@ -78,14 +77,7 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
   mp3.nFramesPerBlock = 1;
   mp3.nCodecDelay = 0;  // no samples to drop: every decoded sample is played
 
-  WAVEFORMATEX pcm{};
-  pcm.wFormatTag = WAVE_FORMAT_PCM;
-  pcm.nChannels = static_cast<WORD>(frame.channels);
-  pcm.nSamplesPerSec = static_cast<DWORD>(frame.sampleRate);
-  pcm.wBitsPerSample = 16;
-  pcm.nBlockAlign = static_cast<WORD>(2 * frame.channels);
-  pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
-  pcm.cbSize = 0;
+  WAVEFORMATEX pcm = PcmWaveFormat({frame.sampleRate, frame.channels});
 
   // Any codec that takes the format; one that cannot keep up with real
   // time is still far faster than playback needs.
@@ -103,7 +95,8 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
       MMSYSERR_NOERROR) {
     targetBytes = 0;
   }
-  const size_t batchBytes = 2 * kFramesPerConvert * kMaxSamplesPerFrame * pcm.nBlockAlign;
+  // MPEG 1 frames decode to the most samples.
+  const size_t batchBytes = 2 * kFramesPerConvert * kMp3SamplesPerFrameMpeg1 * pcm.nBlockAlign;
   _target.assign(std::max<size_t>(targetBytes, batchBytes), 0);
   _source.assign(kSourceCapacity, 0);
   _header = {};

@@ -44,10 +44,6 @@ FileByteSource::~FileByteSource() {
   if (_file) std::fclose(_file);
 }
 
-std::unique_ptr<FileByteSource> FileByteSource::OpenPath(const std::string& path) {
-  return std::make_unique<FileByteSource>(std::fopen(path.c_str(), "rb"));
-}
-
 size_t FileByteSource::Read(uint8_t* buffer, size_t size) {
   if (!_file || size == 0) return 0;
   return std::fread(buffer, 1, size, _file);

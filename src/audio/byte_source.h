@@ -36,10 +36,6 @@ class FileByteSource final : public ByteSource {
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
 
-  // Opens path with std::fopen. Windows callers with non-ASCII paths open
-  // the file with _wfopen themselves and use the constructor.
-  static std::unique_ptr<FileByteSource> OpenPath(const std::string& path);
-
   size_t Read(uint8_t* buffer, size_t size) override;
   std::optional<uint64_t> Size() const override { return _size; }
   bool Seek(uint64_t offset) override;

@@ -7,14 +7,11 @@
 namespace qom {
 namespace {
 
-// The longest Layer III frame: 320 kbit/s at 32 kHz (MPEG 1) or 160 kbit/s
-// at 8 kHz (MPEG 2.5), with padding.
-constexpr size_t kMaxFrameLength = 1441;
 // The longest tag header looked at where a frame may start (APE).
 constexpr size_t kTagProbe = 32;
 // Enough to check a frame and, when a frame of another format follows it,
 // the two frames after that one and a tag behind them.
-constexpr size_t kLookahead = 3 * kMaxFrameLength + kTagProbe;
+constexpr size_t kLookahead = 3 * kMaxMp3FrameLength + kTagProbe;
 static_assert(kLookahead < Mp3StreamReader::kBufferSize / 2);
 
 constexpr size_t kId3v1Length = 128;
@@ -118,7 +115,7 @@ bool ParseMp3FrameHeader(uint32_t word, Mp3FrameHeader& header) {
   parsed.padding = ((word >> 9) & 1) != 0;
   parsed.channelMode = static_cast<ChannelMode>((word >> 6) & 3);
   parsed.channels = parsed.channelMode == ChannelMode::kMono ? 1 : 2;
-  parsed.samplesPerFrame = mpeg1 ? 1152 : 576;
+  parsed.samplesPerFrame = mpeg1 ? kMp3SamplesPerFrameMpeg1 : kMp3SamplesPerFrameMpeg2;
   // Bytes per frame = samples / 8 * bit rate / sample rate.
   parsed.frameLength =
       (mpeg1 ? 144 : 72) * parsed.bitRate / parsed.sampleRate + (parsed.padding ? 1 : 0);

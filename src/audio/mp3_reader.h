@@ -17,6 +17,12 @@ enum class MpegVersion : uint8_t { kMpeg1, kMpeg2, kMpeg25 };
 enum class ChannelMode : uint8_t { kStereo, kJointStereo, kDualChannel, kMono };
 
 // One decoded 4-byte Layer III frame header.
+// The longest Layer III frame: 320 kbit/s at 32 kHz (MPEG 1) or 160 kbit/s
+// at 8 kHz (MPEG 2.5), with padding.
+inline constexpr size_t kMaxMp3FrameLength = 1441;
+// Samples per channel in one frame; MPEG 1 has the most.
+inline constexpr int kMp3SamplesPerFrameMpeg1 = 1152, kMp3SamplesPerFrameMpeg2 = 576;
+
 struct Mp3FrameHeader {
   MpegVersion version = MpegVersion::kMpeg1;
   ChannelMode channelMode = ChannelMode::kStereo;
@@ -26,7 +32,7 @@ struct Mp3FrameHeader {
   bool padding = false;     // the frame carries one extra byte
   bool crcProtected = false;  // a 16-bit CRC follows the header
   int frameLength = 0;      // bytes, header included
-  int samplesPerFrame = 0;  // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5)
+  int samplesPerFrame = 0;  // kMp3SamplesPerFrameMpeg1 or, for MPEG 2 and 2.5, ...Mpeg2
 };
 
 // Parses a big-endian header word. False for anything but a Layer III

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/pcm_wave_format_win.h"
+
 namespace qom {
 namespace {
 
@@ -63,13 +65,7 @@ class WaveOutOutput final : public AudioOutput {
 bool WaveOutOutput::Open(const PcmFormat& format) {
   CloseDevice();
   if (_stopped || !_event || format.sampleRate <= 0 || format.channels <= 0) return false;
-  WAVEFORMATEX wave{};
-  wave.wFormatTag = WAVE_FORMAT_PCM;
-  wave.nChannels = static_cast<WORD>(format.channels);
-  wave.nSamplesPerSec = static_cast<DWORD>(format.sampleRate);
-  wave.wBitsPerSample = 16;
-  wave.nBlockAlign = static_cast<WORD>(2 * format.channels);
-  wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
+  WAVEFORMATEX wave = PcmWaveFormat(format);
   HWAVEOUT device = nullptr;
   // No device, or none that takes this format: nothing will be heard.
   if (waveOutOpen(&device, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(_event), 0,

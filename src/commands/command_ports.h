@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "common/data_paths.h"
+
 namespace qom {
 
 // Saves the task file and then the enabled flags, both from the task table.
@@ -121,7 +123,7 @@ class CommandFiles {
 
   // The folder of the executable, without a trailing backslash.
   virtual std::string RunDirectory() = 0;
-  std::string SoundLibraryFolder() { return RunDirectory() + "\\QOMdata\\sound"; }
+  std::string SoundLibraryFolder() { return DataPaths::For(RunDirectory()).soundLibrary; }
 
  private:
   virtual bool EntryExists(const std::string& path) = 0;

@@ -9,16 +9,10 @@
 namespace qom {
 namespace {
 
-// Length of the character at text[i]: 2 for a whole double-byte character,
-// else 1 (a lead byte without its second byte counts alone).
-size_t CharLength(std::string_view text, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 bool EndsWithBackslash(std::string_view text) {
   bool last = false;
-  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-    last = CharLength(text, i) == 1 && text[i] == '\\';
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+    last = GbkCharLength(text, i) == 1 && text[i] == '\\';
   }
   return last;
 }
@@ -26,8 +20,8 @@ bool EndsWithBackslash(std::string_view text) {
 // The comparison key of SamePathForWindows.
 std::string PathKey(std::string_view path) {
   std::vector<std::string> parts(1);
-  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
-    const size_t length = CharLength(path, i);
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    const size_t length = GbkCharLength(path, i);
     if (length == 1 && (path[i] == '\\' || path[i] == '/')) {
       parts.emplace_back();
     } else {
@@ -59,7 +53,7 @@ bool NamedByTask(const std::string& path, const std::string& lowerPathList, cons
   if (FindGbk(lowerPathList, AsciiLower(path)) != std::string_view::npos) return true;
   const std::string_view name = MusicFileName(path);
   for (const TaskRow& row : rows) {
-    const std::string& music = row.Cell(MusicPath);
+    const std::string& music = row.Cell(Column::MusicPath);
     if (SamePathForWindows(music, path) || SameFileName(MusicFileName(music), name)) return true;
   }
   return false;
@@ -83,7 +77,7 @@ bool SamePathForWindows(std::string_view a, std::string_view b) {
 
 std::string MusicPathList(const TaskRows& rows) {
   std::string list;
-  for (const TaskRow& row : rows) list.append(row.Cell(MusicPath)).append("\r\n");
+  for (const TaskRow& row : rows) list.append(row.Cell(Column::MusicPath)).append("\r\n");
   return list;
 }
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/timestamp.h"
-#include "app/window_design.h"
+#include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 
 namespace qom {
 

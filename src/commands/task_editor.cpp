@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/timestamp.h"
-#include "app/window_design.h"
+#include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {
@@ -54,13 +54,13 @@ void TaskEditor::LoadTaskIntoEditor() {
   if (row == -1) return;
   const TaskRow task = _table.Row(row);
   _view.SetCurrentTabQuietly(kAddPage);
-  _view.SetTaskIdText(task.Cell(TaskId));
-  SelectTime(TimeBox::StartHour, TimeBox::StartMinute, task.Cell(StartTime));
-  SelectTime(TimeBox::EndHour, TimeBox::EndMinute, task.Cell(EndTime));
-  _view.SetLoopCountText(task.Cell(LoopCount));
-  _view.SetMusicPathText(task.Cell(MusicPath));
+  _view.SetTaskIdText(task.Cell(Column::TaskId));
+  SelectTime(TimeBox::StartHour, TimeBox::StartMinute, task.Cell(Column::StartTime));
+  SelectTime(TimeBox::EndHour, TimeBox::EndMinute, task.Cell(Column::EndTime));
+  _view.SetLoopCountText(task.Cell(Column::LoopCount));
+  _view.SetMusicPathText(task.Cell(Column::MusicPath));
   // The slider keeps to its range, as the control itself would.
-  const int32_t volume = TextToInt(task.Cell(Volume));
+  const int32_t volume = TextToInt(task.Cell(Column::Volume));
   _view.SetSliderPosition(volume < kSliderMin ? kSliderMin : volume > kSliderMax ? kSliderMax : volume);
   UpdateVolumeLabel();
 }
@@ -83,30 +83,30 @@ void TaskEditor::SaveTask() {
     label = "    任务新建,任务编号：";
     loggedId = IntToText(id);
   } else {
-    id = TextToInt(_table.CellText(found, TaskId));
+    id = TextToInt(_table.CellText(found, Column::TaskId));
     FillTaskRow(found, id);
     label = "    任务修改,任务编号：";
-    loggedId = _table.CellText(found, TaskId);
+    loggedId = _table.CellText(found, Column::TaskId);
   }
-  _log.AppendLog(CurrentTimeStamp(_clock, 3) + label + loggedId + "\r\n");
+  AppendStampedLine(_log, _clock, label + loggedId);
   if (_saveTables) _saveTables();
 }
 
 // A missing music file is reported, but the rest of the task is stored all
 // the same; the row keeps the music path it had.
 void TaskEditor::FillTaskRow(int32_t row, int32_t id) {
-  _table.SetCellText(row, TaskId, IntToText(id));
-  _table.SetCellText(row, StartTime, TimeText(TimeBox::StartHour, TimeBox::StartMinute));
-  _table.SetCellText(row, EndTime, TimeText(TimeBox::EndHour, TimeBox::EndMinute));
-  _table.SetCellText(row, LoopCount, _view.LoopCountText());
+  _table.SetCellText(row, Column::TaskId, IntToText(id));
+  _table.SetCellText(row, Column::StartTime, TimeText(TimeBox::StartHour, TimeBox::StartMinute));
+  _table.SetCellText(row, Column::EndTime, TimeText(TimeBox::EndHour, TimeBox::EndMinute));
+  _table.SetCellText(row, Column::LoopCount, _view.LoopCountText());
   const std::string musicPath = _view.MusicPathText();
   if (_files.Exists(musicPath)) {
-    _table.SetCellText(row, MusicPath, musicPath);
+    _table.SetCellText(row, Column::MusicPath, musicPath);
   } else {
     _prompts.PlayDefaultBeep();
     _prompts.ShowMessageBox("音乐文件不存在！", "错误：", MessageBoxKind::Notice);
   }
-  _table.SetCellText(row, Volume, IntToText(_view.SliderPosition()));
+  _table.SetCellText(row, Column::Volume, IntToText(_view.SliderPosition()));
   _view.SetCurrentTabQuietly(kHomePage);
 }
 
@@ -116,7 +116,7 @@ std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {
 
 // Without this a tick would reach the disk only at the next save or at a
 // clean shutdown, and a crash or a power cut would lose it.
-void TaskEditor::OnTaskFlagChangedByUser(int32_t row) {
+void TaskEditor::OnTaskFlagChangedByUser() {
   if (_saveTables) _saveTables();
 }
 

@@ -28,7 +28,7 @@ class TaskEditor {
   // Writes columns 1 to 6 of row from the editor and returns to the Home tab.
   void FillTaskRow(int32_t row, int32_t id);
   // The user ticked or cleared a row's box: the flags reach the disk now.
-  void OnTaskFlagChangedByUser(int32_t row);
+  void OnTaskFlagChangedByUser();
 
  private:
   void SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText);

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "app/timestamp.h"
-#include "app/window_design.h"
 #include "commands/library_cleanup.h"
+#include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -64,8 +64,7 @@ void TaskMenu::ToggleTestPlayback() {
     return;
   }
   if (!_files.Exists(path)) return;
-  const float level = static_cast<float>(TextToInt(_table.CellText(row, Volume)) / 100.0);
-  _volume.SetSessionVolume(_ownProcessId, level);
+  _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Column::Volume)));
   _player.PlayMusic(1, path);
   _menu.SetTestMusicCaption(kStopMusicCaption);
 }
@@ -76,7 +75,7 @@ void TaskMenu::ToggleTestPlayback() {
 void TaskMenu::DeleteTask() {
   const int32_t selected = _table.SelectedRow();
   if (selected == -1) return;
-  const std::string taskId = _table.CellText(selected, TaskId);
+  const std::string taskId = _table.CellText(selected, Column::TaskId);
   const std::string path = MusicPathOf(selected);
   if (_files.Exists(path)) {
     const MessageBoxAnswer answer =
@@ -100,7 +99,7 @@ void TaskMenu::DeleteTask() {
 // The stored path, or the same file in this copy's library when the
 // program folder was moved or copied since.
 std::string TaskMenu::MusicPathOf(int32_t row) {
-  return ResolveMusicPath(_table.CellText(row, MusicPath), _files.SoundLibraryFolder(),
+  return ResolveMusicPath(_table.CellText(row, Column::MusicPath), _files.SoundLibraryFolder(),
                           [this](const std::string& path) { return _files.Exists(path); });
 }
 
@@ -114,14 +113,14 @@ bool TaskMenu::MayDeleteMusicOf(int32_t row, const std::string& path) {
   const std::string_view name = MusicFileName(path);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (static_cast<int32_t>(r) == row) continue;
-    const std::string& other = rows[r].Cell(MusicPath);
+    const std::string& other = rows[r].Cell(Column::MusicPath);
     if (SamePathForWindows(other, path) || SameFileName(MusicFileName(other), name)) return false;
   }
   return true;
 }
 
 void TaskMenu::LogLine(const std::string& message) {
-  _log.AppendLog(CurrentTimeStamp(_clock, 3) + message + "\r\n");
+  AppendStampedLine(_log, _clock, message);
 }
 
 }  // namespace qom

@@ -21,10 +21,6 @@
 namespace qom {
 namespace {
 
-size_t CharLength(std::string_view s, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 // The profile functions' blanks: tab, line feed, vertical tab, form feed,
 // carriage return, the DOS end-of-file mark and the space. The full-width
 // blank is not one of them.
@@ -43,7 +39,7 @@ std::string_view Trim(std::string_view s) {
   s = TrimLeft(s);
   size_t end = 0;  // end of the last character that is not a blank
   for (size_t i = 0; i < s.size();) {
-    const size_t n = CharLength(s, i);
+    const size_t n = GbkCharLength(s, i);
     if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
     i += n;
   }
@@ -52,7 +48,7 @@ std::string_view Trim(std::string_view s) {
 
 // Names and values read from the file end at a zero character.
 std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
     if (s[i] == '\0') return s.substr(0, i);
   }
   return s;
@@ -64,7 +60,7 @@ std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('
 // Section and key names match without regard to the case of ASCII letters.
 std::string Fold(std::string_view s) {
   std::string out(s);
-  for (size_t i = 0; i < out.size(); i += CharLength(out, i)) {
+  for (size_t i = 0; i < out.size(); i += GbkCharLength(out, i)) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
@@ -86,7 +82,7 @@ std::vector<RawLine> SplitLines(std::string_view bytes) {
       i += n;
       start = i;
     } else {
-      i += CharLength(bytes, i);
+      i += GbkCharLength(bytes, i);
     }
   }
   if (start < bytes.size()) lines.push_back({bytes.substr(start), {}});
@@ -215,7 +211,7 @@ std::string UnitsToGbk(std::u16string_view units, std::vector<size_t>& lost) {
 std::string ValueAsRead(std::string_view v) {
   constexpr size_t kRoom = kIniValueLimit + 1;
   std::vector<size_t> starts;  // offset of every character, then the end
-  for (size_t i = 0; i < v.size(); i += CharLength(v, i)) starts.push_back(i);
+  for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i)) starts.push_back(i);
   starts.push_back(v.size());
   const size_t chars = starts.size() - 1;
 
@@ -238,29 +234,29 @@ std::string ValueAsRead(std::string_view v) {
 IniDocument::IniDocument(std::string_view bytes) { Parse(bytes); }
 
 void IniDocument::Parse(std::string_view bytes) {
-  encoding_ = Encoding::Gbk;
-  bom_.clear();
-  tail_.clear();
-  sections_.clear();
-  firstSection_.clear();
+  _encoding = Encoding::Gbk;
+  _bom.clear();
+  _tail.clear();
+  _sections.clear();
+  _firstSection.clear();
   // The mark is kept but is no part of a line.
   if (bytes.substr(0, 2) == "\xFF\xFE") {
-    encoding_ = Encoding::Utf16Le;
-    bom_ = std::string(bytes.substr(0, 2));
+    _encoding = Encoding::Utf16Le;
+    _bom = std::string(bytes.substr(0, 2));
     bytes.remove_prefix(2);
     if (bytes.size() % 2 != 0) {
-      tail_ = std::string(bytes.substr(bytes.size() - 1));
+      _tail = std::string(bytes.substr(bytes.size() - 1));
       bytes.remove_suffix(1);
     }
   } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    encoding_ = Encoding::Utf8;
-    bom_ = std::string(bytes.substr(0, 3));
+    _encoding = Encoding::Utf8;
+    _bom = std::string(bytes.substr(0, 3));
     bytes.remove_prefix(3);
   }
-  sections_.emplace_back();
+  _sections.emplace_back();
   for (DecodedLine& decoded : DecodeLines(bytes)) {
     Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
-    if (encoding_ != Encoding::Gbk) {
+    if (_encoding != Encoding::Gbk) {
       line.original = std::move(decoded.original);
       line.hasOriginal = true;
     }
@@ -270,11 +266,11 @@ void IniDocument::Parse(std::string_view bytes) {
 
 std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view bytes) const {
   std::vector<DecodedLine> lines;
-  if (encoding_ == Encoding::Gbk) {
+  if (_encoding == Encoding::Gbk) {
     for (const RawLine& raw : SplitLines(bytes)) lines.push_back({std::string(raw.text), std::string(raw.ending), {}, {}});
     return lines;
   }
-  if (encoding_ == Encoding::Utf8) {
+  if (_encoding == Encoding::Utf8) {
     for (const auto& [text, breakLength] : SplitUnicodeLines<char>(bytes)) {
       DecodedLine line;
       line.original = std::string(text);
@@ -302,11 +298,11 @@ std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view 
 }
 
 std::string IniDocument::Encode(std::string_view gbk) const {
-  if (encoding_ == Encoding::Gbk) return std::string(gbk);
+  if (_encoding == Encoding::Gbk) return std::string(gbk);
   std::u16string units;
   GbkToUtf16(gbk, units);
   std::string out;
-  if (encoding_ == Encoding::Utf8) {
+  if (_encoding == Encoding::Utf8) {
     AppendUtf8(units, out);
   } else {
     AppendUtf16Le(units, out);
@@ -332,7 +328,7 @@ LineMeaning Classify(std::string_view text) {
   m.blank = false;
   if (t[0] == '[') {
     size_t close = std::string_view::npos;  // the last ']' of the line
-    for (size_t i = 1; i < t.size(); i += CharLength(t, i)) {
+    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
       if (t[i] == ']') close = i;
     }
     if (close != std::string_view::npos) {
@@ -341,7 +337,7 @@ LineMeaning Classify(std::string_view text) {
       return m;
     }
   }
-  for (size_t i = 0; i < t.size(); i += CharLength(t, i)) {
+  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
     if (t[i] == '=') {
       m.name = CutAtZeroChar(Trim(t.substr(0, i)));
       m.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));
@@ -374,13 +370,13 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, co
 void IniDocument::AddLine(Line line) {
   // A name with a character GBK lacks is no name that can be asked for.
   if (line.kind == LineKind::Header) {
-    if (!line.nameLost) firstSection_.emplace(Fold(line.name), sections_.size());
+    if (!line.nameLost) _firstSection.emplace(Fold(line.name), _sections.size());
     Section section;
     section.lines.push_back(std::move(line));
-    sections_.push_back(std::move(section));
+    _sections.push_back(std::move(section));
     return;
   }
-  Section& section = sections_.back();
+  Section& section = _sections.back();
   if (line.kind == LineKind::Key && !line.nameLost) section.firstKey.emplace(Fold(line.name), section.lines.size());
   section.lines.push_back(std::move(line));
 }
@@ -391,16 +387,16 @@ void IniDocument::Reparse() {
 }
 
 std::string IniDocument::Serialize() const {
-  size_t size = bom_.size();
-  for (const Section& s : sections_) {
+  size_t size = _bom.size();
+  for (const Section& s : _sections) {
     for (const Line& l : s.lines) size += l.text.size() + l.ending.size();
   }
   std::string out;
   out.reserve(size);
-  out += bom_;
-  for (const Section& s : sections_) {
+  out += _bom;
+  for (const Section& s : _sections) {
     for (const Line& l : s.lines) {
-      if (encoding_ == Encoding::Gbk) {
+      if (_encoding == Encoding::Gbk) {
         out += l.text;
         out += l.ending;
       } else {
@@ -408,12 +404,12 @@ std::string IniDocument::Serialize() const {
         // Line breaks are ASCII: in UTF-16 each byte takes a zero after it.
         for (char c : l.ending) {
           out += c;
-          if (encoding_ == Encoding::Utf16Le) out += '\0';
+          if (_encoding == Encoding::Utf16Le) out += '\0';
         }
       }
     }
   }
-  out += tail_;
+  out += _tail;
   return out;
 }
 
@@ -421,9 +417,9 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   const std::string_view sectionName = Trim(CutAtZeroByte(section));
   const std::string_view keyName = Trim(CutAtZeroByte(key));
   if (sectionName.empty() || keyName.empty()) return {};
-  const auto s = firstSection_.find(Fold(sectionName));
-  if (s == firstSection_.end()) return {};
-  const Section& found = sections_[s->second];
+  const auto s = _firstSection.find(Fold(sectionName));
+  if (s == _firstSection.end()) return {};
+  const Section& found = _sections[s->second];
   const auto k = found.firstKey.find(Fold(keyName));
   if (k == found.firstKey.end()) return {};
   const Line& line = found.lines[k->second];
@@ -467,7 +463,7 @@ bool IniDocument::Terminate(Line& line) const {
   if (!line.ending.empty()) return true;
   line.ending = "\r\n";
   // In a Unicode file no character can take the line break with it.
-  return line.kind == LineKind::Blank || encoding_ != Encoding::Gbk ||
+  return line.kind == LineKind::Blank || _encoding != Encoding::Gbk ||
          ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.name));
 }
 
@@ -487,10 +483,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   // the model is rebuilt from the bytes, which are right either way.
   bool readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
 
-  const auto s = firstSection_.find(foldedSection);
-  if (s == firstSection_.end()) {
+  const auto s = _firstSection.find(foldedSection);
+  if (s == _firstSection.end()) {
     // A new section at the end of the file, with no blank line before it.
-    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+    for (auto it = _sections.rbegin(); it != _sections.rend(); ++it) {
       if (it->lines.empty()) continue;
       readsBack = Terminate(it->lines.back()) && readsBack;
       break;
@@ -500,7 +496,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     AddLine(std::move(header));
     AddLine(std::move(keyLine));
   } else {
-    Section& found = sections_[s->second];
+    Section& found = _sections[s->second];
     const auto k = found.firstKey.find(foldedKey);
     if (k != found.firstKey.end()) {
       // In place, under the name as the file spells it.
@@ -515,7 +511,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
     }
   }
-  tail_.clear();
+  _tail.clear();
   if (!readsBack) Reparse();
   return true;
 }

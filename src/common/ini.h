@@ -80,11 +80,11 @@ class IniDocument {
   void AddLine(Line line);
   void Reparse();
 
-  Encoding encoding_ = Encoding::Gbk;
-  std::string bom_;
-  std::string tail_;  // UTF-16: an odd last byte, no character; dropped by the first change
-  std::vector<Section> sections_;  // sections_[0]: the lines before the first header
-  std::unordered_map<std::string, size_t> firstSection_;  // folded section name -> section
+  Encoding _encoding = Encoding::Gbk;
+  std::string _bom;
+  std::string _tail;  // UTF-16: an odd last byte, no character; dropped by the first change
+  std::vector<Section> _sections;  // _sections[0]: the lines before the first header
+  std::unordered_map<std::string, size_t> _firstSection;  // folded section name -> section
 };
 
 // INI read: leading characters with codes 1 to 32 are removed from the file

@@ -19,7 +19,7 @@ LocalTime FromSystemTime(const SYSTEMTIME& time) {
 
 }  // namespace
 
-LocalTime WindowsClock::Now() const {
+LocalTime SystemClockWin::Now() const {
   SYSTEMTIME time;
   GetLocalTime(&time);
   if (_offsetMs == 0) return FromSystemTime(time);
@@ -41,7 +41,7 @@ LocalTime WindowsClock::Now() const {
 
 // The interrupt time without the time spent asleep: a resume shows as the
 // wall clock running ahead of it.
-int64_t WindowsClock::MonotonicMs() const {
+int64_t SystemClockWin::MonotonicMs() const {
   ULONGLONG unbiased = 0;
   if (QueryUnbiasedInterruptTime(&unbiased)) return static_cast<int64_t>(unbiased / 10000);
   return static_cast<int64_t>(GetTickCount64());

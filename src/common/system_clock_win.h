@@ -8,9 +8,9 @@
 
 namespace qom {
 
-class WindowsClock : public Clock {
+class SystemClockWin : public Clock {
  public:
-  explicit WindowsClock(int64_t offsetMs = 0) : _offsetMs(offsetMs) {}
+  explicit SystemClockWin(int64_t offsetMs = 0) : _offsetMs(offsetMs) {}
 
   LocalTime Now() const override;
   int64_t MonotonicMs() const override;

@@ -79,8 +79,7 @@ size_t FindGbk(std::string_view haystack, std::string_view needle) {
   if (needle.empty()) return 0;
   for (size_t i = 0; i + needle.size() <= haystack.size();) {
     if (haystack.compare(i, needle.size(), needle) == 0) return i;
-    const auto c = static_cast<unsigned char>(haystack[i]);
-    i += (IsGbkLeadByte(c) && i + 1 < haystack.size()) ? 2 : 1;
+    i += GbkCharLength(haystack, i);
   }
   return std::string_view::npos;
 }
@@ -100,6 +99,11 @@ std::string AsciiLower(std::string_view text) {
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
+}
+
+std::wstring FolderOf(std::wstring_view path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash));
 }
 
 }  // namespace qom

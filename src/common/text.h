@@ -11,6 +11,12 @@ namespace qom {
 // GBK lead byte: the first byte of a double-byte character (0x81..0xFE).
 constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// Length of the character at text[i]: 2 for a whole double-byte character,
+// else 1 (a lead byte without its second byte counts alone).
+constexpr size_t GbkCharLength(std::string_view text, size_t i) {
+  return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 // Full-width ASCII (A3A1..A3FE) and the full-width blank (A1A1) folded to
 // ASCII, stepping over other double-byte characters whole.
 std::string FoldFullWidth(std::string_view text);
@@ -37,5 +43,9 @@ size_t FindGbk(std::string_view haystack, std::string_view needle);
 // names and INI names the way Windows does for ASCII letters.
 std::string AsciiLower(std::string_view text);
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+// The folder of a wide Windows path: everything before its last backslash,
+// "" for a path without one.
+std::wstring FolderOf(std::wstring_view path);
 
 }  // namespace qom

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {
@@ -16,7 +16,7 @@ constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，�
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
 void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
-  context.log.AppendLog(CurrentTimeStamp(context.clock, 3) + message + row.Cell(TaskId) + "\r\n");
+  AppendStampedLine(context.log, context.clock, message + row.Cell(Column::TaskId));
 }
 
 bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
@@ -28,11 +28,11 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
 }
 
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
-  int32_t loopCount = TextToInt(row.Cell(LoopCount));
+  int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
-  const std::string path = context.musicPathFor ? context.musicPathFor(row.Cell(MusicPath)) : row.Cell(MusicPath);
-  const float level = static_cast<float>(TextToInt(row.Cell(Volume)) / 100.0);
-  context.volume.SetSessionVolume(context.ownProcessId, level);
+  const std::string& stored = row.Cell(Column::MusicPath);
+  const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
+  context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
   context.player.PlayMusic(loopCount, path);
   LogTaskLine(context, kStartedMessage, row);
 }
@@ -49,8 +49,9 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute, MinuteEntry entry) {
-  const size_t rowCount = context.tasks.size();
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+                    MinuteEntry entry) {
+  const size_t rowCount = tasks.size();
 
   // In a minute entered late nothing that ends now was started by this run,
   // and a machine that was just started or woken does not go off at once.
@@ -61,8 +62,8 @@ void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute, Min
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
     for (size_t i = 0; i < rowCount; ++i) {
-      const TaskRow& row = context.tasks[i];
-      if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
+      const TaskRow& row = tasks[i];
+      if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
       if (IsEnabled(row)) {
         StopTask(context, row);
       } else {
@@ -72,8 +73,8 @@ void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute, Min
   }
 
   for (size_t i = 0; i < rowCount; ++i) {
-    const TaskRow& row = context.tasks[i];
-    if (!TimeTextMatches(row.Cell(StartTime), hour, minute)) continue;
+    const TaskRow& row = tasks[i];
+    if (!TimeTextMatches(row.Cell(Column::StartTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StartTask(context, row);
     } else {

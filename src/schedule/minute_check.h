@@ -26,17 +26,16 @@ class PowerOffSetting {
   virtual std::string MinuteText() = 0;
 };
 
-// Everything one minute check reads and calls. tasks is one consistent
-// snapshot of the task table; clock is read only for the log time stamps.
+// Everything a minute check calls besides the tasks; clock is read only for
+// the log time stamps. The scheduler holds one for every minute it handles.
 struct MinuteCheckContext {
-  const TaskRows& tasks;
   PowerOffSetting& powerOff;
   PowerControl& power;
   MusicPlayer& player;
   SessionVolume& volume;
   LogSink& log;
   const Clock& clock;
-  uint32_t ownProcessId;
+  uint32_t ownProcessId = 0;
   // Where a stored music path's file is now (a moved program folder); the
   // stored path itself when not given.
   std::function<std::string(const std::string&)> musicPathFor = {};
@@ -48,8 +47,9 @@ enum class MinuteEntry {
   Late,            // it started, woke from sleep or was moved by the clock inside the minute
 };
 
-// Handles the minute hour:minute of the clock reading.
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute,
+// Handles the minute hour:minute of the clock reading; tasks is one
+// consistent snapshot of the task table.
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry = MinuteEntry::AtItsBeginning);
 
 // Shuts the computer down when the setting is on and names hour:minute.

@@ -21,8 +21,8 @@ constexpr int64_t kContinuousWakeUpsMs = 30 * 1000;
 constexpr int64_t kClocksAgreeMs = 10 * 1000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (the well-known
-// era-based civil-to-days conversion). <chrono> would do this, but with
-// -fexec-charset=GBK its header does not compile (its "µs" has no GBK code).
+// era-based civil-to-days conversion). Unlike std::chrono's sys_days it gives
+// a defined number for any field values, a month outside 1..12 included.
 int64_t DaysFromCivil(int64_t year, int month, int day) {
   year -= month <= 2 ? 1 : 0;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;

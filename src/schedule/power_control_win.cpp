@@ -18,7 +18,7 @@ void EnableShutdownPrivilege() {
 
 // Plain shutdown, no force: applications may still object. Reason 0xFFFF.
 // It returns at once; Windows ends this program as part of the shutdown.
-void WindowsPowerControl::ShutDownComputer() {
+void PowerControlWin::ShutDownComputer() {
   EnableShutdownPrivilege();
   _exitWindows(EWX_SHUTDOWN, 0xFFFF);
 }

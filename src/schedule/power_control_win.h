@@ -13,9 +13,9 @@ void EnableShutdownPrivilege();
 
 using ExitWindowsFunction = BOOL(WINAPI*)(UINT flags, DWORD reason);
 
-class WindowsPowerControl : public PowerControl {
+class PowerControlWin : public PowerControl {
  public:
-  explicit WindowsPowerControl(ExitWindowsFunction exitWindows = &::ExitWindowsEx)
+  explicit PowerControlWin(ExitWindowsFunction exitWindows = &::ExitWindowsEx)
       : _exitWindows(exitWindows) {}
   void ShutDownComputer() override;
 

@@ -11,21 +11,6 @@ void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string mi
   _minuteText = std::move(minuteText);
 }
 
-void PowerOffSettingCopy::SetEnabled(bool enabled) {
-  std::lock_guard lock(_mutex);
-  _enabled = enabled;
-}
-
-void PowerOffSettingCopy::SetHourText(std::string hourText) {
-  std::lock_guard lock(_mutex);
-  _hourText = std::move(hourText);
-}
-
-void PowerOffSettingCopy::SetMinuteText(std::string minuteText) {
-  std::lock_guard lock(_mutex);
-  _minuteText = std::move(minuteText);
-}
-
 bool PowerOffSettingCopy::Enabled() {
   std::lock_guard lock(_mutex);
   return _enabled;

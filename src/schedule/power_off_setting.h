@@ -13,9 +13,6 @@ class PowerOffSettingCopy : public PowerOffSetting {
  public:
   // UI thread, whenever the check box or a selection changes (and at start-up).
   void Set(bool enabled, std::string hourText, std::string minuteText);
-  void SetEnabled(bool enabled);
-  void SetHourText(std::string hourText);
-  void SetMinuteText(std::string minuteText);
 
   // Any thread.
   bool Enabled() override;

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {
@@ -52,21 +52,19 @@ void Scheduler::Run() noexcept {
 }
 
 void Scheduler::OnWakeUp() {
-  const LocalTime now = _parts.clock.Now();
-  const int64_t monotonicMs = _parts.clock.MonotonicMs();
+  const MinuteCheckContext& context = _parts.minuteCheck;
+  const LocalTime now = context.clock.Now();
+  const int64_t monotonicMs = context.clock.MonotonicMs();
   const MinuteGateDecision decision = _gate.OnWakeUp(now, monotonicMs);
 
   if (decision.minutesPassedOver > 0) {
-    _parts.log.AppendLog(CurrentTimeStamp(_parts.clock, 3) + "    时间跳变，跳过" +
-                         std::to_string(decision.minutesPassedOver) + "分钟未检查\r\n");
+    AppendStampedLine(context.log, context.clock,
+                      "    时间跳变，跳过" + std::to_string(decision.minutesPassedOver) + "分钟未检查");
   }
   if (!decision.handleNow) return;
 
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  const MinuteCheckContext context{tasks,         _parts.powerOff, _parts.power,
-                                   _parts.player, _parts.volume,   _parts.log,
-                                   _parts.clock,  _parts.ownProcessId, _parts.musicPathFor};
-  RunMinuteCheck(context, now.hour, now.minute,
+  RunMinuteCheck(context, tasks, now.hour, now.minute,
                  decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
 }
 

@@ -23,19 +23,13 @@ namespace qom {
 struct SchedulerParts {
   // A consistent copy of the task table; taken only for a minute to handle.
   std::function<TaskRows()> takeSnapshot;
-  PowerOffSetting& powerOff;
-  PowerControl& power;
-  MusicPlayer& player;
-  SessionVolume& volume;
-  LogSink& log;
-  const Clock& clock;
+  // What each minute check calls (its musicPathFor on the scheduler thread);
+  // its clock is also the one the gate reads.
+  MinuteCheckContext minuteCheck;
   SecondWaiter& waiter;
-  uint32_t ownProcessId = 0;
   // Run on the scheduler thread first and last (COM for the session volume).
   std::function<void()> onThreadStart = {};
   std::function<void()> onThreadEnd = {};
-  // Where a stored music path's file is now; called on the scheduler thread.
-  std::function<std::string(const std::string&)> musicPathFor = {};
 };
 
 class Scheduler {

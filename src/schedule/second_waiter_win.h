@@ -12,7 +12,7 @@ namespace qom {
 
 class WaitableTimerSecondWaiter : public SecondWaiter {
  public:
-  // clockOffsetMs: the offset of the WindowsClock whose seconds to follow.
+  // clockOffsetMs: the offset of the SystemClockWin whose seconds to follow.
   explicit WaitableTimerSecondWaiter(int64_t clockOffsetMs = 0);
   ~WaitableTimerSecondWaiter() override;
   WaitableTimerSecondWaiter(const WaitableTimerSecondWaiter&) = delete;

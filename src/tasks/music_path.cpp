@@ -7,19 +7,13 @@
 namespace qom {
 namespace {
 
-// Length of the character at text[i]: 2 for a whole double-byte character,
-// else 1 (a lead byte without its second byte counts alone).
-size_t CharLength(std::string_view text, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
 bool IsSeparator(std::string_view text, size_t i) {
-  return CharLength(text, i) == 1 && (text[i] == '\\' || text[i] == '/');
+  return GbkCharLength(text, i) == 1 && (text[i] == '\\' || text[i] == '/');
 }
 
 bool EndsWithSeparator(std::string_view text) {
   bool last = false;
-  for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = IsSeparator(text, i);
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) last = IsSeparator(text, i);
   return last;
 }
 
@@ -27,7 +21,7 @@ bool EndsWithSeparator(std::string_view text) {
 std::vector<std::string_view> PathParts(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t begin = 0;
-  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
     if (!IsSeparator(path, i)) continue;
     parts.push_back(path.substr(begin, i - begin));
     begin = i + 1;
@@ -60,7 +54,7 @@ std::string ResolveMusicPath(const std::string& stored, std::string_view ownLibr
 
 std::string_view MusicFileName(std::string_view path) {
   size_t begin = 0;
-  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
     if (IsSeparator(path, i)) begin = i + 1;
   }
   return path.substr(begin);
@@ -74,9 +68,9 @@ bool SameFileName(std::string_view a, std::string_view b) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
-  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+  for (size_t i = 0; i < name.size(); i += GbkCharLength(name, i)) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (CharLength(name, i) == 2) continue;
+    if (GbkCharLength(name, i) == 2) continue;
     if (IsGbkLeadByte(c)) return false;  // cut double-byte character
     if (c < 0x20) return false;
     for (const char invalid : std::string_view("<>:\"/\\|?*")) {

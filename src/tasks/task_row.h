@@ -4,12 +4,18 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/text.h"
 
 namespace qom {
 
-enum Column : int { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
-constexpr int kColumnCount = 7;
+// The seven columns, in the order of the list and of the task file.
+enum class Column : int32_t { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
+constexpr int32_t kColumnCount = 7;
+// The list-view's sub-item index of a column.
+constexpr int32_t ColumnIndex(Column column) { return static_cast<int32_t>(column); }
 
 // The list-view keeps a row's state image in four bits: 0 no box, 1 clear,
 // 2 ticked. The enabled flag is the state image minus one.
@@ -24,9 +30,15 @@ struct TaskRow {
   int32_t value = 0;
 
   int32_t EnabledFlag() const { return FlagForStateImage(stateImage); }
-  const std::string& Cell(int column) const { return cells[static_cast<size_t>(column)]; }
+  const std::string& Cell(Column column) const { return cells[static_cast<size_t>(column)]; }
+  std::string& Cell(Column column) { return cells[static_cast<size_t>(column)]; }
 };
 
 using TaskRows = std::vector<TaskRow>;
+
+// A volume cell (the slider's 1 to 100) as the session volume level it plays at.
+inline float VolumeLevel(std::string_view volumeText) {
+  return static_cast<float>(TextToInt(volumeText) / 100.0);
+}
 
 }  // namespace qom

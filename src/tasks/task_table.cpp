@@ -12,7 +12,7 @@ int32_t TaskTable::RowCount() const {
 std::string TaskTable::CellText(int32_t row, int32_t column) const {
   std::lock_guard lock(_mutex);
   if (!ValidRow(row) || column < 0 || column >= kColumnCount) return {};
-  return _rows[static_cast<size_t>(row)].Cell(column);
+  return _rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
 void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) {
@@ -67,7 +67,7 @@ void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
 int32_t TaskTable::FindTaskRow(std::string_view text) const {
   std::lock_guard lock(_mutex);
   for (size_t r = 0; r < _rows.size(); ++r) {
-    if (_rows[r].Cell(TaskId) == text) return static_cast<int32_t>(r);
+    if (_rows[r].Cell(Column::TaskId) == text) return static_cast<int32_t>(r);
   }
   return -1;
 }
@@ -79,7 +79,7 @@ int32_t TaskTable::SelectedRow() const {
 
 int32_t TaskTable::NextTaskId() const {
   std::lock_guard lock(_mutex);
-  const std::string last = _rows.empty() ? std::string() : _rows.back().Cell(TaskId);
+  const std::string last = _rows.empty() ? std::string() : _rows.back().Cell(Column::TaskId);
   return static_cast<int32_t>(static_cast<uint32_t>(TextToInt(last)) + 1u);
 }
 

@@ -28,10 +28,15 @@ class TaskTable {
   void SetObserver(TaskTableObserver* observer) { _observer = observer; }
 
   int32_t RowCount() const;
-  // Empty for a row or column that does not exist.
+  // Empty for a row or column that does not exist. The view asks by
+  // sub-item index, the commands by column.
   std::string CellText(int32_t row, int32_t column) const;
+  std::string CellText(int32_t row, Column column) const { return CellText(row, ColumnIndex(column)); }
   // A row or column that does not exist is left alone.
   void SetCellText(int32_t row, int32_t column, std::string_view text);
+  void SetCellText(int32_t row, Column column, std::string_view text) {
+    SetCellText(row, ColumnIndex(column), text);
+  }
   // Appends an empty, not enabled row; returns its index.
   int32_t InsertRow();
   // Later rows move up by one; a row that does not exist changes nothing.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -252,6 +253,10 @@ const FixtureCase kFixtures[] = {
 
 std::string FixturePath(const char* file) { return std::string(QOM_TEST_FIXTURES) + "/" + file; }
 
+std::unique_ptr<FileByteSource> OpenFile(const std::string& path) {
+  return std::make_unique<FileByteSource>(std::fopen(path.c_str(), "rb"));
+}
+
 void ExpectFixtureFrames(const FixtureCase& c, const ReadResult& result) {
   ASSERT_EQ(int(result.frames.size()), c.frames);
   EXPECT_EQ(result.sawInfoFrame, c.infoFrame);
@@ -274,7 +279,7 @@ class FixtureFile : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureFile, GivesTheFramesTheEncoderWrote) {
   const FixtureCase& c = GetParam();
-  const ReadResult result = ReadAll(FileByteSource::OpenPath(FixturePath(c.file)));
+  const ReadResult result = ReadAll(OpenFile(FixturePath(c.file)));
   ExpectFixtureFrames(c, result);
   if (c.soxiSeconds && !result.frames.empty()) {
     // soxi gives whole milliseconds, and for constant bit rate it estimates
@@ -288,7 +293,7 @@ TEST_P(FixtureFile, GivesTheFramesTheEncoderWrote) {
 TEST_P(FixtureFile, GivesTheSameFramesFromAStreamInSmallPieces) {
   const FixtureCase& c = GetParam();
   const ReadResult result = ReadAll(
-      std::make_unique<TricklingSource>(FileByteSource::OpenPath(FixturePath(c.file)), 7));
+      std::make_unique<TricklingSource>(OpenFile(FixturePath(c.file)), 7));
   ExpectFixtureFrames(c, result);
 }
 
@@ -335,7 +340,7 @@ void ExpectParts(const std::vector<Part>& parts, const ReadResult& result) {
 
 std::string FileBytes(const char* file) {
   std::string bytes;
-  std::unique_ptr<FileByteSource> source = FileByteSource::OpenPath(FixturePath(file));
+  std::unique_ptr<FileByteSource> source = OpenFile(FixturePath(file));
   uint8_t buffer[4096];
   while (const size_t got = source->Read(buffer, sizeof buffer)) {
     bytes.append(reinterpret_cast<const char*>(buffer), got);
@@ -366,14 +371,14 @@ TEST(Mp3StreamReaderJoined, GivesTheFramesOfBothFilesOfAJoinedFile) {
   const std::string path = FixturePath("joined_44k_stereo_22k_mono.mp3");
   {
     SCOPED_TRACE("file");
-    const ReadResult result = ReadAll(FileByteSource::OpenPath(path));
+    const ReadResult result = ReadAll(OpenFile(path));
     ExpectParts(parts, result);
     EXPECT_TRUE(result.sawInfoFrame);
     EXPECT_EQ(result.infoFrameCount, std::optional<uint32_t>(40));
   }
   {
     SCOPED_TRACE("stream in small pieces");
-    ExpectParts(parts, ReadAll(std::make_unique<TricklingSource>(FileByteSource::OpenPath(path), 7)));
+    ExpectParts(parts, ReadAll(std::make_unique<TricklingSource>(OpenFile(path), 7)));
   }
 }
 
@@ -399,7 +404,7 @@ TEST(Mp3StreamReaderJoined, GivesTheFramesOfEveryPairOfEncodingsJoined) {
 
 TEST(Mp3StreamReaderFile, ReportsTheFrameCountOfTheInfoFrame) {
   // lame's Xing frame counts the audio frames after it: 43, as it printed.
-  const ReadResult result = ReadAll(FileByteSource::OpenPath(FixturePath("mpeg1_48k_mono_vbr.mp3")));
+  const ReadResult result = ReadAll(OpenFile(FixturePath("mpeg1_48k_mono_vbr.mp3")));
   EXPECT_EQ(result.infoFrameCount, std::optional<uint32_t>(43));
   EXPECT_EQ(result.frames.size(), 43u);
 }

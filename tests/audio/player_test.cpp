@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-// std::chrono comes with <condition_variable> and <thread>: GCC 12's <chrono>
-// does not compile with a GBK execution character set.
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <map>

@@ -117,8 +117,8 @@ TEST(SaveTask, TheIdTextOnlyDecidesBetweenNewAndChanged) {
     world.editor.SaveTask();
 
     EXPECT_EQ(world.table.RowCount(), c.expectedRows);
-    EXPECT_EQ(world.table.CellText(c.expectedRow, TaskId), c.storedId);
-    EXPECT_EQ(world.table.CellText(c.expectedRow, StartTime), "9:5");
+    EXPECT_EQ(world.table.CellText(c.expectedRow, Column::TaskId), c.storedId);
+    EXPECT_EQ(world.table.CellText(c.expectedRow, Column::StartTime), "9:5");
     EXPECT_EQ(world.log.lines, std::vector<std::string>{c.logLine});
     EXPECT_EQ(world.saves, 1);
   }
@@ -154,7 +154,7 @@ TEST(SaveTask, AChangedTaskWhoseNewMusicIsMissingKeepsItsOldPath) {
 
   world.editor.SaveTask();
 
-  EXPECT_EQ(world.table.CellText(0, MusicPath), old);
+  EXPECT_EQ(world.table.CellText(0, Column::MusicPath), old);
   EXPECT_EQ(world.prompts.beeps, 1);
   EXPECT_EQ(world.log.lines, std::vector<std::string>{ChangedTaskLine("1")});
 }
@@ -213,8 +213,8 @@ TEST(LoadTaskIntoEditor, ATimeThatSelectsNothingIsSavedAsABareColon) {
   world.table.SetSelectedRow(world.AddRow({"1", "25:70", "9:0", "0", "", "100"}));
   world.editor.LoadTaskIntoEditor();
   world.editor.SaveTask();
-  EXPECT_EQ(world.table.CellText(0, StartTime), ":");
-  EXPECT_EQ(world.table.CellText(0, EndTime), "9:0");
+  EXPECT_EQ(world.table.CellText(0, Column::StartTime), ":");
+  EXPECT_EQ(world.table.CellText(0, Column::EndTime), "9:0");
 }
 
 TEST(LoadTaskIntoEditor, KeepsTheSliderInItsRange) {
@@ -259,7 +259,7 @@ TEST(LoadTaskIntoEditor, ComingBackToTheAddTabByHandMakesANewTaskWithTheLoadedTi
   ASSERT_EQ(world.table.RowCount(), 2);
   EXPECT_EQ(world.table.Row(1).cells,
             (std::array<std::string, kColumnCount>{"", "2", "8:30", "9:0", "3", "", "100"}));
-  EXPECT_EQ(world.table.Row(0).cells[MusicPath], music) << "the loaded task is left alone";
+  EXPECT_EQ(world.table.Row(0).Cell(Column::MusicPath), music) << "the loaded task is left alone";
 }
 
 TEST(SaveTask, StoresTheLoopCountTextAsTyped) {
@@ -268,7 +268,7 @@ TEST(SaveTask, StoresTheLoopCountTextAsTyped) {
     CommandWorld world;
     world.view.loopCount = loops;
     world.editor.SaveTask();
-    EXPECT_EQ(world.table.CellText(0, LoopCount), loops);
+    EXPECT_EQ(world.table.CellText(0, Column::LoopCount), loops);
   }
 }
 
@@ -278,14 +278,14 @@ TEST(UpdateVolumeLabel, ShowsTheSliderPositionAndSavingStoresIt) {
   world.editor.UpdateVolumeLabel();
   EXPECT_EQ(world.view.volumeLabel, "1%");
   world.editor.SaveTask();
-  EXPECT_EQ(world.table.CellText(0, Volume), "1");
+  EXPECT_EQ(world.table.CellText(0, Column::Volume), "1");
 }
 
 TEST(OnTaskFlagChangedByUser, SavesTheTablesAtOnce) {
   CommandWorld world;
   world.AddRowWithId("1");
   world.table.SetEnabledFlag(0, 1);
-  world.editor.OnTaskFlagChangedByUser(0);
+  world.editor.OnTaskFlagChangedByUser();
   EXPECT_EQ(world.saves, 1);
 }
 

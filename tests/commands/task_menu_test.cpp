@@ -173,7 +173,7 @@ TEST(DeleteTask, AsksAboutTheMusicFileAndFollowsTheAnswer) {
     EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::YesNoCancelQuestion);
     EXPECT_EQ(world.files.HasFile(world.music), c.fileKept);
     EXPECT_EQ(world.table.RowCount(), c.rowsAfter);
-    EXPECT_EQ(world.table.CellText(0, TaskId), c.rowsAfter == 1 ? "2" : "1");
+    EXPECT_EQ(world.table.CellText(0, Column::TaskId), c.rowsAfter == 1 ? "2" : "1");
     EXPECT_EQ(world.saves, c.saves);
     EXPECT_EQ(world.log.lines, c.rowsAfter == 1 ? std::vector<std::string>{kDeletedLine} : std::vector<std::string>{});
   }
@@ -238,7 +238,7 @@ TEST(DeleteTask, AsksButKeepsAFileOutsideTheLibraryOrUsedByAnotherTask) {
       EXPECT_TRUE(world.files.removeAttempts.empty());
       const bool deleted = answer != MessageBoxAnswer::Cancel;
       EXPECT_EQ(world.table.RowCount(), deleted ? 1 : 2);
-      EXPECT_EQ(world.table.CellText(0, TaskId), deleted ? "2" : "1");
+      EXPECT_EQ(world.table.CellText(0, Column::TaskId), deleted ? "2" : "1");
       EXPECT_EQ(world.saves, deleted ? 1 : 0);
       std::vector<std::string> lines;
       if (answer == MessageBoxAnswer::Yes) lines.push_back(KeptLine(c.path));

@@ -105,5 +105,33 @@ TEST(AsciiLower, LeavesDoubleByteCharactersAlone) {
   EXPECT_FALSE(EqualsAsciiNoCase("a", "ab"));
 }
 
+TEST(GbkCharLength, TakesATrailByteWithItsLeadByteAndALoneLeadByteAlone) {
+  struct Case {
+    const char* text;
+    size_t at;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"a\x81\\b", 0, 1},  // ASCII
+      {"a\x81\\b", 1, 2},  // 0x81 0x5C is one character, its trail byte a backslash
+      {"\xB0\xA1", 0, 2},
+      {"\xB0", 0, 1},       // a lead byte at the end has no second byte
+      {"\x80\x41", 0, 1},  // 0x80 and 0xFF lead nothing
+      {"\xFF\x41", 0, 1},
+      {"\xFE\x41", 0, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GbkCharLength(c.text, c.at), c.length) << "at " << c.at << " of " << c.text;
+  }
+}
+
+TEST(FolderOf, CutsAtTheLastBackslash) {
+  EXPECT_EQ(FolderOf(L"C:\\广播\\qom.exe"), L"C:\\广播");
+  EXPECT_EQ(FolderOf(L"\\\\server\\share\\qom.exe"), L"\\\\server\\share");
+  EXPECT_EQ(FolderOf(L"C:\\qom.exe"), L"C:");
+  EXPECT_EQ(FolderOf(L"qom.exe"), L"");
+  EXPECT_EQ(FolderOf(L""), L"");
+}
+
 }  // namespace
 }  // namespace qom

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release files a user downloads: qom.exe and its zip.
 
-Usage: check_dist.py --objdump OBJDUMP --version 1.0.01 --icon-header app_resources.h qom.exe qom.zip
+Usage: check_dist.py --objdump OBJDUMP --version 1.0.01 --icon-header app_resources_win.h qom.exe qom.zip
 
 qom.exe must be a 32-bit GUI program that imports only DLLs every Windows
 has (no MinGW runtime DLL beside it), carry no debug information, stay under

@@ -210,7 +210,7 @@ TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
 
-  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute, c.entry);
+  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, c.tasks, c.hour, c.minute, c.entry);
 
   EXPECT_EQ(calls.Calls(), c.expected);
 }
@@ -233,7 +233,7 @@ TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
 
-  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid}, 8, 5);
+  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, tasks, 8, 5);
 
   std::vector<std::string> lines;
   for (const std::string& call : calls.Calls()) {
@@ -265,7 +265,7 @@ TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
     return ResolveMusicPath(stored, own, [&own](const std::string& path) { return path == own + "\\a.mp3"; });
   };
 
-  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid, musicPathFor}, 8, 5);
+  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid, musicPathFor}, tasks, 8, 5);
 
   EXPECT_EQ(calls.Calls(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
                                  StartCalls("2", 1.0f, 1, "D:\\old\\QOMdata\\sound\\gone.mp3")}));

@@ -68,15 +68,15 @@ TEST(PowerOffSettingCopy, StartsOffAndFollowsTheLatestUiChange) {
   EXPECT_TRUE(calls.Calls().empty());
 
   setting.Set(true, "7", "30");
-  setting.SetMinuteText("45");
+  setting.Set(true, "7", "45");
   CheckTimedPowerOff(setting, power, 7, 30);
   EXPECT_TRUE(calls.Calls().empty());
   CheckTimedPowerOff(setting, power, 7, 45);
   EXPECT_EQ(calls.Calls(), std::vector<std::string>{ShutDownCall()});
 
-  setting.SetHourText("8");
+  setting.Set(true, "8", "45");
   CheckTimedPowerOff(setting, power, 7, 45);
-  setting.SetEnabled(false);
+  setting.Set(false, "8", "45");
   CheckTimedPowerOff(setting, power, 8, 45);
   EXPECT_EQ(calls.Calls().size(), 1u);
 }

@@ -94,14 +94,14 @@ class SchedulerTest : public ::testing::Test {
               if (snapshotThrows) throw std::runtime_error("no snapshot");
               return tasks;
             },
-        .powerOff = powerOff,
-        .power = power,
-        .player = usedPlayer,
-        .volume = volume,
-        .log = log,
-        .clock = clock,
+        .minuteCheck = {.powerOff = powerOff,
+                        .power = power,
+                        .player = usedPlayer,
+                        .volume = volume,
+                        .log = log,
+                        .clock = clock,
+                        .ownProcessId = kOwnPid},
         .waiter = waiter,
-        .ownProcessId = kOwnPid,
         .onThreadStart = [this] { calls.Add("thread start"); },
         .onThreadEnd = [this] { calls.Add("thread end"); },
     };
@@ -188,7 +188,7 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
 // played by it, and the PC that was just switched on is not switched off.
 TEST_F(SchedulerTest, TheMinuteOfTheStartOnlyStartsTasks) {
   TaskRow ending = StartsAt("7:00", "1");
-  ending.cells[EndTime] = "17:30";
+  ending.Cell(Column::EndTime) = "17:30";
   tasks = {ending, StartsAt("17:30", "2")};
   powerOff.Set(true, "17", "30");
   Scheduler scheduler(Parts(player));
@@ -268,7 +268,7 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
 TEST_F(SchedulerTest, PlaysTheMusicWhereItsPathLeadsNow) {
   tasks = {StartsAt("8:05", "1")};
   SchedulerParts parts = Parts(player);
-  parts.musicPathFor = [](const std::string& stored) { return "E:\\own\\" + stored; };
+  parts.minuteCheck.musicPathFor = [](const std::string& stored) { return "E:\\own\\" + stored; };
   Scheduler scheduler(std::move(parts));
   ASSERT_TRUE(scheduler.Start());
   WakeAt(8, 5, 0, 0);

@@ -37,14 +37,14 @@ class PowerCutTest : public testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/qom-power-cut-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    _folder = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
+  void TearDown() override { std::filesystem::remove_all(_folder); }
+  std::string _folder;
 };
 
 TEST_F(PowerCutTest, KilledWriterLeavesTheOldOrTheNewTable) {
-  const std::string path = folder_ + "/qomin2.ebb";
+  const std::string path = _folder + "/qomin2.ebb";
   // Of different sizes, so a torn file could not pass for either.
   const std::string small = EncodeTaskFile(Table(3, "a"));
   const std::string large = EncodeTaskFile(Table(4000, "b"));

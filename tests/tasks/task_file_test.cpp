@@ -182,27 +182,27 @@ class TaskFileOnDiskTest : public testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/qom-task-file-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    _folder = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
-  PosixFileSystem fs_;
+  void TearDown() override { std::filesystem::remove_all(_folder); }
+  std::string _folder;
+  PosixFileSystem _fs;
 };
 
 TEST_F(TaskFileOnDiskTest, SavedTableLoadsBackAndReplacesTheOldOne) {
-  const std::string path = folder_ + "/qomin2.ebb";
-  ASSERT_TRUE(SaveTaskFile(fs_, {kGoodRow, kGoodRow}, path));
-  ASSERT_TRUE(SaveTaskFile(fs_, {kGoodRow}, path));
-  ExpectSameRows(LoadTaskFile(fs_, path), {kGoodRow});
-  ASSERT_TRUE(SaveTaskFile(fs_, {}, path));
+  const std::string path = _folder + "/qomin2.ebb";
+  ASSERT_TRUE(SaveTaskFile(_fs, {kGoodRow, kGoodRow}, path));
+  ASSERT_TRUE(SaveTaskFile(_fs, {kGoodRow}, path));
+  ExpectSameRows(LoadTaskFile(_fs, path), {kGoodRow});
+  ASSERT_TRUE(SaveTaskFile(_fs, {}, path));
   std::string bytes = "x";
-  EXPECT_TRUE(fs_.ReadWholeFile(path, bytes));
+  EXPECT_TRUE(_fs.ReadWholeFile(path, bytes));
   EXPECT_EQ(bytes, "");
 }
 
 TEST_F(TaskFileOnDiskTest, SaveIntoAMissingFolderFails) {
-  EXPECT_FALSE(SaveTaskFile(fs_, {kGoodRow}, folder_ + "/missing/qomin2.ebb"));
-  EXPECT_TRUE(LoadTaskFile(fs_, folder_ + "/missing/qomin2.ebb").empty());
+  EXPECT_FALSE(SaveTaskFile(_fs, {kGoodRow}, _folder + "/missing/qomin2.ebb"));
+  EXPECT_TRUE(LoadTaskFile(_fs, _folder + "/missing/qomin2.ebb").empty());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 void AddTasks(TaskTable& table, std::initializer_list<const char*> ids) {
   for (const char* id : ids) {
     const int32_t row = table.InsertRow();
-    table.SetCellText(row, TaskId, id);
+    table.SetCellText(row, Column::TaskId, id);
   }
 }
 
@@ -108,9 +108,9 @@ TEST(TaskTable, DeletingMovesLaterRowsAndTheirFlagsUp) {
   table.SetEnabledFlag(4, -1);
   table.DeleteRow(2);
   ASSERT_EQ(table.RowCount(), 4);
-  EXPECT_EQ(table.CellText(2, TaskId), "4");
+  EXPECT_EQ(table.CellText(2, Column::TaskId), "4");
   EXPECT_EQ(table.EnabledFlag(2), 1);
-  EXPECT_EQ(table.CellText(3, TaskId), "5");
+  EXPECT_EQ(table.CellText(3, Column::TaskId), "5");
   EXPECT_EQ(table.EnabledFlag(3), -1);
 }
 
@@ -161,13 +161,13 @@ TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
       const TaskRows rows = table.Snapshot();
       for (const TaskRow& row : rows) {
         // Every row is written whole: its two cells always agree.
-        ASSERT_EQ(row.Cell(TaskId), row.Cell(StartTime));
+        ASSERT_EQ(row.Cell(Column::TaskId), row.Cell(Column::StartTime));
       }
     }
   });
   for (int i = 0; i < 2000; ++i) {
     TaskRow row;
-    row.cells[TaskId] = row.cells[StartTime] = std::to_string(i);
+    row.Cell(Column::TaskId) = row.Cell(Column::StartTime) = std::to_string(i);
     TaskRows rows(static_cast<size_t>(i % 7), row);
     table.ReplaceAll(std::move(rows));
   }

@@ -21,7 +21,7 @@ TEST(ActivityLogWindow, LinesFromManyThreadsArriveWholeInOrderAtTheEnd) {
   test::InitControls();
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
-  WindowsClock clock;
+  SystemClockWin clock;
   test::FakeServices services;
   App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));

@@ -221,8 +221,8 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
     EXPECT_EQ(Text("编辑框循环播放次数"), c.stored);
     const int32_t row = app->Table().RowCount();
     Save();
-    EXPECT_EQ(app->Table().CellText(row, LoopCount), c.stored);
-    EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).back().cells[LoopCount], c.stored);
+    EXPECT_EQ(app->Table().CellText(row, Column::LoopCount), c.stored);
+    EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).back().Cell(Column::LoopCount), c.stored);
   }
 }
 
@@ -238,8 +238,8 @@ TEST_F(EditorTest, SliderMovedToOneShowsOnePercentAndStoresOne) {
   EXPECT_EQ(Text("透明标签音量大小"), "1%");
   SetImportedMusic(LibraryFile("quiet.mp3"));
   EXPECT_TRUE(Save().empty());
-  EXPECT_EQ(app->Table().CellText(0, Volume), "1");
-  EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).at(0).cells[Volume], "1");
+  EXPECT_EQ(app->Table().CellText(0, Column::Volume), "1");
+  EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).at(0).Cell(Column::Volume), "1");
 }
 
 }  // namespace

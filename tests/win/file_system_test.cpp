@@ -1,6 +1,6 @@
 // Files and folders on Windows: the existence test, folder creation, the
 // atomic replacement, with GBK names.
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@ class FileSystemTest : public ::testing::Test {
   std::string Path(const std::string& name) { return root + "\\" + name; }
   test::TempFolder folder;
   std::string root = NarrowToGbk(folder.Path());
-  WindowsFileSystem files;
+  FileSystemWin files;
 };
 
 TEST_F(FileSystemTest, ExistenceFollowsWhatASearchFinds) {
@@ -102,10 +102,18 @@ TEST_F(FileSystemTest, ListingGivesFilesNotFolders) {
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("a.mp3"), "x"));
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("乙.mp3"), "x"));
   ASSERT_TRUE(EnsureDirectory(Path("sub")));
-  auto names = ListFileNames(root);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "乙.mp3"}));
-  EXPECT_TRUE(ListFileNames(Path("missing")).empty());
+  auto list = [](const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    ListFileNames(folder, pattern, [&](const std::string& name) {
+      names.push_back(name);
+      return true;
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(list(root, "*.*"), (std::vector<std::string>{"a.mp3", "乙.mp3"}));
+  EXPECT_EQ(list(root, "乙*"), (std::vector<std::string>{"乙.mp3"}));
+  EXPECT_TRUE(list(Path("missing"), "*.*").empty());
 }
 
 }  // namespace

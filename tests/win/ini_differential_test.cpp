@@ -221,17 +221,17 @@ class IniDifferentialTest : public testing::TestWithParam<DiffCase> {
     ASSERT_EQ(GetACP(), 936u) << "run with the Chinese code page (LANG=zh_CN.UTF-8 under Wine)";
     char temp[MAX_PATH];
     ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    folder_ = std::string(temp) + "qom-ini-diff-" + std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    _folder = std::string(temp) + "qom-ini-diff-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(_folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   }
   void TearDown() override {
-    for (const std::string& f : files_) DeleteFileA(f.c_str());
-    RemoveDirectoryA(folder_.c_str());
+    for (const std::string& f : _files) DeleteFileA(f.c_str());
+    RemoveDirectoryA(_folder.c_str());
   }
   std::string NewFile(const std::string& name) {
-    files_.push_back(folder_ + "\\" + name);
-    DeleteFileA(files_.back().c_str());
-    return files_.back();
+    _files.push_back(_folder + "\\" + name);
+    DeleteFileA(_files.back().c_str());
+    return _files.back();
   }
   // The file as the profile functions write it: they rewrite the whole file
   // when a key is added, so one is added to both sides.
@@ -242,8 +242,8 @@ class IniDifferentialTest : public testing::TestWithParam<DiffCase> {
     return ReadFileBytes(path);
   }
 
-  std::string folder_;
-  std::vector<std::string> files_;
+  std::string _folder;
+  std::vector<std::string> _files;
 };
 
 TEST_P(IniDifferentialTest, CodecMatchesTheProfileFunctions) {

@@ -155,7 +155,7 @@ TEST_F(LibraryCleanupTest, ClosingTheWindowWhileItListsEndsTheProgramNormally) {
   SeedTasks({Task("1", "8:0", "8:5", "0", "", "100")});
   Open();
   app->Table().InsertRow();
-  app->Table().SetCellText(1, TaskId, "2");
+  app->Table().SetCellText(1, Column::TaskId, "2");
   const TaskRows atClose = app->Table().Snapshot();
 
   test::ModalScript script({});

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/dpi_scale.h"
 #include "app/win_text_win.h"
-#include "app/window_design.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "program/dpi_scale.h"
+#include "program/window_design.h"
 #include "support/window_test_support.h"
 
 namespace qom {
@@ -31,7 +31,7 @@ class RecordingEvents : public MainWindowEvents {
   void OnCleanUpClicked() override { Add("clean"); }
   void OnStartAtBootClicked() override { Add("boot"); }
   void OnPowerOffSettingChanged() override { Add("poweroff"); }
-  void OnTaskFlagChangedByUser(int32_t row) override { Add("flag " + std::to_string(row)); }
+  void OnTaskFlagChangedByUser() override { Add("flag"); }
   void Add(const std::string& event) { events.push_back(event); }
   int Count(const std::string& event) const {
     int n = 0;

@@ -84,10 +84,10 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
             "------任务ID：2  的音乐文件不存在\r\n"
             "T    初始化通过，运行中。。。\r\n")
       << "only the file that is nowhere is missing";
-  EXPECT_EQ(app->Table().CellText(0, MusicPath), ownBell);
-  EXPECT_EQ(app->Table().CellText(1, MusicPath), seeded[1].Cell(MusicPath));
+  EXPECT_EQ(app->Table().CellText(0, Column::MusicPath), ownBell);
+  EXPECT_EQ(app->Table().CellText(1, Column::MusicPath), seeded[1].Cell(Column::MusicPath));
   wchar_t shown[MAX_PATH] = {};
-  ListView_GetItemText(Control("超级列表框1"), 0, MusicPath, shown, MAX_PATH);
+  ListView_GetItemText(Control("超级列表框1"), 0, ColumnIndex(Column::MusicPath), shown, MAX_PATH);
   EXPECT_EQ(NarrowToGbk(shown), ownBell);
 
   WaitForTheStartOf(ownBell);
@@ -103,7 +103,7 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
 
   Close();
   TaskRows saved = seeded;
-  saved[0].cells[MusicPath] = ownBell;
+  saved[0].Cell(Column::MusicPath) = ownBell;
   EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(saved));
 }
 
@@ -122,7 +122,7 @@ TEST_F(MovedFolderTest, DeletingATaskOfAMovedFolderAsksAndYesDeletesItsOwnLibrar
 // library files of the same names are theirs all the same.
 TEST_F(MovedFolderTest, ACopyKeepsTheLibraryFilesItsTasksNameInTheFirstFolder) {
   Open();
-  EXPECT_EQ(app->Table().CellText(0, MusicPath), firstBell) << "the stored file exists";
+  EXPECT_EQ(app->Table().CellText(0, Column::MusicPath), firstBell) << "the stored file exists";
   WaitForTheStartOf(firstBell);
   ClickTab(kSettingsPage);
   EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮1清理无用文件"); })),

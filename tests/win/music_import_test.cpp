@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/timestamp.h"
+#include "common/timestamp.h"
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
 
@@ -44,7 +44,11 @@ class MusicImportTest : public test::AppWindowTest {
     return imported;
   }
   std::vector<std::string> LibraryNames() {
-    std::vector<std::string> names = ListFileNames(paths.soundLibrary);
+    std::vector<std::string> names;
+    ListFileNames(paths.soundLibrary, "*.*", [&](const std::string& name) {
+      names.push_back(name);
+      return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -93,7 +97,7 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮2"); }).empty());
     ++saved;
     ASSERT_EQ(app->Table().RowCount(), saved);
-    EXPECT_EQ(app->Table().CellText(saved - 1, MusicPath), importedPath);
+    EXPECT_EQ(app->Table().CellText(saved - 1, Column::MusicPath), importedPath);
   }
 }
 

@@ -34,7 +34,7 @@ class PowerOffSettingsTest : public test::AppWindowTest {
     Pump();
   }
   void StartClockAt(WORD hour, WORD minute, WORD second) {
-    clock = WindowsClock(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
+    clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
   }
   bool ShutDownRequested() {
     const std::vector<std::string> calls = services.calls.Calls();

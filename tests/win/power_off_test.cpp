@@ -77,7 +77,7 @@ class WindowsPowerControlTest : public ::testing::Test {
 };
 
 TEST_F(WindowsPowerControlTest, EnablesThePrivilegeThenAsksForAPlainShutdown) {
-  WindowsPowerControl power(&RecordExit);
+  PowerControlWin power(&RecordExit);
   power.ShutDownComputer();
 
   DWORD attributes = 0;
@@ -89,7 +89,7 @@ TEST_F(WindowsPowerControlTest, EnablesThePrivilegeThenAsksForAPlainShutdown) {
 }
 
 TEST_F(WindowsPowerControlTest, TimedPowerOffShutsDownOnlyAtItsMinute) {
-  WindowsPowerControl power(&RecordExit);
+  PowerControlWin power(&RecordExit);
   PowerOffSettingCopy setting;
   setting.Set(true, "7", "30");
 

@@ -50,18 +50,18 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
   const DataPaths paths = DataPaths::For(run);
-  const WindowsClock clock(OffsetToBeforeMinute(3000));
+  const SystemClockWin clock(OffsetToBeforeMinute(3000));
   const LocalTime start = Plus(clock.Now(), 1);
 
   ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
   TaskRow task;
-  task.cells[TaskId] = "1";
-  task.cells[StartTime] = TimeText(start);
-  task.cells[EndTime] = TimeText(Plus(start, 1));
-  task.cells[LoopCount] = "0";
-  task.cells[MusicPath] = paths.soundLibrary + "\\铃声.mp3";
-  task.cells[Volume] = "40";
-  WindowsFileSystem files;
+  task.Cell(Column::TaskId) = "1";
+  task.Cell(Column::StartTime) = TimeText(start);
+  task.Cell(Column::EndTime) = TimeText(Plus(start, 1));
+  task.Cell(Column::LoopCount) = "0";
+  task.Cell(Column::MusicPath) = paths.soundLibrary + "\\铃声.mp3";
+  task.Cell(Column::Volume) = "40";
+  FileSystemWin files;
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile({task})));
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n"));
 
@@ -89,7 +89,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   const std::string pid = std::to_string(GetCurrentProcessId());
   auto calls = services.calls.Calls();
   const size_t volume = IndexOf(calls, "volume " + pid + " 0.40");
-  const size_t play = IndexOf(calls, "play -1 " + task.cells[MusicPath]);
+  const size_t play = IndexOf(calls, "play -1 " + task.Cell(Column::MusicPath));
   ASSERT_LT(play, calls.size()) << "the task did not start";
   EXPECT_LT(volume, play);
   EXPECT_LT(play, callsBeforeClose) << "the start waited for the message box";
@@ -100,7 +100,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   calls = services.calls.Calls();
   EXPECT_LT(IndexOf(calls, "pause"), IndexOf(calls, "volume " + pid + " 1.00"));
   EXPECT_LT(IndexOf(calls, "volume " + pid + " 1.00"), calls.size());
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "play -1 " + task.cells[MusicPath]), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "play -1 " + task.Cell(Column::MusicPath)), 1);
 
   test::PumpMessages();
   const std::string log = GetWindowTextGbk(app.Window().Control("编辑框日志"));

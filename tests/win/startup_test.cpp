@@ -19,22 +19,22 @@ namespace {
 
 std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
-  WindowsFileSystem().ReadWholeFile(path, bytes);
+  FileSystemWin().ReadWholeFile(path, bytes);
   return bytes;
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(WindowsFileSystem().ReplaceFileAtomically(path, bytes)) << path;
+  ASSERT_TRUE(FileSystemWin().ReplaceFileAtomically(path, bytes)) << path;
 }
 
 TaskRow Task(const char* id, const char* start, const char* end, const std::string& music) {
   TaskRow row;
-  row.cells[TaskId] = id;
-  row.cells[StartTime] = start;
-  row.cells[EndTime] = end;
-  row.cells[LoopCount] = "0";
-  row.cells[MusicPath] = music;
-  row.cells[Volume] = "100";
+  row.Cell(Column::TaskId) = id;
+  row.Cell(Column::StartTime) = start;
+  row.Cell(Column::EndTime) = end;
+  row.Cell(Column::LoopCount) = "0";
+  row.Cell(Column::MusicPath) = music;
+  row.Cell(Column::Volume) = "100";
   return row;
 }
 
@@ -72,7 +72,7 @@ class StartupTest : public ::testing::Test {
   test::TempFolder folder;
   std::string run;
   DataPaths paths;
-  WindowsClock clock;
+  SystemClockWin clock;
   test::FakeServices services;
   std::unique_ptr<App> app;
 };
@@ -124,7 +124,7 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
   EXPECT_EQ(table.EnabledFlag(0), 1);
   EXPECT_EQ(table.EnabledFlag(1), 1);
   EXPECT_EQ(table.EnabledFlag(2), 0);
-  EXPECT_EQ(table.CellText(0, MusicPath), ring);
+  EXPECT_EQ(table.CellText(0, Column::MusicPath), ring);
   EXPECT_EQ(SendMessageW(Control("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(Control("选择框开机启动"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
@@ -132,7 +132,7 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
   HWND list = Control("超级列表框1");
   ASSERT_EQ(ListView_GetItemCount(list), 3);
   wchar_t text[260] = {};
-  ListView_GetItemText(list, 2, StartTime, text, 260);
+  ListView_GetItemText(list, 2, ColumnIndex(Column::StartTime), text, 260);
   EXPECT_STREQ(text, L"10:0");
   EXPECT_TRUE(ListView_GetCheckState(list, 0));
   EXPECT_FALSE(ListView_GetCheckState(list, 2));
@@ -141,7 +141,7 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
 TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
   Open();
   const int32_t row = app->Table().InsertRow();
-  for (int column = TaskId; column < kColumnCount; ++column) {
+  for (int column = ColumnIndex(Column::TaskId); column < kColumnCount; ++column) {
     app->Table().SetCellText(row, column, std::string("c") + std::to_string(column));
   }
   app->Table().SetEnabledFlag(row, 1);
@@ -160,7 +160,7 @@ TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
 TEST_F(StartupTest, EndOfTheWindowsSessionSavesOnce) {
   Open();
   app->Table().InsertRow();
-  app->Table().SetCellText(0, TaskId, "1");
+  app->Table().SetCellText(0, Column::TaskId, "1");
   SendMessageW(app->Window().Handle(), WM_QUERYENDSESSION, 0, 0);
   SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
   EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).size(), 1u);
@@ -233,9 +233,10 @@ TEST_F(StartupTest, ADamagedTaskFileIsCopiedAsideBeforeItIsReplaced) {
   WriteFileBytes(paths.taskFile, cut);
   Open();
   std::vector<std::string> backups;
-  for (const std::string& name : ListFileNames(paths.dataFolder)) {
+  ListFileNames(paths.dataFolder, "*.*", [&](const std::string& name) {
     if (name.rfind("qomin2.ebb.损坏-", 0) == 0) backups.push_back(name);
-  }
+    return true;
+  });
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_TRUE(std::regex_match(backups[0], std::regex("qomin2\\.ebb\\.损坏-[0-9]{14}")));
   const std::string backup = paths.dataFolder + "\\" + backups[0];

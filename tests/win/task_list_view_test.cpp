@@ -40,9 +40,9 @@ class TaskListViewTest : public ::testing::Test {
     }
     return DefSubclassProc(window, message, wParam, lParam);
   }
-  std::string Text(int row, int column) {
+  std::string Text(int row, Column column) {
     wchar_t text[1024] = {};
-    ListView_GetItemText(list, row, column, text, 1024);
+    ListView_GetItemText(list, row, ColumnIndex(column), text, 1024);
     return NarrowToGbk(text);
   }
   UINT StateImage(int row) { return (ListView_GetItemState(list, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12; }
@@ -86,24 +86,24 @@ TEST_F(TaskListViewTest, ShowsTheModelsRowsTextsAndBoxes) {
   rows[2].stateImage = StateImageForFlag(-1);
   table.ReplaceAll(rows);
   ASSERT_EQ(ListView_GetItemCount(list), 3);
-  EXPECT_EQ(Text(0, MusicPath), "C:\\铃声\\长路径.mp3");
-  EXPECT_EQ(Text(1, LoopCount), "3");
-  EXPECT_EQ(Text(1, MusicPath).size(), 600u);
+  EXPECT_EQ(Text(0, Column::MusicPath), "C:\\铃声\\长路径.mp3");
+  EXPECT_EQ(Text(1, Column::LoopCount), "3");
+  EXPECT_EQ(Text(1, Column::MusicPath).size(), 600u);
   EXPECT_EQ(StateImage(0), 2u);
   EXPECT_EQ(StateImage(1), 1u);
   EXPECT_EQ(StateImage(2), 0u);
   EXPECT_TRUE(userTicks.empty());  // loading is not the user's doing
 
   const int32_t added = table.InsertRow();
-  table.SetCellText(added, TaskId, "4");
+  table.SetCellText(added, Column::TaskId, "4");
   EXPECT_EQ(ListView_GetItemCount(list), 4);
-  EXPECT_EQ(Text(3, TaskId), "4");
+  EXPECT_EQ(Text(3, Column::TaskId), "4");
   EXPECT_EQ(StateImage(3), 1u);  // a new row is not enabled
   table.SetEnabledFlag(3, 1);
   EXPECT_EQ(StateImage(3), 2u);
   table.DeleteRow(0);
   EXPECT_EQ(ListView_GetItemCount(list), 3);
-  EXPECT_EQ(Text(0, TaskId), "2");
+  EXPECT_EQ(Text(0, Column::TaskId), "2");
   EXPECT_TRUE(userTicks.empty());
 }
 

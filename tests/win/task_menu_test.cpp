@@ -29,7 +29,7 @@ class TaskMenuTest : public test::AppWindowTest {
   std::string Volume(const char* level) { return "volume " + std::to_string(GetCurrentProcessId()) + " " + level; }
   std::vector<std::string> TaskIds() {
     std::vector<std::string> ids;
-    for (const TaskRow& row : app->Table().Snapshot()) ids.push_back(row.cells[TaskId]);
+    for (const TaskRow& row : app->Table().Snapshot()) ids.push_back(row.Cell(Column::TaskId));
     return ids;
   }
 

@@ -34,12 +34,12 @@ struct CommandWorld {
   // Appends a row with these cells; returns its index.
   int32_t AddRow(const TaskFields& fields) {
     const int32_t row = table.InsertRow();
-    table.SetCellText(row, TaskId, fields.id);
-    table.SetCellText(row, StartTime, fields.start);
-    table.SetCellText(row, EndTime, fields.end);
-    table.SetCellText(row, LoopCount, fields.loops);
-    table.SetCellText(row, MusicPath, fields.music);
-    table.SetCellText(row, Volume, fields.volume);
+    table.SetCellText(row, Column::TaskId, fields.id);
+    table.SetCellText(row, Column::StartTime, fields.start);
+    table.SetCellText(row, Column::EndTime, fields.end);
+    table.SetCellText(row, Column::LoopCount, fields.loops);
+    table.SetCellText(row, Column::MusicPath, fields.music);
+    table.SetCellText(row, Column::Volume, fields.volume);
     return row;
   }
   int32_t AddRowWithId(const std::string& id) { return AddRow({id, "8:0", "8:30", "0", "", "100"}); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_design.h"
+#include "commands/ui_names.h"
 #include "commands/command_ports.h"
 #include "common/text.h"
 #include "journal.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/window_design.h"
+#include "program/window_design.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "support/user_input.h"

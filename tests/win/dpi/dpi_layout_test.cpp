@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dpi_scale.h"
-#include "app/window_design.h"
 #include "common/gbk_literals.h"
+#include "program/dpi_scale.h"
+#include "program/window_design.h"
 #include "support/process_support.h"
 
 namespace qom {

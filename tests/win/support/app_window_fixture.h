@@ -19,10 +19,10 @@
 
 #include "app/app_win.h"
 #include "app/win_text_win.h"
-#include "app/window_design.h"
+#include "program/window_design.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 #include "tasks/task_file.h"
 #include "support/fake_services.h"
 #include "support/modal_script.h"
@@ -30,7 +30,7 @@
 
 namespace qom::test {
 
-// The clock offset that makes a WindowsClock read the given local time now.
+// The clock offset that makes a SystemClockWin read the given local time now.
 inline int64_t OffsetToLocalTime(const SYSTEMTIME& wanted) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -49,24 +49,24 @@ inline constexpr SYSTEMTIME kTestClockStart{2018, 5, 3, 9, 10, 0, 0, 0};
 
 inline std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
-  WindowsFileSystem().ReadWholeFile(path, bytes);
+  FileSystemWin().ReadWholeFile(path, bytes);
   return bytes;
 }
 
 inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-  return WindowsFileSystem().ReplaceFileAtomically(path, bytes);
+  return FileSystemWin().ReplaceFileAtomically(path, bytes);
 }
 
 inline TaskRow Task(const std::string& id, const std::string& start, const std::string& end,
                     const std::string& loops, const std::string& music, const std::string& volume,
                     int32_t flag = 0) {
   TaskRow row;
-  row.cells[TaskId] = id;
-  row.cells[StartTime] = start;
-  row.cells[EndTime] = end;
-  row.cells[LoopCount] = loops;
-  row.cells[MusicPath] = music;
-  row.cells[Volume] = volume;
+  row.Cell(Column::TaskId) = id;
+  row.Cell(Column::StartTime) = start;
+  row.Cell(Column::EndTime) = end;
+  row.Cell(Column::LoopCount) = loops;
+  row.Cell(Column::MusicPath) = music;
+  row.Cell(Column::Volume) = volume;
   row.stateImage = StateImageForFlag(flag);
   return row;
 }
@@ -90,7 +90,7 @@ class AppWindowTest : public ::testing::Test {
     InitControls();
     run = NarrowToGbk(folder.Path());
     paths = DataPaths::For(run);
-    clock = WindowsClock(OffsetToLocalTime(kTestClockStart));
+    clock = SystemClockWin(OffsetToLocalTime(kTestClockStart));
   }
   void TearDown() override { Close(); }
 
@@ -163,7 +163,7 @@ class AppWindowTest : public ::testing::Test {
   // The point in the middle of a row's ID cell, in the list's coordinates.
   LPARAM RowPoint(int row) {
     RECT cell{};
-    ListView_GetSubItemRect(Control("超级列表框1"), row, TaskId, LVIR_BOUNDS, &cell);
+    ListView_GetSubItemRect(Control("超级列表框1"), row, ColumnIndex(Column::TaskId), LVIR_BOUNDS, &cell);
     return MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   }
   // A left click on a row's text selects the row.
@@ -225,7 +225,7 @@ class AppWindowTest : public ::testing::Test {
   TempFolder folder;
   std::string run;
   DataPaths paths;
-  WindowsClock clock;
+  SystemClockWin clock;
   FakeServices services;
   std::unique_ptr<App> app;
 };

@@ -1,4 +1,4 @@
-#include "app/startup_sequence.h"
+#include "program/startup_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,8 @@ class FakePorts : public StartupPorts {
 
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
-  row.cells[TaskId] = id;
-  row.cells[MusicPath] = music;
+  row.Cell(Column::TaskId) = id;
+  row.Cell(Column::MusicPath) = music;
   return row;
 }
 
@@ -127,9 +127,9 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
   ports.existing = {own};
   RunStartupSequence(Context());
 
-  EXPECT_EQ(table.CellText(0, MusicPath), own);
-  EXPECT_EQ(table.CellText(1, MusicPath), stored[1].Cell(MusicPath));
-  EXPECT_EQ(table.CellText(2, MusicPath), stored[2].Cell(MusicPath)) << "not in a sound library";
+  EXPECT_EQ(table.CellText(0, Column::MusicPath), own);
+  EXPECT_EQ(table.CellText(1, Column::MusicPath), stored[1].Cell(Column::MusicPath));
+  EXPECT_EQ(table.CellText(2, Column::MusicPath), stored[2].Cell(Column::MusicPath)) << "not in a sound library";
   std::vector<std::string> missing;
   for (const std::string& step : recorder.steps) {
     if (step.find("的音乐文件不存在") != std::string::npos) missing.push_back(step);
@@ -140,7 +140,7 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
 
   ASSERT_TRUE(SaveTaskTables(Context()));
   TaskRows saved = stored;
-  saved[0].cells[MusicPath] = own;
+  saved[0].Cell(Column::MusicPath) = own;
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(saved));
 }
 

@@ -1,4 +1,4 @@
-#include "app/timestamp.h"
+#include "common/timestamp.h"
 
 namespace qom {
 namespace {
@@ -30,6 +30,12 @@ std::string FormatTimeStamp(const LocalTime& time, std::string_view dateSeparato
 
 std::string CurrentTimeStamp(const Clock& clock, int format) {
   return FormatTimeStamp(clock.Now(), "", "", format);
+}
+
+void AppendStampedLine(LogSink& log, const Clock& clock, std::string_view message) {
+  std::string line = CurrentTimeStamp(clock, 3);
+  line.append(message).append("\r\n");
+  log.AppendLog(line);
 }
 
 }  // namespace qom

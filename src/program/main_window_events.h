@@ -22,7 +22,7 @@ class MainWindowEvents {
   // Not events of the design: they keep the scheduler's copies current and
   // the disk in step with the user's ticks.
   virtual void OnPowerOffSettingChanged() = 0;
-  virtual void OnTaskFlagChangedByUser(int32_t row) = 0;
+  virtual void OnTaskFlagChangedByUser() = 0;
 };
 
 }  // namespace qom

@@ -1,4 +1,4 @@
-#include "common/windows_file_system_win.h"
+#include "common/file_system_win.h"
 
 #include <windows.h>
 
@@ -53,7 +53,7 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-FileRead WindowsFileSystem::ReadFileBytes(const std::string& path, std::string& bytes) {
+FileRead FileSystemWin::ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   if (path.empty()) return FileRead::Missing;
   FileHandle file(CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -79,7 +79,7 @@ FileRead WindowsFileSystem::ReadFileBytes(const std::string& path, std::string& 
   return FileRead::Read;
 }
 
-bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::wstring target = WidenGbk(path);
   // A read-only file is not replaced: the user protected it (Windows
@@ -145,18 +145,18 @@ bool EnsureDirectory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::string> ListFileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::wstring pattern = WidenGbk(folder);
-  if (pattern.empty() || pattern.back() != L'\\') pattern.push_back(L'\\');
-  pattern += L"*.*";
+void ListFileNames(const std::string& folder, const std::string& pattern,
+                   const std::function<bool(const std::string& name)>& onFile) {
+  std::wstring search = WidenGbk(folder);
+  if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
+  search += WidenGbk(pattern);
   WIN32_FIND_DATAW entry;
-  FindHandle find(FindFirstFileW(pattern.c_str(), &entry));
-  if (!find.Valid()) return names;
+  FindHandle find(FindFirstFileW(search.c_str(), &entry));
+  if (!find.Valid()) return;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowToGbk(entry.cFileName));
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!onFile(NarrowToGbk(entry.cFileName))) break;
   } while (FindNextFileW(find.Get(), &entry));
-  return names;
 }
 
 }  // namespace qom

@@ -2,7 +2,7 @@
 // another DPI every position and size is scaled by dpi / 96.
 #pragma once
 
-#include "app/window_design.h"
+#include "program/window_design.h"
 
 namespace qom {
 

@@ -1,4 +1,4 @@
-#include "app/activity_log.h"
+#include "program/activity_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "schedule/steady_second_waiter.h"
 
-// std::chrono comes with <condition_variable>: with -fexec-charset=GBK the
-// <chrono> header itself does not compile (its "µs" has no GBK code).
+#include <chrono>
 
 namespace qom {
 namespace {

@@ -2,8 +2,7 @@
 // moment of each hand-over, so playback can be checked without a sound card.
 #pragma once
 
-// std::chrono comes with <condition_variable>: GCC 12's <chrono> itself does
-// not compile with a GBK execution character set.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
-// A SecondWaiter on the standard library's steady clock, for any platform.
+// A SecondWaiter on the standard library's steady clock, for the native
+// tests and benchmarks (the program waits on a waitable timer).
 #pragma once
 
 #include <condition_variable>

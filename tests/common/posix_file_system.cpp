@@ -1,7 +1,5 @@
 #include "common/posix_file_system.h"
 
-#ifndef _WIN32
-
 #include <atomic>
 #include <cerrno>
 
@@ -15,22 +13,22 @@ namespace {
 // Closes the descriptor when the scope ends.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd) : _fd(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (_fd >= 0) ::close(_fd);
   }
-  int get() const { return fd_; }
+  int Get() const { return _fd; }
   // Closes now, reporting whether the close succeeded.
   bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = _fd;
+    _fd = -1;
     return ::close(fd) == 0;
   }
 
  private:
-  int fd_;
+  int _fd;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -70,14 +68,14 @@ FileRead PosixFileSystem::ReadFileBytes(const std::string& path, std::string& by
   bytes.clear();
   if (path.empty()) return FileRead::Missing;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+  if (fd.Get() < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::Unreadable;
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::Unreadable;
   std::string data;
   data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return FileRead::Unreadable;
@@ -93,21 +91,19 @@ bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string
   if (path.empty()) return false;
   std::string temp;
   Descriptor fd(CreateTemporary(path, temp));
-  if (fd.get() < 0) return false;
+  if (fd.Get() < 0) return false;
   // The replacement keeps the permissions of the file it replaces.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
-  const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close();
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.Get(), old.st_mode & 07777);
+  const bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close();
   if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
   // The rename is only durable once the folder's entry is on disk as well.
   Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  if (folder.Get() >= 0) ::fsync(folder.Get());
   return true;
 }
 
 }  // namespace qom
-
-#endif  // _WIN32

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "common/log_sink.h"
 
 namespace qom {
 
@@ -15,5 +16,8 @@ std::string FormatTimeStamp(const LocalTime& time, std::string_view dateSeparato
 
 // Reads the clock once and formats with empty separators.
 std::string CurrentTimeStamp(const Clock& clock, int format);
+
+// Appends one log line: the format 3 stamp read now, the message, CR LF.
+void AppendStampedLine(LogSink& log, const Clock& clock, std::string_view message);
 
 }  // namespace qom

@@ -1,4 +1,4 @@
-#include "app/timestamp.h"
+#include "common/timestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/startup_sequence.h"
+#include "program/startup_sequence.h"
 
-#include "app/timestamp.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/music_path.h"
 #include "tasks/task_file.h"
@@ -11,7 +11,7 @@ namespace qom {
 namespace {
 
 void LogLine(const StartupContext& context, const std::string& message) {
-  context.log.AppendLog(CurrentTimeStamp(context.clock, 3) + message + "\r\n");
+  AppendStampedLine(context.log, context.clock, message);
 }
 
 void LogSaveFailure(const StartupContext& context, const std::string& path) {
@@ -99,13 +99,13 @@ void InitialiseMainWindow(const StartupContext& context) {
   LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
   const PathExistsCheck exists = [&ports](const std::string& path) { return ports.PathExists(path); };
   for (size_t r = 0; r < loaded.size(); ++r) {
-    const std::string& stored = loaded[r].Cell(MusicPath);
+    const std::string& stored = loaded[r].Cell(Column::MusicPath);
     const std::string music = ResolveMusicPath(stored, context.paths.soundLibrary, exists);
     // From a moved or copied folder: the table names this copy's file, and
     // the next save writes that path.
-    if (music != stored) context.table.SetCellText(static_cast<int32_t>(r), MusicPath, music);
+    if (music != stored) context.table.SetCellText(static_cast<int32_t>(r), Column::MusicPath, music);
     if (!ports.PathExists(music)) {
-      context.log.AppendLog("------任务ID：" + loaded[r].Cell(TaskId) + "  的音乐文件不存在\r\n");
+      context.log.AppendLog("------任务ID：" + loaded[r].Cell(Column::TaskId) + "  的音乐文件不存在\r\n");
     }
   }
 }

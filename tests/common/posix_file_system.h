@@ -1,8 +1,5 @@
-// FileSystem on POSIX files, for the native tests and benchmarks. The
-// Windows build compiles it to nothing.
+// FileSystem on POSIX files, for the native tests and benchmarks.
 #pragma once
-
-#ifndef _WIN32
 
 #include <string>
 #include <string_view>
@@ -22,5 +19,3 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace qom
-
-#endif  // _WIN32

@@ -1,5 +1,4 @@
-#include "app/window_design.h"
-
+#include "program/window_design.h"
 
 #include "common/gbk_literals.h"
 
@@ -7,11 +6,6 @@ namespace qom {
 
 const char* const kMainWindowTitle = "QOM定时广播 - 1.0.01";
 const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置"};
-const char* const kTestMusicCaption = "测试音乐";
-const char* const kStopMusicCaption = "停止播放";
-const char* const kOpenDialogTitle = "请选择播放文件（.MP3）";
-const char* const kOpenDialogFilterName = "MP3文件（.mp3）";
-const char* const kOpenDialogFilterPattern = "*.mp3";
 
 namespace {
 
@@ -63,7 +57,7 @@ constexpr ControlSpec kControls[] = {
 constexpr MenuItemSpec kTaskMenu[] = {
     {kMenuEditTask, "编辑任务"},
     {0, "-"},
-    {kMenuTestMusic, "测试音乐"},
+    {kMenuTestMusic, kTestMusicCaption},
     {0, "-"},
     {kMenuDeleteTask, "删除任务"},
 };

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "commands/ui_names.h"
+
 namespace qom {
 
 enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox };
@@ -35,9 +37,7 @@ inline constexpr int kMainWindowWidth = 780;
 inline constexpr int kMainWindowHeight = 517;
 extern const char* const kMainWindowTitle;
 
-inline constexpr int kTabPageCount = 3;
 extern const char* const kTabTitles[kTabPageCount];
-inline constexpr int kHomePage = 0, kAddPage = 1, kSettingsPage = 2;
 
 std::span<const ControlSpec> MainWindowControls();
 const ControlSpec* FindControlSpec(std::string_view name);
@@ -48,10 +48,7 @@ struct MenuItemSpec {
   int id;           // 0 for a separator
   const char* text;
 };
-inline constexpr int kMenuEditTask = 2001, kMenuTestMusic = 2003, kMenuDeleteTask = 2005;
 std::span<const MenuItemSpec> TaskMenuItems();
-extern const char* const kTestMusicCaption;   // "测试音乐"
-extern const char* const kStopMusicCaption;   // "停止播放"
 
 // The task list's columns: header and width.
 struct ColumnSpec {
@@ -59,10 +56,5 @@ struct ColumnSpec {
   int width;
 };
 std::span<const ColumnSpec> TaskListColumns();
-
-// The open-file dialog of the music import.
-extern const char* const kOpenDialogTitle;
-extern const char* const kOpenDialogFilterName;
-extern const char* const kOpenDialogFilterPattern;
 
 }  // namespace qom

@@ -1,15 +1,15 @@
 // Files and folders on Windows, for GBK paths.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/file_system.h"
 
 namespace qom {
 
-class WindowsFileSystem : public FileSystem {
+class FileSystemWin : public FileSystem {
  public:
   // Only "no such file" and "no such folder" are missing; a file held
   // open without sharing, a denied one or a folder is unreadable.
@@ -24,7 +24,10 @@ bool PathExists(const std::string& path);
 // Makes the folder and every missing folder above it, from the top down.
 bool EnsureDirectory(const std::string& path);
 
-// Names of the files (not folders) in a folder, in the order the system lists them.
-std::vector<std::string> ListFileNames(const std::string& folder);
+// Calls onFile with the name (not the path) of every entry of folder +
+// pattern that is not a folder, in the order the system lists them, until
+// onFile returns false. A missing folder lists nothing.
+void ListFileNames(const std::string& folder, const std::string& pattern,
+                   const std::function<bool(const std::string& name)>& onFile);
 
 }  // namespace qom

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_paths.h"
 #include "common/clock.h"
+#include "common/data_paths.h"
 #include "common/file_system.h"
 #include "common/log_sink.h"
 #include "tasks/checkbox_settings.h"
