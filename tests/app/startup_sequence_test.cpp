@@ -2,73 +2,48 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/call_journal.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/memory_file_system.h"
 #include "tasks/task_file.h"
 
 namespace qom {
 namespace {
 
-class FixedClock : public Clock {
- public:
-  LocalTime Now() const override { return {2018, 5, 9, 8, 5, 3}; }
-  int64_t MonotonicMs() const override { return 0; }
-};
-
-// Every step into one ordered list, log lines included.
-class Recorder : public LogSink {
- public:
-  void AppendLog(const std::string& text) override { steps.push_back("log " + text); }
-  std::vector<std::string> steps;
-};
-
-class RecordingFiles : public MemoryFileSystem {
- public:
-  explicit RecordingFiles(Recorder& recorder) : _recorder(recorder) {}
-  bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override {
-    _recorder.steps.push_back("write " + path);
-    return MemoryFileSystem::ReplaceFileAtomically(path, bytes);
-  }
-  // A file that is there but cannot be read (locked by another program).
-  bool ReadWholeFile(const std::string& path, std::string& bytes) override {
-    if (path == locked) {
-      bytes.clear();
-      return false;
-    }
-    return MemoryFileSystem::ReadWholeFile(path, bytes);
-  }
-  std::string locked;
-
- private:
-  Recorder& _recorder;
-};
+using namespace fakes;
 
 class FakePorts : public StartupPorts {
  public:
-  explicit FakePorts(Recorder& recorder) : _recorder(recorder) {}
-  void FillTimeComboBoxes() override { _recorder.steps.push_back("fill time boxes"); }
+  explicit FakePorts(CallJournal& journal) : _journal(journal) {}
+  void FillTimeComboBoxes() override { _journal.Add(Call("FillTimeComboBoxes")); }
   std::vector<CheckBoxState> CheckBoxes() override { return boxes; }
   void SetCheckBox(const std::string& name, bool checked) override {
-    _recorder.steps.push_back("box " + name + (checked ? " on" : " off"));
+    _journal.Add(Call("SetCheckBox", name, checked));
     for (auto& box : boxes) {
       if (box.name == name) box.checked = checked;
     }
   }
   bool EnsureDirectory(const std::string& path) override {
-    _recorder.steps.push_back("folder " + path);
+    _journal.Add(Call("EnsureDirectory", path));
     return true;
   }
   bool PathExists(const std::string& path) override { return !path.empty() && existing.count(path); }
-  void SyncStartAtBoot() override { _recorder.steps.push_back("sync start at boot"); }
+  void SyncStartAtBoot() override { _journal.Add(Call("SyncStartAtBoot")); }
 
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
   std::set<std::string> existing;
 
  private:
-  Recorder& _recorder;
+  CallJournal& _journal;
 };
+
+std::string Written(const std::string& path) { return Call("ReplaceFileAtomically", path); }
 
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
@@ -79,13 +54,15 @@ TaskRow Task(const char* id, const std::string& music) {
 
 class StartupSequenceTest : public ::testing::Test {
  protected:
-  StartupContext Context() { return {ports, table, files, recorder, clock, paths, state}; }
+  StartupContext Context() { return {ports, table, files, log, clock, paths, state}; }
 
-  Recorder recorder;
-  RecordingFiles files{recorder};
-  FakePorts ports{recorder};
+  // Every step into one ordered list, log lines and file writes included.
+  CallJournal steps;
+  MemoryFileSystem files{steps};
+  FakePorts ports{steps};
+  FakeLog log{steps};
   TaskTable table;
-  FixedClock clock;
+  FakeClock clock{At(2018, 5, 9, 8, 5, 3)};
   DataPaths paths = DataPaths::For("C:\\铃");
   StoreState state;
 };
@@ -98,18 +75,18 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   RunStartupSequence(Context());
 
   const std::vector<std::string> expected = {
-      "log 20180509 080503    启动成功，等待初始化。。\r\n",
-      "folder C:\\铃\\QOMdata",
-      "folder C:\\铃\\QOMdata\\sound",
-      "fill time boxes",
-      "box 选择框开机启动 on",
-      "sync start at boot",
-      "log 20180509 080503    总任务数：3 启用任务数：2\r\n",
-      "log ------任务ID：2  的音乐文件不存在\r\n",
-      "log ------任务ID：3  的音乐文件不存在\r\n",
-      "log 20180509 080503    初始化通过，运行中。。。\r\n",
+      LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
+      Call("FillTimeComboBoxes"),
+      Call("SetCheckBox", "选择框开机启动", true),
+      Call("SyncStartAtBoot"),
+      LogCall("20180509 080503    总任务数：3 启用任务数：2\r\n"),
+      LogCall("------任务ID：2  的音乐文件不存在\r\n"),
+      LogCall("------任务ID：3  的音乐文件不存在\r\n"),
+      LogCall("20180509 080503    初始化通过，运行中。。。\r\n"),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.EnabledFlag(1), -1);  // shows no box, not counted as enabled
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
 }
@@ -119,11 +96,11 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.SetEnabledFlag(0, 1);
   RunShutdownSequence(Context());
   const std::vector<std::string> expected = {
-      "write " + paths.checkBoxFile,
-      "write " + paths.taskFile,
-      "write " + paths.flagFile,
+      Written(paths.checkBoxFile),
+      Written(paths.taskFile),
+      Written(paths.flagFile),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.checkBoxFile], "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n");
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n");
 }
@@ -132,32 +109,33 @@ TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheFlagsAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
   EXPECT_FALSE(SaveTaskTables(Context()));
-  ASSERT_EQ(recorder.steps.size(), 2u);
-  EXPECT_EQ(recorder.steps[0], "write " + paths.taskFile);
-  EXPECT_EQ(recorder.steps[1], "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n");
+  EXPECT_EQ(steps.Entries(), (std::vector<std::string>{
+                                 Written(paths.taskFile),
+                                 LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
+                             }));
 }
 
 TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "C:\\a.mp3")});
-  files.locked = paths.taskFile;
+  files.unreadable = {paths.taskFile};
   ports.existing = {paths.taskFile};
   RunStartupSequence(Context());
   EXPECT_EQ(table.RowCount(), 0);
-  EXPECT_EQ(recorder.steps[4], "log 20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n");
+  ASSERT_GT(steps.Size(), 4u);
+  EXPECT_EQ(steps.Entries()[4], LogCall("20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
 
-  recorder.steps.clear();
+  steps.Clear();
   RunShutdownSequence(Context());
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile({Task("1", "C:\\a.mp3")}));
-  EXPECT_EQ(std::count(recorder.steps.begin(), recorder.steps.end(), "write " + paths.taskFile), 0);
-  EXPECT_EQ(std::count(recorder.steps.begin(), recorder.steps.end(), "write " + paths.flagFile), 0);
-  EXPECT_NE(std::find(recorder.steps.begin(), recorder.steps.end(),
-                      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-            recorder.steps.end());
+  EXPECT_EQ(steps.Count(Written(paths.taskFile)), 0);
+  EXPECT_EQ(steps.Count(Written(paths.flagFile)), 0);
+  EXPECT_NE(steps.IndexOf(LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n")), -1);
 }
 
 TEST_F(StartupSequenceTest, AMissingTaskFileIsAnEmptyTableAndNoReadFailure) {
   RunStartupSequence(Context());
-  EXPECT_EQ(recorder.steps[1], "folder C:\\铃\\QOMdata");
+  ASSERT_GT(steps.Size(), 1u);
+  EXPECT_EQ(steps.Entries()[1], Call("EnsureDirectory", "C:\\铃\\QOMdata"));
   EXPECT_FALSE(state.keepTaskFile);
 }
 

@@ -46,7 +46,7 @@ TEST(ShowTaskMenu, ADismissedMenuDoesNothing) {
   EXPECT_EQ(world.menu.shownAt.size(), 1u);
   EXPECT_EQ(world.table.RowCount(), 1);
   EXPECT_EQ(world.view.tab, kHomePage);
-  EXPECT_TRUE(world.journal.entries.empty());
+  EXPECT_TRUE(world.journal.Entries().empty());
 }
 
 TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
@@ -74,12 +74,12 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     CommandWorld world;
     if (c.musicExists) world.AddLibraryFile("bell.mp3");
     world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "40"}));
-    world.player.state = c.playState;
+    world.player.SetState(c.playState);
     world.menu.caption = c.captionBefore;
 
     world.taskMenu.RunMenuCommand(kMenuTestMusic);
 
-    EXPECT_EQ(world.journal.entries, c.expectedCalls);
+    EXPECT_EQ(world.journal.Entries(), c.expectedCalls);
     EXPECT_EQ(world.menu.caption, c.captionAfter);
   }
 }
@@ -94,7 +94,7 @@ TEST(ToggleTestPlayback, TwoClicksStartAndStopATest) {
   world.taskMenu.ToggleTestPlayback();
 
   EXPECT_EQ(world.menu.caption, kTestMusicCaption);
-  EXPECT_EQ(world.journal.entries, (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
+  EXPECT_EQ(world.journal.Entries(), (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
                                           VolumeCall(kOwnProcessId, 1.0f)}));
 }
 
@@ -141,7 +141,9 @@ TEST(DeleteTask, SavesRightAfterTheRowIsGone) {
   DeleteWorld world;
   world.prompts.answer = MessageBoxAnswer::Yes;
   world.taskMenu.DeleteTask();
-  EXPECT_EQ(world.journal.entries, (Calls{"box 是否删除音乐文件？", "remove " + world.music, "save"}));
+  EXPECT_EQ(world.journal.Entries(),
+            (Calls{BoxCall("是否删除音乐文件？", "注意：", MessageBoxKind::YesNoCancelQuestion),
+                   RemoveCall(world.music), SaveCall()}));
 }
 
 TEST(DeleteTask, RemovesOnlyTheRowWhenTheFileIsNotTheTasksOwnLibraryFile) {

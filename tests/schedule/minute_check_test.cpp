@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "fakes.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_power_control.h"
+#include "support/fake_power_off_setting.h"
+#include "support/fake_session_volume.h"
 
 namespace qom {
 namespace {
@@ -181,19 +186,19 @@ class MinuteCheckTest : public ::testing::TestWithParam<MinuteCase> {};
 
 TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   const MinuteCase& c = GetParam();
-  CallList calls;
-  RecordingPowerOffSetting powerOff(calls);
+  CallJournal calls;
+  FakePowerOffSetting powerOff(calls);
   powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
-  RecordingPowerControl power(calls);
-  RecordingPlayer player(calls);
-  RecordingVolume volume(calls);
-  RecordingLog log(calls);
+  FakePowerControl power(calls);
+  FakePlayer player(calls);
+  FakeSessionVolume volume(calls);
+  FakeLog log(calls);
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
 
   RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
 
-  EXPECT_EQ(calls.Calls(), c.expected);
+  EXPECT_EQ(calls.Entries(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
@@ -202,22 +207,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
 // Each line carries the time at which it was written: the clock here moves
 // on a second at every reading.
 TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
-  CallList calls;
-  RecordingPowerOffSetting powerOff(calls);
-  RecordingPowerControl power(calls);
-  RecordingPlayer player(calls);
-  RecordingVolume volume(calls);
-  RecordingLog log(calls);
+  CallJournal calls;
+  FakePowerOffSetting powerOff(calls);
+  FakePowerControl power(calls);
+  FakePlayer player(calls);
+  FakeSessionVolume volume(calls);
+  FakeLog log(calls);
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
-  clock.SetSecondsPerRead(1);
+  clock.SetMsPerRead(1000);
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
 
   RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid}, 8, 5);
 
   std::vector<std::string> lines;
-  for (const std::string& call : calls.Calls()) {
+  for (const std::string& call : calls.Entries()) {
     if (call.rfind("AppendLog(", 0) == 0) lines.push_back(call);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{

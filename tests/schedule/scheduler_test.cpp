@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "fakes.h"
 #include "schedule/steady_second_waiter.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_power_control.h"
+#include "support/fake_power_off_setting.h"
+#include "support/fake_session_volume.h"
 
 namespace qom {
 namespace {
@@ -57,18 +62,14 @@ class SteppedWaiter : public SecondWaiter {
   bool _stopped = false;
 };
 
-class ThrowingPlayer : public MusicPlayer {
+// A player whose every start fails after it was asked for.
+class ThrowingPlayer : public FakePlayer {
  public:
-  explicit ThrowingPlayer(CallList& calls) : _calls(calls) {}
+  using FakePlayer::FakePlayer;
   void PlayMusic(int32_t loopCount, const std::string& path) override {
-    _calls.Add(PlayCall(loopCount, path));
+    FakePlayer::PlayMusic(loopCount, path);
     throw std::runtime_error("player failed");
   }
-  void PauseMusic() override {}
-  int32_t GetPlayState() override { return 0; }
-
- private:
-  CallList& _calls;
 };
 
 TaskRow StartsAt(std::string start, std::string id) {
@@ -106,12 +107,12 @@ class SchedulerTest : public ::testing::Test {
     };
   }
 
-  CallList calls;
-  RecordingPowerOffSetting powerOff{calls};
-  RecordingPowerControl power{calls};
-  RecordingPlayer player{calls};
-  RecordingVolume volume{calls};
-  RecordingLog log{calls};
+  CallJournal calls;
+  FakePowerOffSetting powerOff{calls};
+  FakePowerControl power{calls};
+  FakePlayer player{calls};
+  FakeSessionVolume volume{calls};
+  FakeLog log{calls};
   FakeClock clock;
   SteppedWaiter waiter;
   TaskRows tasks;
@@ -132,7 +133,7 @@ TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
   EXPECT_EQ(snapshots, 2);
   scheduler.Stop();
 
-  EXPECT_EQ(calls.Calls(),
+  EXPECT_EQ(calls.Entries(),
             (std::vector<std::string>{"thread start", "Enabled()", "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       LogCall("20240305 080500    任务开始播放，任务ID：1\r\n"),
@@ -149,7 +150,7 @@ TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
   WakeAt(12, 0, 31, 1000);  // the clock was set forward two hours
   scheduler.Stop();
 
-  EXPECT_EQ(calls.Calls(),
+  EXPECT_EQ(calls.Entries(),
             (std::vector<std::string>{LogCall("20240305 120031    时间跳变，跳过119分钟未检查\r\n"),
                                       "Enabled()", VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"),
@@ -174,7 +175,7 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
   scheduler.Stop();
 
   EXPECT_EQ(snapshots, 3);
-  EXPECT_EQ(calls.Calls(),
+  EXPECT_EQ(calls.Entries(),
             (std::vector<std::string>{"thread start", "Enabled()", VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"), "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
@@ -207,7 +208,7 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     Scheduler running(Parts(player));
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
-  EXPECT_EQ(calls.Calls().back(), "thread end");
+  EXPECT_EQ(calls.Entries().back(), "thread end");
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {

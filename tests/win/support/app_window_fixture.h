@@ -225,7 +225,7 @@ class AppWindowTest : public ::testing::Test {
   std::string run;
   DataPaths paths;
   WindowsClock clock;
-  FakeServices services;
+  fakes::FakeServices services;
   std::unique_ptr<App> app;
 };
 
