@@ -7,7 +7,7 @@ set(QOM_WIN_SOURCES ${QOM_ALL_SOURCES})
 list(FILTER QOM_WIN_SOURCES INCLUDE REGEX "_win\\.cpp$")
 list(FILTER QOM_WIN_SOURCES EXCLUDE REGEX "/winmain_win\\.cpp$")
 
-set(QOM_TEST_AREAS common tasks schedule audio commands app)
+set(QOM_TEST_AREAS common tasks schedule audio commands app support)
 set(QOM_FIXTURES ${CMAKE_SOURCE_DIR}/tests/audio/fixtures)
 
 # GBK literals: the compiler turns the UTF-8 source texts into code page 936.
