@@ -1,5 +1,6 @@
 // Fakes of the window's ports: the Add tab, the prompts, the Open dialog,
-// the task menu and the message pump.
+// the task menu and the message pump. The calls whose order matters (the
+// tab switch, beeps, message boxes, pumping) go into the shared journal.
 #pragma once
 
 #include <array>
