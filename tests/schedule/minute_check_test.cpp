@@ -182,23 +182,32 @@ const MinuteCase kCases[] = {
     {"EmptyTable", {}, 8, 5, {kPowerOffRead}},
 };
 
+// The fakes of one minute check, all recording into one journal; the clock
+// reads 2024-03-05 08:05:00.
+struct MinuteWorld {
+  MinuteCheckContext Context(const TaskRows& tasks) {
+    return {tasks, powerOff, power, player, volume, log, clock, kOwnPid};
+  }
+
+  CallJournal calls;
+  FakePowerOffSetting powerOff{calls};
+  FakePowerControl power{calls};
+  FakePlayer player{calls};
+  FakeSessionVolume volume{calls};
+  FakeLog log{calls};
+  FakeClock clock{At(2024, 3, 5, 8, 5, 0)};
+};
+
 class MinuteCheckTest : public ::testing::TestWithParam<MinuteCase> {};
 
 TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   const MinuteCase& c = GetParam();
-  CallJournal calls;
-  FakePowerOffSetting powerOff(calls);
-  powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
-  FakePowerControl power(calls);
-  FakePlayer player(calls);
-  FakeSessionVolume volume(calls);
-  FakeLog log(calls);
-  FakeClock clock;
-  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+  MinuteWorld world;
+  world.powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
 
-  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
+  RunMinuteCheck(world.Context(c.tasks), c.hour, c.minute);
 
-  EXPECT_EQ(calls.Entries(), c.expected);
+  EXPECT_EQ(world.calls.Entries(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
@@ -207,29 +216,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
 // Each line carries the time at which it was written: the clock here moves
 // on a second at every reading.
 TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
-  CallJournal calls;
-  FakePowerOffSetting powerOff(calls);
-  FakePowerControl power(calls);
-  FakePlayer player(calls);
-  FakeSessionVolume volume(calls);
-  FakeLog log(calls);
-  FakeClock clock;
-  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
-  clock.SetMsPerRead(1000);
+  MinuteWorld world;
+  world.clock.SetMsPerRead(1000);
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
 
-  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid}, 8, 5);
+  RunMinuteCheck(world.Context(tasks), 8, 5);
 
-  std::vector<std::string> lines;
-  for (const std::string& call : calls.Entries()) {
-    if (call.rfind("AppendLog(", 0) == 0) lines.push_back(call);
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       LogCall("20240305 080500    任务停止播放，任务ID：1\r\n"),
-                       LogCall("20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n"),
-                       LogCall("20240305 080502    任务开始播放，任务ID：3\r\n"),
-                   }));
+  EXPECT_EQ(world.log.Lines(), (std::vector<std::string>{
+                                   "20240305 080500    任务停止播放，任务ID：1\r\n",
+                                   "20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n",
+                                   "20240305 080502    任务开始播放，任务ID：3\r\n",
+                               }));
 }
 
 }  // namespace
