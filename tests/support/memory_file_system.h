@@ -3,6 +3,7 @@
 // cannot be read (locked by another program). Given a journal, it records
 // each replacement by its path ("ReplaceFileAtomically(path)"; the bytes
 // stay in files), so a test sees when a file was written among other calls.
+// One thread at a time, like the code under test that reads and saves files.
 #pragma once
 
 #include <map>
