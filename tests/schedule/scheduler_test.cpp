@@ -26,6 +26,8 @@ namespace {
 using namespace fakes;
 
 constexpr uint32_t kOwnPid = 77;
+// The scheduler thread's own hooks, in the journal beside the fakes' calls.
+const std::string kThreadStart = Call("onThreadStart"), kThreadEnd = Call("onThreadEnd");
 
 // Lets the scheduler thread through one wake-up per Step() and returns once
 // that wake-up has been dealt with (the thread is waiting again).
@@ -102,8 +104,8 @@ class SchedulerTest : public ::testing::Test {
         .clock = clock,
         .waiter = waiter,
         .ownProcessId = kOwnPid,
-        .onThreadStart = [this] { calls.Add("thread start"); },
-        .onThreadEnd = [this] { calls.Add("thread end"); },
+        .onThreadStart = [this] { calls.Add(kThreadStart); },
+        .onThreadEnd = [this] { calls.Add(kThreadEnd); },
     };
   }
 
@@ -134,10 +136,10 @@ TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
   scheduler.Stop();
 
   EXPECT_EQ(calls.Entries(),
-            (std::vector<std::string>{"thread start", "Enabled()", "Enabled()",
+            (std::vector<std::string>{kThreadStart, "Enabled()", "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       LogCall("20240305 080500    任务开始播放，任务ID：1\r\n"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
@@ -155,7 +157,7 @@ TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
                                       "Enabled()", VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"),
                                       LogCall("20240305 120031    任务开始播放，任务ID：9\r\n"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 // A failure in one minute loses that minute only; it is not retried, and the
@@ -176,10 +178,10 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
 
   EXPECT_EQ(snapshots, 3);
   EXPECT_EQ(calls.Entries(),
-            (std::vector<std::string>{"thread start", "Enabled()", VolumeCall(kOwnPid, 1.0f),
+            (std::vector<std::string>{kThreadStart, "Enabled()", VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"), "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 TEST_F(SchedulerTest, StopEndsAWaitingThreadAndRunsTheEndHookOnIt) {
@@ -208,7 +210,7 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     Scheduler running(Parts(player));
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
-  EXPECT_EQ(calls.Entries().back(), "thread end");
+  EXPECT_EQ(calls.Entries().back(), kThreadEnd);
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {
