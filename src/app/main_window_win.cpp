@@ -3,6 +3,11 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <utility>
+
+#include "app/app_resources.h"
+#include "app/dpi_scale.h"
+#include "app/dpi_win.h"
 #include "app/window_design.h"
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
@@ -15,7 +20,7 @@ const wchar_t kMainWindowClass[] = L"QomMainWindow";
 namespace {
 
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr int kTabItemLength = 72;  // along the left edge
+constexpr int kTabItemLength = 72;  // along the left edge, at 96 DPI
 constexpr int kTabItemThickness = 24;
 
 // Typed characters other than digits and '-' are dropped; control
@@ -29,18 +34,24 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-// The right button reaches the handler before the list moves its selection,
-// so the menu shows for the row that was selected before the press. With no
-// row selected there is no menu, and the list takes the press and selects
-// the row under the pointer for the next one; after a menu the press is
-// spent (the menu took its release), so the list does not see it.
+// A right-button press on a row selects that row first and then shows the
+// menu for it; a press below the rows shows nothing and clears nothing. The
+// press is not handed on to the list: after a menu, Wine's list kept the
+// mouse captured for a release that the menu had taken.
 LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) noexcept {
   if (message == WM_RBUTTONDOWN) {
-    const bool rowSelected = ListView_GetNextItem(list, -1, LVNI_SELECTED) >= 0;
+    LVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const int row = ListView_SubItemHitTest(list, &hit);
+    if (row < 0) return 0;
+    SetFocus(list);
+    // The list reports both changes, so the table follows as after a click.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
     if (events) events->OnTaskMenuRequested();
-    if (rowSelected) return 0;
+    return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }
@@ -81,18 +92,6 @@ ControlClass ClassFor(const ControlSpec& spec) {
   return {WC_STATICW, 0, 0};
 }
 
-POINT OriginOf(const ControlSpec& spec) {
-  const ControlSpec* tab = MainWindowControls().data();
-  if (spec.kind == ControlKind::Tab) return {0, 0};
-  POINT origin{tab->x, tab->y};
-  if (spec.parent[0] != '\0') {
-    const ControlSpec* group = FindControlSpec(spec.parent);
-    origin.x += group->x;
-    origin.y += group->y;
-  }
-  return origin;
-}
-
 }  // namespace
 
 MainWindow::~MainWindow() {
@@ -107,21 +106,32 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &MainWindow::WindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(QOM_APP_ICON));
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  // Centred on the work area; the outer size is the designed one.
+  // Centred on the work area; the outer size is the designed one, scaled
+  // to the screen's DPI.
+  const int dpi = SystemDpi();
+  const int width = ScaleForDpi(kMainWindowWidth, dpi);
+  const int height = ScaleForDpi(kMainWindowHeight, dpi);
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int x = work.left + (work.right - work.left - kMainWindowWidth) / 2;
-  const int y = work.top + (work.bottom - work.top - kMainWindowHeight) / 2;
+  const int x = work.left + (work.right - work.left - width) / 2;
+  const int y = work.top + (work.bottom - work.top - height) / 2;
   const std::wstring title = WidenGbk(kMainWindowTitle);
-  _window = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y,
-                            kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
+  _window = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y, width,
+                            height, nullptr, nullptr, instance, this);
   if (!_window) return false;
+  if (_dpi != dpi) {
+    // Centred on a screen of another scale than the system's.
+    const int ownWidth = ScaleForDpi(kMainWindowWidth, _dpi);
+    const int ownHeight = ScaleForDpi(kMainWindowHeight, _dpi);
+    SetWindowPos(_window, nullptr, x + (width - ownWidth) / 2, y + (height - ownHeight) / 2, ownWidth, ownHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   ShowWindow(_window, show);
   UpdateWindow(_window);
   _events->OnMainWindowCreated();
@@ -134,6 +144,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->_window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    EnableCaptionScaling(window);
   } else {
     self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   }
@@ -166,6 +177,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_DPICHANGED:
+      // The window moved to a screen of another scale, or the scale changed.
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
       _pageBrush.Reset();
@@ -207,25 +222,30 @@ void MainWindow::RunShutdownOnce() {
   _events->OnMainWindowDestroying();
 }
 
-void MainWindow::CreateControls() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  LOGFONTW uiFont = metrics.lfMessageFont;
+// The window's font and the tabs' font, at the window's DPI.
+void MainWindow::CreateFonts() {
+  LOGFONTW uiFont = MessageFontForDpi(_dpi);
   uiFont.lfCharSet = GB2312_CHARSET;
   uiFont.lfFaceName[0] = L'\0';
   _font.Reset(CreateFontIndirectW(&uiFont));
+  LOGFONTW tabFont = uiFont;
+  _tabFont.Reset(CreateFontIndirectW(&tabFont));
+}
+
+void MainWindow::CreateControls() {
+  _dpi = DpiOfWindow(_window);
+  CreateFonts();
   _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
 
   for (const ControlSpec& spec : MainWindowControls()) {
     const ControlClass kind = ClassFor(spec);
-    const POINT origin = OriginOf(spec);
+    const ControlPlace place = PlaceAtDpi(spec, _dpi);
     const std::wstring text = WidenGbk(spec.text);
     DWORD style = WS_CHILD | kind.style;
     if (spec.page <= 0 && !(spec.options & kHidden)) style |= WS_VISIBLE;
-    HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, origin.x + spec.x,
-                                   origin.y + spec.y, spec.width, spec.height, _window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), _instance, nullptr);
+    HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, place.x, place.y, place.width,
+                                   place.height, _window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                   _instance, nullptr);
     _controls.push_back(control);
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
@@ -247,9 +267,8 @@ void MainWindow::CreateControls() {
   // Classic drawing for the tab body, so the owner-drawn vertical tabs read
   // the same with and without visual styles.
   SetWindowTheme(tab, L"", L"");
-  LOGFONTW tabFont = uiFont;
-  _tabFont.Reset(CreateFontIndirectW(&tabFont));
-  SendMessageW(tab, TCM_SETITEMSIZE, 0, MAKELPARAM(kTabItemLength, kTabItemThickness));
+  SendMessageW(tab, TCM_SETITEMSIZE, 0,
+               MAKELPARAM(ScaleForDpi(kTabItemLength, _dpi), ScaleForDpi(kTabItemThickness, _dpi)));
   for (int page = 0; page < kTabPageCount; ++page) {
     std::wstring title = WidenGbk(kTabTitles[page]);
     TCITEMW item{};
@@ -259,6 +278,36 @@ void MainWindow::CreateControls() {
   }
   // The tab control lies below every page control.
   SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// Every control to its place and font at the current DPI.
+void MainWindow::LayOutControls() {
+  const auto specs = MainWindowControls();
+  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
+    if (!_controls[i]) continue;
+    const ControlPlace place = PlaceAtDpi(specs[i], _dpi);
+    SetWindowPos(_controls[i], nullptr, place.x, place.y, place.width, place.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(_controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+  }
+  SendMessageW(_controls.front(), TCM_SETITEMSIZE, 0,
+               MAKELPARAM(ScaleForDpi(kTabItemLength, _dpi), ScaleForDpi(kTabItemThickness, _dpi)));
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  _dpi = dpi;
+  // The old fonts stay alive until every control holds the new one.
+  GdiOwner<HFONT> oldFont(std::move(_font));
+  GdiOwner<HFONT> oldTabFont(std::move(_tabFont));
+  CreateFonts();
+  // Windows suggests the rectangle that keeps the window where it was.
+  SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutControls();
+  if (_dpiChanged) _dpiChanged(_dpi);
+  _pageBrush.Reset();
+  InvalidateRect(_window, nullptr, TRUE);
 }
 
 void MainWindow::CreateTaskMenu() {

@@ -53,12 +53,19 @@ class MainWindow {
   void AttachLog(ActivityLog* log) { _log = log; }
   // The task list's notifications go to its view.
   void SetTaskListNotifyHandler(std::function<LRESULT(const NMHDR&)> handler) { _listNotify = std::move(handler); }
+  // The DPI the window is laid out for, and who hears when it changes (the
+  // task list's font and columns).
+  int Dpi() const { return _dpi; }
+  void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void CreateControls();
+  void CreateFonts();
+  void LayOutControls();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void CreateTaskMenu();
   void ShowPage(int page);
   void OnCommand(int id, int code, HWND control);
@@ -82,6 +89,8 @@ class MainWindow {
   bool _destroyed = false;
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
+  std::function<void(int)> _dpiChanged;
+  int _dpi = 96;
 };
 
 }  // namespace qom

@@ -17,8 +17,10 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// Windows compares file names without regard to letter case, so the lock
-// name does too. FNV-1a keeps it short and free of backslashes.
+// Only for a folder where no lock file can be made (a read-only medium):
+// then copies started by the same path text at least meet here. Windows
+// compares file names without regard to letter case, so the name does too.
+// FNV-1a keeps it short and free of backslashes.
 std::wstring LockName(const std::wstring& exePath) {
   uint64_t hash = 1469598103934665603ull;
   for (wchar_t c : Lower(FolderOf(exePath))) {
@@ -40,8 +42,36 @@ std::wstring ProcessImage(DWORD processId) {
   return ok ? std::wstring(path, size) : std::wstring();
 }
 
+// What names a folder whatever the path to it: its volume and file index.
+struct FolderIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool known = false;
+  bool operator==(const FolderIdentity& other) const {
+    return known && other.known && volume == other.volume && indexHigh == other.indexHigh &&
+           indexLow == other.indexLow;
+  }
+};
+
+FolderIdentity IdentityOf(const std::wstring& folder) {
+  FolderIdentity identity;
+  if (folder.empty()) return identity;
+  // Backup semantics open a folder; no access right is needed for its identity.
+  HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return identity;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info)) {
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
+  }
+  CloseHandle(handle);
+  return identity;
+}
+
 struct Search {
-  std::wstring folder;
+  std::wstring folder;  // lower case
+  FolderIdentity identity;
   HWND found = nullptr;
 };
 
@@ -53,24 +83,39 @@ BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   if (processId == GetCurrentProcessId()) return TRUE;
-  if (Lower(FolderOf(ProcessImage(processId))) != search->folder) return TRUE;
+  // The running copy may have been started by another path to the folder.
+  const std::wstring folder = FolderOf(ProcessImage(processId));
+  if (Lower(folder) != search->folder && !(IdentityOf(folder) == search->identity)) return TRUE;
   search->found = window;
   return FALSE;
 }
 
 }  // namespace
 
+// The lock file is held open without sharing for the whole run, so the
+// file system itself refuses a second copy; it is the one file a second
+// start may create (with QOMdata, which the start-up makes anyway).
 SingleInstance::SingleInstance(const std::wstring& exePath) : _exePath(exePath) {
+  const std::wstring dataFolder = FolderOf(exePath) + L"\\QOMdata";
+  CreateDirectoryW(dataFolder.c_str(), nullptr);  // already there, or the lock below tells
+  _lock = CreateFileW((dataFolder + L"\\qom.lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (_lock != INVALID_HANDLE_VALUE) return;
+  if (GetLastError() == ERROR_SHARING_VIOLATION) {
+    _first = false;
+    return;
+  }
   _mutex = CreateMutexW(nullptr, FALSE, LockName(exePath).c_str());
   _first = !(_mutex && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 SingleInstance::~SingleInstance() {
+  if (_lock != INVALID_HANDLE_VALUE) CloseHandle(_lock);
   if (_mutex) CloseHandle(_mutex);
 }
 
 void SingleInstance::ActivateRunningWindow() const {
-  Search search{Lower(FolderOf(_exePath))};
+  Search search{Lower(FolderOf(_exePath)), IdentityOf(FolderOf(_exePath))};
   for (int attempt = 0; attempt < 40 && !search.found; ++attempt) {
     EnumWindows(FindRunningWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found) Sleep(50);

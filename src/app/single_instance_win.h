@@ -1,5 +1,5 @@
 // One running copy per program folder: a second start brings the running
-// window to the front and ends before it touches any file.
+// window to the front and ends before it touches any data file.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,9 @@ namespace qom {
 
 class SingleInstance {
  public:
-  // exePath: this executable's full path; the lock is named after its folder.
+  // exePath: this executable's full path. The lock is a file in the
+  // folder's QOMdata, so every path that reaches the folder (a link, a
+  // junction, subst, a mapped drive, a UNC or 8.3 name) meets the same lock.
   explicit SingleInstance(const std::wstring& exePath);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
@@ -22,6 +24,7 @@ class SingleInstance {
 
  private:
   std::wstring _exePath;
+  HANDLE _lock = INVALID_HANDLE_VALUE;
   HANDLE _mutex = nullptr;
   bool _first = true;
 };

@@ -1,5 +1,7 @@
 #include "app/task_list_view_win.h"
 
+#include "app/dpi_scale.h"
+#include "app/dpi_win.h"
 #include "app/window_design.h"
 #include "common/gbk_win.h"
 
@@ -32,12 +34,6 @@ void TaskListView::Configure() {
   ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   // The boxes come from the model, like the texts.
   ListView_SetCallbackMask(_list, LVIS_STATEIMAGEMASK);
-  LOGFONTW font{};
-  font.lfHeight = -16;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = GB2312_CHARSET;
-  _font = CreateFontIndirectW(&font);
-  if (_font) SendMessageW(_list, WM_SETFONT, reinterpret_cast<WPARAM>(_font), FALSE);
   ListView_SetTextColor(_list, RGB(0, 0, 0));
   ListView_SetTextBkColor(_list, RGB(255, 255, 255));
   ListView_SetBkColor(_list, RGB(255, 255, 255));
@@ -48,13 +44,31 @@ void TaskListView::Configure() {
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;
-    column.cx = spec.width;
+    column.cx = spec.width;  // set for the DPI below
     column.pszText = header.data();
     column.iSubItem = index;
     SendMessageW(_list, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
     ++index;
   }
+  ApplyDpi(DpiOfWindow(_list));
   ShowCount();
+}
+
+void TaskListView::ApplyDpi(int dpi) {
+  // The design's 16 pixels are at 96 DPI.
+  LOGFONTW font{};
+  font.lfHeight = -ScaleForDpi(16, dpi);
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = GB2312_CHARSET;
+  HFONT old = _font;
+  _font = CreateFontIndirectW(&font);
+  if (_font) SendMessageW(_list, WM_SETFONT, reinterpret_cast<WPARAM>(_font), TRUE);
+  if (old) DeleteObject(old);
+  int index = 0;
+  for (const ColumnSpec& spec : TaskListColumns()) {
+    ListView_SetColumnWidth(_list, index, ScaleForDpi(spec.width, dpi));
+    ++index;
+  }
 }
 
 LRESULT TaskListView::OnNotify(const NMHDR& header) {

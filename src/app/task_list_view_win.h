@@ -23,6 +23,8 @@ class TaskListView : public TaskTableObserver {
 
   // Sets up columns, check boxes, grid lines and the font.
   void Configure();
+  // The font and the column widths for a new DPI of the window.
+  void ApplyDpi(int dpi);
   // Called with the row whose box the user ticked or cleared.
   void SetFlagChangedByUser(std::function<void(int32_t)> handler) { _flagChanged = std::move(handler); }
   // The list's notifications, from the window procedure; the result for

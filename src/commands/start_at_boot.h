@@ -18,8 +18,14 @@ class StartupRegistration {
   virtual bool TaskExists() = 0;
   virtual bool CreateTask(const std::string& xml) = 0;  // xml: GBK text
   virtual bool DeleteTask() = 0;                        // true when no task is left
-  virtual void DeleteLegacyRunValue() = 0;
+  // Deletes the old Run value only where it starts exePath (GBK).
+  virtual void DeleteLegacyRunValue(std::string_view exePath) = 0;
 };
+
+// Whether a Run value's command line starts exePath: the program path of
+// the line, unquoted and without its arguments, names the same file, letter
+// case aside. Both texts are GBK.
+bool RunValueNamesExecutable(std::string_view commandLine, std::string_view exePath);
 
 // Clear box: delete the task. Ticked: create it when it is missing; an
 // existing task is kept as it is.

@@ -64,6 +64,33 @@ ComPtr<ITaskFolder> OpenRootFolder() {
   return folder;  // the folder keeps what it needs of the service alive
 }
 
+// The text of a string value, environment references expanded; nothing
+// for a missing value or one of another type.
+std::wstring ReadCommandLine(HKEY key, const std::wstring& valueName) {
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return {};
+  }
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+      ERROR_SUCCESS) {
+    return {};
+  }
+  text.resize(size / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();  // stored with or without its end mark
+  if (type != REG_EXPAND_SZ) return text;
+  const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (needed == 0) return text;
+  std::wstring expanded(needed, L'\0');
+  const DWORD written = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), needed);
+  if (written == 0 || written > needed) return text;
+  expanded.resize(written - 1);
+  return expanded;
+}
+
 }  // namespace
 
 bool TaskSchedulerRegistration::TaskExists() {
@@ -97,16 +124,18 @@ bool TaskSchedulerRegistration::DeleteTask() {
 }
 
 // Earlier versions ran as 32-bit or 64-bit programs, which see different
-// Run keys on 64-bit Windows: the value goes from both views (32-bit
-// Windows ignores the view flags). A missing key or value is fine.
-void TaskSchedulerRegistration::DeleteLegacyRunValue() {
+// Run keys on 64-bit Windows: both views are looked at (32-bit Windows
+// ignores the view flags). A missing key or value is fine.
+void TaskSchedulerRegistration::DeleteLegacyRunValue(std::string_view exePath) {
   const std::wstring valueName = WidenGbk(kStartupTaskName);
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     RegistryKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_SET_VALUE | view, key.Put()) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | view, key.Put()) !=
         ERROR_SUCCESS) {
       continue;
     }
+    const std::wstring commandLine = ReadCommandLine(key.Get(), valueName);
+    if (commandLine.empty() || !RunValueNamesExecutable(NarrowToGbk(commandLine), exePath)) continue;
     RegDeleteValueW(key.Get(), valueName.c_str());
   }
 }

@@ -10,7 +10,7 @@ class TaskSchedulerRegistration final : public StartupRegistration {
   bool TaskExists() override;
   bool CreateTask(const std::string& xml) override;
   bool DeleteTask() override;
-  void DeleteLegacyRunValue() override;
+  void DeleteLegacyRunValue(std::string_view exePath) override;
 };
 
 }  // namespace qom

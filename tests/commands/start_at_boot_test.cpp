@@ -15,7 +15,7 @@ using fakes::Call;
 using fakes::CallJournal;
 
 // Keeps the task as a flag and records every call in order (the XML of a
-// created task is kept aside, in createdXml).
+// created task and the program whose old Run value goes are kept aside).
 class FakeRegistration final : public StartupRegistration {
  public:
   explicit FakeRegistration(bool taskExists) : taskExists(taskExists) {}
@@ -35,7 +35,10 @@ class FakeRegistration final : public StartupRegistration {
     taskExists = false;
     return true;
   }
-  void DeleteLegacyRunValue() override { calls.Add(kDeleteLegacy); }
+  void DeleteLegacyRunValue(std::string_view exePath) override {
+    calls.Add(kDeleteLegacy);
+    legacyValueOf = exePath;
+  }
 
   inline static const std::string kExists = Call("TaskExists"), kCreate = Call("CreateTask"),
                                    kDelete = Call("DeleteTask"), kDeleteLegacy = Call("DeleteLegacyRunValue");
@@ -43,6 +46,7 @@ class FakeRegistration final : public StartupRegistration {
   bool taskExists;
   CallJournal calls;
   std::string createdXml;
+  std::string legacyValueOf;
 };
 
 constexpr char kExe[] = "C:\\Program Files\\定时 & 广播\\qom.exe";
@@ -69,6 +73,7 @@ TEST(SyncStartAtBoot, FollowsTheBoxAndLeavesAnExistingTaskAlone) {
     SyncStartAtBoot(c.boxTicked, registration, kExe, kRunDirectory);
     EXPECT_EQ(registration.calls.Entries(), c.expectedCalls);
     EXPECT_EQ(registration.taskExists, c.taskAfter);
+    EXPECT_EQ(registration.legacyValueOf, kExe) << "only this copy's old value may go";
   }
 }
 
@@ -102,6 +107,60 @@ TEST(SyncStartAtBoot, PathThatXmlCannotCarryRegistersNothing) {
   EXPECT_EQ(registration.calls.Entries(),
             (std::vector<std::string>{FakeRegistration::kDeleteLegacy, FakeRegistration::kExists}));
   EXPECT_FALSE(registration.taskExists);
+}
+
+TEST(RunValueNamesExecutable, MatchesThisExecutableOnlyWhateverTheQuotesArgumentsAndCase) {
+  const struct {
+    const char* value;
+    bool namesIt;
+  } cases[] = {
+      {"C:\\Program Files\\定时 & 广播\\qom.exe", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\" /boot", true},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"\t/boot", true},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe /boot", true},
+      {"  c:\\program files\\定时 & 广播\\QOM.EXE  ", true},
+      {"\"C:\\PROGRAM FILES\\定时 & 广播\\Qom.Exe\"", true},
+      // another copy of the program, or something else altogether
+      {"D:\\广播\\qom.exe", false},
+      {"\"D:\\广播\\qom.exe\" /boot", false},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe.bak", false},
+      {"C:\\Program Files\\定时 & 广播\\qom.exe2 /boot", false},
+      {"C:\\Program Files\\定时 & 广播\\qom", false},
+      {"C:\\Program Files\\定时 & 广播", false},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe", false},
+      {"\"C:\\Program Files\\定时 & 广播\\qom.exe\"x", false},
+      {"\"\" C:\\Program Files\\定时 & 广播\\qom.exe", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RunValueNamesExecutable(c.value, kExe), c.namesIt);
+  }
+}
+
+TEST(RunValueNamesExecutable, FoldsLettersButNeverTheTrailBytesOfOtherCharacters) {
+  const struct {
+    const char* value;
+    const char* exe;
+    bool namesIt;
+  } cases[] = {
+      // two-byte letters in either case name the same file
+      {"C:\\ＡＢＣ\\qom.exe", "C:\\ａｂｃ\\qom.exe", true},
+      {"C:\\ΑΩ\\qom.exe", "C:\\αω\\qom.exe", true},
+      {"C:\\АЯ\\qom.exe", "C:\\ая\\qom.exe", true},
+      {"C:\\Ⅰ\\qom.exe", "C:\\ⅰ\\qom.exe", true},
+      // two different characters whose trail bytes are the codes of "a" and "A"
+      {"C:\\\x81\x61\\qom.exe", "C:\\\x81\x41\\qom.exe", false},
+      {"C:\\\x81\x61\\qom.exe", "C:\\\x81\x61\\qom.exe", true},
+      // an empty path names nothing
+      {"qom.exe", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(RunValueNamesExecutable(c.value, c.exe), c.namesIt);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/dpi_scale.h"
 #include "app/win_text_win.h"
 #include "app/window_design.h"
 #include "common/gbk_literals.h"
@@ -317,13 +319,28 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
   }
 }
 
-TEST_F(MainWindowTest, RightButtonAndDoubleClickOnTheListAskForTheMenu) {
+// A right-button press on a row selects it and asks for the menu; one below
+// the rows does neither.
+TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
   HWND list = Get("超级列表框1");
-  // The list waits for the release once it has the press: it is queued first.
-  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  // Two rows of one column: the task table's view is not part of this test.
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ListView_SetItemCountEx(list, 2, LVSICF_NOSCROLL);
+  RECT row{};
+  ListView_GetItemRect(list, 1, &row, LVIR_BOUNDS);
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, row.bottom + 40));
+  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, row.bottom + 40));
+  Pump();
+  EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 0);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), -1);
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, (row.top + row.bottom) / 2));
+  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, (row.top + row.bottom) / 2));
   Pump();
   EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
   SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));
   Pump();
   EXPECT_GE(calls.Count(Call("OnTaskMenuRequested")), 2);
@@ -380,6 +397,47 @@ TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get("选择框开机启动"));
+}
+
+TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
+  // What Windows sends when the window is moved to a screen at 125 % (the
+  // window at 150 % would not fit the test's desktop).
+  int heardDpi = 0;
+  window.SetDpiChangedHandler([&heardDpi](int dpi) { heardDpi = dpi; });
+  RECT suggested{10, 20, 10 + ScaleForDpi(kMainWindowWidth, 120), 20 + ScaleForDpi(kMainWindowHeight, 120)};
+  SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  EXPECT_EQ(heardDpi, 120);
+  EXPECT_EQ(window.Dpi(), 120);
+  RECT outer{};
+  GetWindowRect(window.Handle(), &outer);
+  EXPECT_EQ(outer.left, suggested.left);
+  EXPECT_EQ(outer.top, suggested.top);
+  EXPECT_EQ(outer.right, suggested.right);
+  EXPECT_EQ(outer.bottom, suggested.bottom);
+  HWND tab = Get("选择夹1");
+  for (const ExpectedControl& expected : kExpected) {
+    SCOPED_TRACE(expected.name);
+    HWND control = Get(expected.name);
+    HWND reference = expected.parent[0] ? window.Control(expected.parent) : tab;
+    const RECT rect = test::RectIn(control, reference);
+    EXPECT_EQ(rect.left, ScaleForDpi(expected.x, 120));
+    EXPECT_EQ(rect.top, ScaleForDpi(expected.y, 120));
+    EXPECT_EQ(rect.right - rect.left, ScaleForDpi(expected.width, 120));
+    if (expected.height >= 0) {
+      EXPECT_EQ(rect.bottom - rect.top, ScaleForDpi(expected.height, 120));
+    }
+  }
+  // The controls' font grew with the scale.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Get("透明标签2"), WM_GETFONT, 0, 0));
+  LOGFONTW logFont{};
+  ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
+  LOGFONTW designFont = {};
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  designFont = metrics.lfMessageFont;
+  EXPECT_NEAR(std::abs(logFont.lfHeight), std::abs(MulDiv(designFont.lfHeight, 120, 96)), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The shipped qom.exe as a separate process: its window, its end, and a
-// second start from the same folder.
+// second start from the same folder, also by another path to it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +35,22 @@ size_t DistinctColours(HWND window) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return colours.size();
+}
+
+// The same folder by a second path: Wine's drive C: is a symbolic link to
+// the prefix's drive_c, so drive Z: ("/") reaches it by its Linux path.
+// Empty when this is not Wine.
+std::wstring PathThroughDriveZ(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  char* name = unixName(path.c_str());
+  if (!name) return {};
+  std::wstring result = L"Z:";
+  for (const char* c = name; *c; ++c) result.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
 }
 
 TEST(QomExe, OpensItsCentredWindowAndEndsWhenItIsClosed) {
@@ -96,6 +112,39 @@ TEST(QomExe, ASecondStartFromTheSameFolderEndsAtOnceAndTouchesNothing) {
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(first.WaitForExit(15000));
+}
+
+TEST(QomExe, ASecondStartThroughAnotherPathToTheFolderDoesNotRun) {
+  test::InstalledCopy copy;
+  ASSERT_TRUE(copy.Copied());
+  const std::wstring otherPath = PathThroughDriveZ(copy.Exe());
+  ASSERT_FALSE(otherPath.empty());
+  ASSERT_NE(lstrcmpiW(otherPath.c_str(), copy.Exe().c_str()), 0);
+  ASSERT_TRUE(FileExists(otherPath));
+
+  test::Process first;
+  ASSERT_TRUE(first.Start(copy.Exe()));
+  HWND window = first.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_MINIMIZE);
+  test::Process second;
+  ASSERT_TRUE(second.Start(otherPath));
+  DWORD exitCode = 1;
+  ASSERT_TRUE(second.WaitForExit(15000, &exitCode)) << "a second copy runs on the same folder";
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(FileExists(copy.Folder() + L"\\QOMdata\\qomin2.ebb"));
+  EXPECT_TRUE(first.Running());
+  EXPECT_FALSE(IsIconic(window)) << "the running window is brought back";
+
+  // Once the first copy has ended, the other path starts the program.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(first.WaitForExit(15000));
+  test::Process again;
+  ASSERT_TRUE(again.Start(otherPath));
+  HWND againWindow = again.WaitForMainWindow();
+  EXPECT_NE(againWindow, nullptr);
+  if (againWindow) PostMessageW(againWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(again.WaitForExit(15000));
 }
 
 }  // namespace

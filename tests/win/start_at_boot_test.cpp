@@ -85,13 +85,14 @@ void RegisterTaskDirectly(const std::string& xml) {
   ASSERT_TRUE(SUCCEEDED(result)) << std::hex << result;
 }
 
-void SetRunValue(REGSAM view, const wchar_t* name) {
+void SetRunValue(REGSAM view, const wchar_t* name, const std::wstring& data = L"C:\\old\\qom.exe",
+                 DWORD type = REG_SZ) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_SET_VALUE | view,
                             nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  const wchar_t data[] = L"C:\\old\\qom.exe";
-  const LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+  const LONG result = RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
   ASSERT_EQ(result, ERROR_SUCCESS);
 }
@@ -178,20 +179,55 @@ TEST_F(StartAtBootOnWindows, ExistingTaskIsLeftAsItIs) {
   EXPECT_NE(stored.find("<ExecutionTimeLimit>PT2H</ExecutionTimeLimit>"), std::string::npos) << stored;
 }
 
-TEST_F(StartAtBootOnWindows, LegacyRunValueIsRemovedFromBothRegistryViews) {
+TEST_F(StartAtBootOnWindows, LegacyRunValueOfThisCopyIsRemovedFromBothRegistryViews) {
+  const std::wstring exe = WidenGbk(kExe);
+  const std::wstring forms[] = {exe, L"\"" + exe + L"\" /boot", L"  \"C:\\PROGRAM FILES" + exe.substr(16) + L"\""};
   for (const bool boxTicked : {true, false}) {
-    SCOPED_TRACE(boxTicked ? "box ticked" : "box clear");
-    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-      SetRunValue(view, L"ZIB");
-      SetRunValue(view, L"qom test neighbour");
-      ASSERT_TRUE(RunValuePresent(view, L"ZIB"));
-    }
-    Sync(boxTicked);
-    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-      EXPECT_FALSE(RunValuePresent(view, L"ZIB"));
-      EXPECT_TRUE(RunValuePresent(view, L"qom test neighbour")) << "other programs' entries stay";
+    for (const std::wstring& form : forms) {
+      SCOPED_TRACE(std::string(boxTicked ? "box ticked, " : "box clear, ") + NarrowToGbk(form));
+      for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        SetRunValue(view, L"ZIB", form);
+        SetRunValue(view, L"qom test neighbour", form);
+        ASSERT_TRUE(RunValuePresent(view, L"ZIB"));
+      }
+      Sync(boxTicked);
+      for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        EXPECT_FALSE(RunValuePresent(view, L"ZIB"));
+        EXPECT_TRUE(RunValuePresent(view, L"qom test neighbour")) << "other programs' entries stay";
+      }
     }
   }
+}
+
+TEST_F(StartAtBootOnWindows, LegacyRunValueOfAnotherCopyStays) {
+  const struct {
+    const wchar_t* data;
+    DWORD type;
+  } values[] = {
+      {L"C:\\old\\qom.exe", REG_SZ},
+      {L"\"D:\\广播\\qom.exe\" /boot", REG_SZ},
+      {L"%ProgramFiles%\\定时 & 广播\\qom.exe.old", REG_EXPAND_SZ},
+  };
+  for (const auto& value : values) {
+    SCOPED_TRACE(NarrowToGbk(value.data));
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) SetRunValue(view, L"ZIB", value.data, value.type);
+    Sync(true);
+    Sync(false);
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+      EXPECT_TRUE(RunValuePresent(view, L"ZIB")) << "another copy's value is that copy's";
+    }
+  }
+}
+
+TEST_F(StartAtBootOnWindows, LegacyRunValueWithEnvironmentReferencesIsExpandedFirst) {
+  wchar_t programFiles[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH), 0u);
+  const std::string exe = NarrowToGbk(std::wstring(programFiles) + L"\\定时 & 广播\\qom.exe");
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    SetRunValue(view, L"ZIB", L"\"%ProgramFiles%\\定时 & 广播\\qom.exe\"", REG_EXPAND_SZ);
+  }
+  SyncStartAtBoot(false, _registration, exe, kRunDirectory);
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) EXPECT_FALSE(RunValuePresent(view, L"ZIB"));
 }
 
 TEST_F(StartAtBootOnWindows, RegistrationReportsFailuresAndMissingTasks) {

@@ -1,0 +1,168 @@
+// The shipped qom.exe on a screen of 125 % or 150 % (the prefix's LogPixels,
+// set by run_at_dpi.sh): the window and every control at the design's place
+// and size times dpi / 96, the list's columns too, and a picture of each
+// tab for the README.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/dpi_scale.h"
+#include "app/window_design.h"
+#include "common/gbk_literals.h"
+#include "support/process_support.h"
+
+namespace qom {
+namespace {
+
+constexpr int kTolerance = 2;
+
+int ExpectedDpi() {
+  const char* text = std::getenv("QOM_TEST_DPI");
+  return text ? std::atoi(text) : 0;
+}
+
+// Windows as a per-monitor aware program sees them, in physical pixels.
+class DpiLayoutTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetProcessDPIAware(); }
+  void SetUp() override {
+    _dpi = ExpectedDpi();
+    ASSERT_GT(_dpi, 96) << "run by run_at_dpi.sh, which sets QOM_TEST_DPI";
+    HDC screen = GetDC(nullptr);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(screenDpi, _dpi) << "the prefix's screen is not at the DPI of the test";
+    ASSERT_TRUE(_copy.Copied());
+    ASSERT_TRUE(_qom.Start(_copy.Exe()));
+    _window = _qom.WaitForMainWindow();
+    ASSERT_NE(_window, nullptr);
+    Sleep(300);  // the start-up sequence has run and the window painted
+  }
+  void TearDown() override {
+    if (_window) PostMessageW(_window, WM_CLOSE, 0, 0);
+    _qom.WaitForExit(15000);
+  }
+
+  int Scaled(int designPixels) const { return ScaleForDpi(designPixels, _dpi); }
+  HWND Control(const char* name) const { return GetDlgItem(_window, FindControlSpec(name)->id); }
+
+  // Makes a tab current as the user does, by a click on it.
+  void ClickTab(int page) const {
+    HWND tab = Control("选择夹1");
+    const int x = 2 + Scaled(24) / 2;
+    const int y = 2 + Scaled(72) * page + Scaled(72) / 2;
+    PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(tab, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Sleep(400);
+  }
+
+  int _dpi = 0;
+  test::InstalledCopy _copy;
+  test::Process _qom;
+  HWND _window = nullptr;
+};
+
+TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
+  RECT outer{};
+  GetWindowRect(_window, &outer);
+  EXPECT_NEAR(outer.right - outer.left, Scaled(kMainWindowWidth), kTolerance);
+  EXPECT_NEAR(outer.bottom - outer.top, Scaled(kMainWindowHeight), kTolerance);
+
+  HWND tab = Control("选择夹1");
+  for (const ControlSpec& spec : MainWindowControls()) {
+    SCOPED_TRACE(spec.name);
+    HWND control = GetDlgItem(_window, spec.id);
+    ASSERT_NE(control, nullptr);
+    HWND reference = spec.kind == ControlKind::Tab ? _window : spec.parent[0] ? Control(spec.parent) : tab;
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, reference, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_NEAR(rect.left, Scaled(spec.x), kTolerance);
+    EXPECT_NEAR(rect.top, Scaled(spec.y), kTolerance);
+    EXPECT_NEAR(rect.right - rect.left, Scaled(spec.width), kTolerance);
+    // A combo box's own height follows its font; the design's includes the list.
+    if (spec.kind != ControlKind::ComboBox) {
+      EXPECT_NEAR(rect.bottom - rect.top, Scaled(spec.height), kTolerance);
+    }
+  }
+}
+
+TEST_F(DpiLayoutTest, TaskListColumnsAndTabsAreScaled) {
+  HWND list = Control("超级列表框1");
+  int index = 0;
+  for (const ColumnSpec& column : TaskListColumns()) {
+    SCOPED_TRACE(index);
+    EXPECT_NEAR(SendMessageW(list, LVM_GETCOLUMNWIDTH, index, 0), Scaled(column.width), kTolerance);
+    ++index;
+  }
+  // The tabs answer a click at their scaled places.
+  for (const int page : {1, 2, 0}) {
+    ClickTab(page);
+    EXPECT_EQ(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0), page);
+  }
+}
+
+// The window's area of the screen as a 24-bit BMP file.
+bool SaveWindowPicture(HWND window, const std::wstring& path) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<char> pixels(static_cast<size_t>(stride) * height);
+  const int lines = GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                              DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (lines != height) return false;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  bytes.append(pixels.data(), pixels.size());
+  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(out);
+  return ok && written == bytes.size();
+}
+
+TEST_F(DpiLayoutTest, PictureOfEachTab) {
+  const char* folder = std::getenv("QOM_TEST_PICTURES");  // a Windows path
+  if (!folder) GTEST_SKIP() << "no folder for pictures given";
+  const char* names[kTabPageCount] = {"home", "add", "settings"};
+  for (int page = 0; page < kTabPageCount; ++page) {
+    ClickTab(page);
+    ASSERT_EQ(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0), page);
+    std::wstring path;
+    for (const char* c = folder; *c; ++c) path.push_back(static_cast<wchar_t>(*c));
+    path += L"\\dpi" + std::to_wstring(_dpi) + L"-";
+    for (const char* c = names[page]; *c; ++c) path.push_back(static_cast<wchar_t>(*c));
+    path += L".bmp";
+    EXPECT_TRUE(SaveWindowPicture(_window, path));
+  }
+}
+
+}  // namespace
+}  // namespace qom

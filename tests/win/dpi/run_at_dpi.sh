@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs a Windows test program on a screen of another scale: a Wine prefix of
+# its own whose LogPixels is DPI (Wine reads it when the prefix's server
+# starts), with a virtual desktop and an X display large enough for the
+# scaled window.
+#
+# Usage: run_at_dpi.sh --prefix PREFIX --dpi DPI [--pictures DIR] program.exe [args]
+# With --pictures, the program's BMP pictures become PNG files in DIR.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+prefix="" dpi="" pictures=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --prefix) prefix=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
+    --pictures) pictures=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+[ -n "$prefix" ] && [ -n "$dpi" ] && [ $# -ge 1 ] ||
+  { echo "usage: $0 --prefix PREFIX --dpi DPI [--pictures DIR] program [args]" >&2; exit 2; }
+program=$1; shift
+. "$root/scripts/wine-env.sh"
+export WINEPREFIX=$prefix
+
+if [ ! -f "$prefix/.qom-dpi-$dpi" ]; then
+  rm -f "$prefix/.qom-ready"
+  bash "$root/scripts/wine-prefix.sh" "$prefix" || exit 1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x1200 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.qom-dpi-$dpi"
+fi
+
+work=$(mktemp -d /tmp/qom-dpi.XXXXXX)
+xvfb_pid=""
+clean_up() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+# A display of its own, so that the desktop of this prefix fits on it.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+display=$(tr -dc '0-9' <"$work/display")
+[ -n "$display" ] || { echo "dpi: could not start Xvfb" >&2; exit 1; }
+export DISPLAY=":$display"
+
+export QOM_TEST_DPI=$dpi
+if [ -n "$pictures" ]; then
+  mkdir -p "$work/pictures"
+  export QOM_TEST_PICTURES="Z:${work//\//\\}\\pictures"
+fi
+# Output goes through a file: Wine's helper processes outlive the program.
+timeout -s KILL 300 wine "$program" --gtest_color=no "$@" >"$work/output" 2>&1 </dev/null
+status=$?
+cat "$work/output"
+if [ -n "$pictures" ]; then
+  mkdir -p "$pictures"
+  for picture in "$work"/pictures/*.bmp; do
+    [ -f "$picture" ] || continue
+    convert "$picture" "$pictures/$(basename "${picture%.bmp}").png" || status=1
+  done
+fi
+exit $status
