@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/civil_date.h"
 #include "common/clock.h"
 
 namespace qom::fakes {
@@ -61,11 +62,6 @@ class FakeClock : public Clock {
   }
 
  private:
-  static int DaysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-  }
   void AdvanceLocked(int64_t ms) const {
     _monotonicMs += ms;
     int64_t total = _now.millisecond + ms;
@@ -76,13 +72,11 @@ class FakeClock : public Clock {
     _now.minute = static_cast<int>(total % 60);
     total = _now.hour + total / 60;
     _now.hour = static_cast<int>(total % 24);
-    for (int64_t days = total / 24; days > 0; --days) {
-      if (++_now.day <= DaysInMonth(_now.year, _now.month)) continue;
-      _now.day = 1;
-      if (++_now.month <= 12) continue;
-      _now.month = 1;
-      ++_now.year;
-    }
+    if (total < 24) return;
+    const CivilDate date = DateOfDayNumber(DayNumber(DateOf(_now)) + static_cast<int32_t>(total / 24));
+    _now.year = date.year;
+    _now.month = date.month;
+    _now.day = date.day;
   }
 
   mutable std::mutex _mutex;
