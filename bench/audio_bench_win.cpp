@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/win/audio_fixtures_win.h"
 #include "audio/acm_decoder_win.h"
 #include "audio/capture_output.h"
 #include "audio/mp3_reader.h"
 #include "audio/player.h"
 #include "audio/waveout_output_win.h"
+#include "audio_fixtures_win.h"
 
 namespace qom {
 namespace {

@@ -17,10 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "common/log_sink.h"
 #include "schedule/power_off_setting.h"
 #include "schedule/scheduler.h"
 #include "schedule/steady_second_waiter.h"
+#include "support/call_journal.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_power_control.h"
+#include "support/fake_session_volume.h"
 
 namespace qom {
 namespace {
@@ -70,20 +74,21 @@ class OffsetSystemClock : public Clock {
   std::atomic<int64_t> _offsetSeconds{0};
 };
 
-// Notes how far into its minute each start came.
-class TimingPlayer : public MusicPlayer {
+// The fake player that also notes how far into its minute each start came
+// (read first, so the fake's own bookkeeping is not measured).
+class TimingPlayer : public fakes::FakePlayer {
  public:
-  explicit TimingPlayer(const OffsetSystemClock& clock) : _clock(clock) {}
-  void PlayMusic(int32_t, const std::string&) override {
+  TimingPlayer(fakes::CallJournal& journal, const OffsetSystemClock& clock)
+      : FakePlayer(journal), _clock(clock) {}
+  void PlayMusic(int32_t loopCount, const std::string& path) override {
     const int64_t intoMinute = _clock.NowMicros() % 60000000;
+    FakePlayer::PlayMusic(loopCount, path);
     {
       std::lock_guard lock(_mutex);
       _starts.push_back(intoMinute);
     }
     _started.notify_all();
   }
-  void PauseMusic() override {}
-  int32_t GetPlayState() override { return 0; }
 
   // Waits for the next start; its distance into the minute in microseconds.
   bool WaitForStart(int64_t& intoMinute) {
@@ -103,19 +108,6 @@ class TimingPlayer : public MusicPlayer {
   std::vector<int64_t> _starts;
 };
 
-class SilentVolume : public SessionVolume {
- public:
-  int32_t SetSessionVolume(uint32_t, float) override { return 1; }
-};
-class NoPower : public PowerControl {
- public:
-  void ShutDownComputer() override {}
-};
-class CountingLog : public LogSink {
- public:
-  void AppendLog(const std::string&) override { ++lines; }
-  std::atomic<int> lines{0};
-};
 class CountingWaiter : public SecondWaiter {
  public:
   explicit CountingWaiter(SecondWaiter& inner) : _inner(inner) {}
@@ -153,10 +145,11 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void MeasureStartDelays(int boundaries) {
   OffsetSystemClock clock;
-  TimingPlayer player(clock);
-  SilentVolume volume;
-  NoPower power;
-  CountingLog log;
+  fakes::CallJournal calls;
+  TimingPlayer player(calls, clock);
+  fakes::FakeSessionVolume volume(calls);
+  fakes::FakePowerControl power(calls);
+  fakes::FakeLog log(calls);
   PowerOffSettingCopy powerOff;
   SteadySecondWaiter waiter(clock);
   const TaskRows tasks = EveryMinuteOfTheDay();
@@ -206,11 +199,12 @@ double CpuSeconds() {
 
 void MeasureIdleCpu(int seconds) {
   OffsetSystemClock clock;
-  SilentVolume volume;
-  NoPower power;
-  CountingLog log;
+  fakes::CallJournal calls;
+  fakes::FakeSessionVolume volume(calls);
+  fakes::FakePowerControl power(calls);
+  fakes::FakeLog log(calls);
   PowerOffSettingCopy powerOff;
-  TimingPlayer player(clock);
+  TimingPlayer player(calls, clock);
   SteadySecondWaiter steady(clock);
   CountingWaiter waiter(steady);
   const TaskRows tasks;

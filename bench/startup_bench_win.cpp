@@ -14,25 +14,11 @@
 #include "app/app_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "support/fake_services.h"
 #include "tasks/task_file.h"
 
 namespace qom {
 namespace {
-
-class SilentPlayer : public MusicPlayer {
- public:
-  void PlayMusic(int32_t, const std::string&) override {}
-  void PauseMusic() override {}
-  int32_t GetPlayState() override { return 0; }
-};
-class SilentVolume : public SessionVolume {
- public:
-  int32_t SetSessionVolume(uint32_t, float) override { return 1; }
-};
-class NoPower : public PowerControl {
- public:
-  void ShutDownComputer() override {}
-};
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER frequency;
@@ -76,12 +62,10 @@ int Run(int count, bool existingMusic) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   SystemClockWin clock;
-  SilentPlayer player;
-  SilentVolume volume;
-  NoPower power;
+  fakes::FakeServices services;
   LARGE_INTEGER start, shown, saved;
   {
-    App app(GetModuleHandleW(nullptr), clock, {player, volume, power}, run, run + "\\qom.exe");
+    App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
     QueryPerformanceCounter(&start);
     app.Start(SW_SHOW);
     QueryPerformanceCounter(&shown);

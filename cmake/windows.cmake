@@ -81,7 +81,8 @@ foreach(test_source ${win_tests})
   get_filename_component(name ${test_source} NAME_WE)
   set(target win_${name})
   add_executable(${target} ${test_source})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win)
+  # tests/win for the window fixtures, tests/ for the shared fakes.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${target} PRIVATE ${QOM_WARNINGS})
   target_compile_definitions(${target} PRIVATE
     QOM_TEST_FIXTURES="${QOM_FIXTURES}"
@@ -122,6 +123,7 @@ file(GLOB win_benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench_win.cp
 foreach(bench_source ${win_benches})
   get_filename_component(name ${bench_source} NAME_WE)
   add_executable(${name} ${bench_source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
   target_link_options(${name} PRIVATE ${QOM_WIN_LINK})
   target_link_libraries(${name} PRIVATE qom_test_support)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/capture_output.h"
-#include "open_gate.h"
+#include "support/open_gate.h"
 
 namespace qom {
 namespace {
@@ -57,7 +57,7 @@ std::vector<int16_t> Repeated(const std::vector<int16_t>& samples, int times) {
 
 // Files by path, a decoder factory over them, and a gate that can stop a
 // chosen open until the test lets it go.
-class FakeLibrary : public test::OpenGate {
+class FakeLibrary : public fakes::OpenGate {
  public:
   FakeLibrary() : OpenGate(kPatience) {}
   void Add(const std::string& path, FakeFile file) {

@@ -44,10 +44,10 @@ TEST(CleanSoundLibrary, ListsEveryFileBeforeTheFirstDeletion) {
   CommandWorld world;
   for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) world.AddLibraryFile(name);
   world.cleanup.CleanSoundLibrary();
-  const auto& entries = world.journal.entries;
-  const auto afterLastPump = std::find(entries.rbegin(), entries.rend(), "pump").base() - entries.begin();
+  const std::vector<std::string> entries = world.journal.Entries();
+  const auto afterLastPump = std::find(entries.rbegin(), entries.rend(), PumpCall()).base() - entries.begin();
   EXPECT_EQ(world.pump.calls, 3);
-  EXPECT_EQ(world.journal.IndexOf("remove " + InLibrary("a.mp3")), afterLastPump);
+  EXPECT_EQ(world.journal.IndexOf(RemoveCall(InLibrary("a.mp3"))), afterLastPump);
 }
 
 TEST(CleanSoundLibrary, KeepsAFileThatATaskNamesInAnyForm) {

@@ -41,7 +41,7 @@ TEST(ImportMusic, TheTargetNameFollowsTheClock) {
   world.files.AddFolder("D:\\bells");
   world.files.AddFile("D:\\bells\\ring.mp3");
   world.dialog.choice = "D:\\bells\\ring.mp3";
-  world.clock.now = {2019, 1, 1, 0, 0, 0, 999};
+  world.clock.SetNow({2019, 1, 1, 0, 0, 0, 999});
   world.import.ImportMusic();
   EXPECT_EQ(world.view.musicPath, "C:\\qom\\QOMdata\\sound\\20190101000000ring.mp3");
 }

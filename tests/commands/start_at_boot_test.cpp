@@ -2,42 +2,49 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/gbk_literals.h"
+#include "support/call_journal.h"
 
 namespace qom {
 namespace {
 
-// Keeps the task as a flag and records every call in order.
+using fakes::Call;
+using fakes::CallJournal;
+
+// Keeps the task as a flag and records every call in order (the XML of a
+// created task and the program whose old Run value goes are kept aside).
 class FakeRegistration final : public StartupRegistration {
  public:
   explicit FakeRegistration(bool taskExists) : taskExists(taskExists) {}
 
   bool TaskExists() override {
-    calls.push_back("exists?");
+    calls.Add(kExists);
     return taskExists;
   }
   bool CreateTask(const std::string& xml) override {
-    calls.push_back("create");
+    calls.Add(kCreate);
     createdXml = xml;
     taskExists = true;
     return true;
   }
   bool DeleteTask() override {
-    calls.push_back("delete");
+    calls.Add(kDelete);
     taskExists = false;
     return true;
   }
   void DeleteLegacyRunValue(std::string_view exePath) override {
-    calls.push_back("delete legacy");
+    calls.Add(kDeleteLegacy);
     legacyValueOf = exePath;
   }
 
+  inline static const std::string kExists = Call("TaskExists"), kCreate = Call("CreateTask"),
+                                   kDelete = Call("DeleteTask"), kDeleteLegacy = Call("DeleteLegacyRunValue");
+
   bool taskExists;
-  std::vector<std::string> calls;
+  CallJournal calls;
   std::string createdXml;
   std::string legacyValueOf;
 };
@@ -47,6 +54,7 @@ constexpr char kRunDirectory[] = "C:\\Program Files\\定时 & 广播";
 
 TEST(SyncStartAtBoot, FollowsTheBoxAndLeavesAnExistingTaskAlone) {
   using Calls = std::vector<std::string>;
+  using F = FakeRegistration;
   const struct {
     const char* what;
     bool boxTicked;
@@ -54,16 +62,16 @@ TEST(SyncStartAtBoot, FollowsTheBoxAndLeavesAnExistingTaskAlone) {
     Calls expectedCalls;
     bool taskAfter;
   } cases[] = {
-      {"clear box, task present", false, true, {"delete legacy", "delete"}, false},
-      {"clear box, no task", false, false, {"delete legacy", "delete"}, false},
-      {"ticked, no task", true, false, {"delete legacy", "exists?", "create"}, true},
-      {"ticked, task present", true, true, {"delete legacy", "exists?"}, true},
+      {"clear box, task present", false, true, {F::kDeleteLegacy, F::kDelete}, false},
+      {"clear box, no task", false, false, {F::kDeleteLegacy, F::kDelete}, false},
+      {"ticked, no task", true, false, {F::kDeleteLegacy, F::kExists, F::kCreate}, true},
+      {"ticked, task present", true, true, {F::kDeleteLegacy, F::kExists}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeRegistration registration(c.taskExists);
     SyncStartAtBoot(c.boxTicked, registration, kExe, kRunDirectory);
-    EXPECT_EQ(registration.calls, c.expectedCalls);
+    EXPECT_EQ(registration.calls.Entries(), c.expectedCalls);
     EXPECT_EQ(registration.taskExists, c.taskAfter);
     EXPECT_EQ(registration.legacyValueOf, kExe) << "only this copy's old value may go";
   }
@@ -84,19 +92,20 @@ TEST(SyncStartAtBoot, TickingTwiceCreatesOnceAndClearingRemoves) {
   FakeRegistration registration(false);
   SyncStartAtBoot(true, registration, kExe, kRunDirectory);
   SyncStartAtBoot(true, registration, kExe, kRunDirectory);
-  EXPECT_EQ(std::count(registration.calls.begin(), registration.calls.end(), "create"), 1);
+  EXPECT_EQ(registration.calls.Count(FakeRegistration::kCreate), 1);
   SyncStartAtBoot(false, registration, kExe, kRunDirectory);
   EXPECT_FALSE(registration.taskExists);
   // Removed by another tool while the box stays ticked: the next start makes it again.
   SyncStartAtBoot(true, registration, kExe, kRunDirectory);
   EXPECT_TRUE(registration.taskExists);
-  EXPECT_EQ(std::count(registration.calls.begin(), registration.calls.end(), "create"), 2);
+  EXPECT_EQ(registration.calls.Count(FakeRegistration::kCreate), 2);
 }
 
 TEST(SyncStartAtBoot, PathThatXmlCannotCarryRegistersNothing) {
   FakeRegistration registration(false);
   SyncStartAtBoot(true, registration, "C:\\a\x01\\qom.exe", "C:\\a\x01");
-  EXPECT_EQ(registration.calls, (std::vector<std::string>{"delete legacy", "exists?"}));
+  EXPECT_EQ(registration.calls.Entries(),
+            (std::vector<std::string>{FakeRegistration::kDeleteLegacy, FakeRegistration::kExists}));
   EXPECT_FALSE(registration.taskExists);
 }
 

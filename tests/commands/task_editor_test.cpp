@@ -83,11 +83,12 @@ TEST(SaveTask, OnAnEmptyTableCreatesTaskOneLogsItAndSaves) {
   const TaskRow row = world.table.Row(0);
   EXPECT_EQ(row.cells, (std::array<std::string, kColumnCount>{"", "1", "8:0", "8:30", "0", music, "100"}));
   EXPECT_EQ(row.EnabledFlag(), 0) << "a new task is not enabled";
-  EXPECT_EQ(world.log.lines, std::vector<std::string>{NewTaskLine("1")});
+  EXPECT_EQ(world.log.Lines(), std::vector<std::string>{NewTaskLine("1")});
   EXPECT_EQ(world.view.tab, kHomePage);
   EXPECT_EQ(world.prompts.beeps, 0);
   EXPECT_TRUE(world.prompts.boxes.empty());
-  EXPECT_EQ(world.journal.entries, (std::vector<std::string>{"tab 0", "log", "save"}));
+  EXPECT_EQ(world.journal.Entries(),
+            (std::vector<std::string>{TabCall(kHomePage), LogCall(NewTaskLine("1")), SaveCall()}));
 }
 
 TEST(SaveTask, TheIdTextOnlyDecidesBetweenNewAndChanged) {
@@ -119,7 +120,7 @@ TEST(SaveTask, TheIdTextOnlyDecidesBetweenNewAndChanged) {
     EXPECT_EQ(world.table.RowCount(), c.expectedRows);
     EXPECT_EQ(world.table.CellText(c.expectedRow, Column::TaskId), c.storedId);
     EXPECT_EQ(world.table.CellText(c.expectedRow, Column::StartTime), "9:5");
-    EXPECT_EQ(world.log.lines, std::vector<std::string>{c.logLine});
+    EXPECT_EQ(world.log.Lines(), std::vector<std::string>{c.logLine});
     EXPECT_EQ(world.saves, 1);
   }
 }
@@ -136,13 +137,14 @@ TEST(SaveTask, WithoutMusicBeepsAndWarnsButStillStoresLogsAndSaves) {
   EXPECT_EQ(world.prompts.boxes[0].text, "音乐文件不存在！");
   EXPECT_EQ(world.prompts.boxes[0].title, "错误：");
   EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::Notice);
-  EXPECT_EQ(world.journal.entries,
-            (std::vector<std::string>{"beep", "box 音乐文件不存在！", "tab 0", "log", "save"}));
+  EXPECT_EQ(world.journal.Entries(),
+            (std::vector<std::string>{BeepCall(), BoxCall("音乐文件不存在！", "错误：", MessageBoxKind::Notice),
+                                      TabCall(kHomePage), LogCall(NewTaskLine("1")), SaveCall()}));
   ASSERT_EQ(world.table.RowCount(), 1);
   EXPECT_EQ(world.table.Row(0).cells,
             (std::array<std::string, kColumnCount>{"", "1", "7:0", "7:10", "0", "", "100"}));
   EXPECT_EQ(world.table.EnabledFlag(0), 0);
-  EXPECT_EQ(world.log.lines, std::vector<std::string>{NewTaskLine("1")});
+  EXPECT_EQ(world.log.Lines(), std::vector<std::string>{NewTaskLine("1")});
 }
 
 TEST(SaveTask, AChangedTaskWhoseNewMusicIsMissingKeepsItsOldPath) {
@@ -156,7 +158,7 @@ TEST(SaveTask, AChangedTaskWhoseNewMusicIsMissingKeepsItsOldPath) {
 
   EXPECT_EQ(world.table.CellText(0, Column::MusicPath), old);
   EXPECT_EQ(world.prompts.beeps, 1);
-  EXPECT_EQ(world.log.lines, std::vector<std::string>{ChangedTaskLine("1")});
+  EXPECT_EQ(world.log.Lines(), std::vector<std::string>{ChangedTaskLine("1")});
 }
 
 TEST(LoadTaskIntoEditor, ShowsTheSelectedTaskAndSavingItUnchangedRewritesTheSameTexts) {
@@ -184,7 +186,7 @@ TEST(LoadTaskIntoEditor, ShowsTheSelectedTaskAndSavingItUnchangedRewritesTheSame
   EXPECT_EQ(world.table.RowCount(), 3);
   EXPECT_EQ(world.table.Row(row).cells, before.cells);
   EXPECT_EQ(world.table.EnabledFlag(row), 1) << "a changed task keeps its flag";
-  EXPECT_EQ(world.log.lines, std::vector<std::string>{ChangedTaskLine("2")});
+  EXPECT_EQ(world.log.Lines(), std::vector<std::string>{ChangedTaskLine("2")});
   EXPECT_EQ(world.view.tab, kHomePage);
   EXPECT_EQ(world.saves, 1);
 }
@@ -241,7 +243,7 @@ TEST(LoadTaskIntoEditor, WithoutASelectionChangesNothing) {
   EXPECT_EQ(world.view.tab, kHomePage);
   EXPECT_EQ(world.view.taskId, "");
   EXPECT_EQ(world.view.slider, 100);
-  EXPECT_TRUE(world.journal.entries.empty());
+  EXPECT_TRUE(world.journal.Entries().empty());
 }
 
 TEST(LoadTaskIntoEditor, ComingBackToTheAddTabByHandMakesANewTaskWithTheLoadedTimes) {

@@ -46,7 +46,7 @@ TEST(ShowTaskMenu, ADismissedMenuDoesNothing) {
   EXPECT_EQ(world.menu.shownAt.size(), 1u);
   EXPECT_EQ(world.table.RowCount(), 1);
   EXPECT_EQ(world.view.tab, kHomePage);
-  EXPECT_TRUE(world.journal.entries.empty());
+  EXPECT_TRUE(world.journal.Entries().empty());
 }
 
 // The caption says what a click will do, whatever the last click left there.
@@ -67,11 +67,11 @@ TEST(ShowTaskMenu, NamesTheTestItemAfterWhatTheClickWillDo) {
     SCOPED_TRACE(c.what);
     CommandWorld world;
     world.table.SetSelectedRow(world.AddRowWithId("1"));
-    world.player.state = c.playState;
+    world.player.SetState(c.playState);
     world.menu.caption = c.captionBefore;
     world.taskMenu.ShowTaskMenu();
     EXPECT_EQ(world.menu.shownCaptions, std::vector<std::string>{c.captionShown});
-    EXPECT_TRUE(world.journal.entries.empty()) << "showing the menu plays or stops nothing";
+    EXPECT_TRUE(world.journal.Entries().empty()) << "showing the menu plays or stops nothing";
   }
 }
 
@@ -100,12 +100,12 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     CommandWorld world;
     if (c.musicExists) world.AddLibraryFile("bell.mp3");
     world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "40"}));
-    world.player.state = c.playState;
+    world.player.SetState(c.playState);
     world.menu.caption = c.captionBefore;
 
     world.taskMenu.RunMenuCommand(kMenuTestMusic);
 
-    EXPECT_EQ(world.journal.entries, c.expectedCalls);
+    EXPECT_EQ(world.journal.Entries(), c.expectedCalls);
     EXPECT_EQ(world.menu.caption, c.captionAfter);
   }
 }
@@ -120,7 +120,7 @@ TEST(ToggleTestPlayback, TwoClicksStartAndStopATest) {
   world.taskMenu.ToggleTestPlayback();
 
   EXPECT_EQ(world.menu.caption, kTestMusicCaption);
-  EXPECT_EQ(world.journal.entries, (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
+  EXPECT_EQ(world.journal.Entries(), (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
                                           VolumeCall(kOwnProcessId, 1.0f)}));
 }
 
@@ -131,7 +131,7 @@ TEST(ToggleTestPlayback, PlaysTheSameFileOfThisCopysLibraryWhenTheStoredOneIsGon
   const std::string own = world.AddLibraryFile("bell.mp3");
   world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", "D:\\old\\QOMdata\\sound\\bell.mp3", "40"}));
   world.taskMenu.ToggleTestPlayback();
-  EXPECT_EQ(world.journal.entries, (Calls{VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, own)}));
+  EXPECT_EQ(world.journal.Entries(), (Calls{VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, own)}));
 }
 
 const char kDeletedLine[] = "20180509 153000    任务删除,任务编号：1\r\n";
@@ -175,7 +175,7 @@ TEST(DeleteTask, AsksAboutTheMusicFileAndFollowsTheAnswer) {
     EXPECT_EQ(world.table.RowCount(), c.rowsAfter);
     EXPECT_EQ(world.table.CellText(0, Column::TaskId), c.rowsAfter == 1 ? "2" : "1");
     EXPECT_EQ(world.saves, c.saves);
-    EXPECT_EQ(world.log.lines, c.rowsAfter == 1 ? std::vector<std::string>{kDeletedLine} : std::vector<std::string>{});
+    EXPECT_EQ(world.log.Lines(), c.rowsAfter == 1 ? std::vector<std::string>{kDeletedLine} : std::vector<std::string>{});
   }
 }
 
@@ -183,7 +183,9 @@ TEST(DeleteTask, SavesRightAfterTheRowIsGone) {
   DeleteWorld world;
   world.prompts.answer = MessageBoxAnswer::Yes;
   world.taskMenu.DeleteTask();
-  EXPECT_EQ(world.journal.entries, (Calls{"box 是否删除音乐文件？", "remove " + world.music, "log", "save"}));
+  EXPECT_EQ(world.journal.Entries(),
+            (Calls{BoxCall("是否删除音乐文件？", "注意：", MessageBoxKind::YesNoCancelQuestion),
+                   RemoveCall(world.music), LogCall(kDeletedLine), SaveCall()}));
 }
 
 // Only the task's own file of the sound library may go: the user is asked
@@ -243,7 +245,7 @@ TEST(DeleteTask, AsksButKeepsAFileOutsideTheLibraryOrUsedByAnotherTask) {
       std::vector<std::string> lines;
       if (answer == MessageBoxAnswer::Yes) lines.push_back(KeptLine(c.path));
       if (deleted) lines.push_back(kDeletedLine);
-      EXPECT_EQ(world.log.lines, lines);
+      EXPECT_EQ(world.log.Lines(), lines);
     }
   }
 }
@@ -257,7 +259,7 @@ TEST(DeleteTask, AMissingFileAsksNothingAndTheRowGoes) {
   EXPECT_TRUE(world.files.removeAttempts.empty());
   EXPECT_EQ(world.table.RowCount(), 1);
   EXPECT_EQ(world.saves, 1);
-  EXPECT_EQ(world.log.lines, std::vector<std::string>{kDeletedLine});
+  EXPECT_EQ(world.log.Lines(), std::vector<std::string>{kDeletedLine});
 }
 
 // From a copied folder the task's file is this copy's library file of the

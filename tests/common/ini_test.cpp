@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "memory_file_system.h"
+#include "support/memory_file_system.h"
 
 using namespace std::string_literals;
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 struct ReadCase {
   const char* what;

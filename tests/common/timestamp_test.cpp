@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_clock.h"
+
 namespace qom {
 namespace {
 
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(LocalTime time) : _time(time) {}
-  LocalTime Now() const override { return _time; }
-  int64_t MonotonicMs() const override { return 0; }
-
- private:
-  LocalTime _time;
-};
+using fakes::FakeClock;
 
 TEST(TimeStamp, FormatsEveryCase) {
   const LocalTime may{2018, 5, 9, 8, 5, 3};
-  const FixedClock clock(may);
+  const FakeClock clock(may);
   EXPECT_EQ(CurrentTimeStamp(clock, 1), "080503");
   EXPECT_EQ(CurrentTimeStamp(clock, 2), "20180509");
   EXPECT_EQ(CurrentTimeStamp(clock, 3), "20180509 080503");

@@ -3,73 +3,62 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/call_journal.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/memory_file_system.h"
 #include "tasks/task_file.h"
 
 namespace qom {
 namespace {
 
-class FixedClock : public Clock {
- public:
-  LocalTime Now() const override { return {2018, 5, 9, 8, 5, 3}; }
-  int64_t MonotonicMs() const override { return 0; }
-};
+using namespace fakes;
 
-// Every step into one ordered list, log lines included.
-class Recorder : public LogSink {
- public:
-  void AppendLog(const std::string& text) override { steps.push_back("log " + text); }
-  std::vector<std::string> steps;
-};
-
-class RecordingFiles : public MemoryFileSystem {
- public:
-  explicit RecordingFiles(Recorder& recorder) : _recorder(recorder) {}
-  bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override {
-    _recorder.steps.push_back("write " + path);
-    return MemoryFileSystem::ReplaceFileAtomically(path, bytes);
-  }
-
- private:
-  Recorder& _recorder;
-};
+std::string PowerOffTimeCall(const PowerOffTime& time) {
+  auto text = [](const std::optional<int>& part) { return part ? std::to_string(*part) : std::string("-"); };
+  return Call("SelectPowerOffTime", text(time.hour), text(time.minute));
+}
 
 class FakePorts : public StartupPorts {
  public:
-  explicit FakePorts(Recorder& recorder) : _recorder(recorder) {}
-  void FillTimeComboBoxes() override { _recorder.steps.push_back("fill time boxes"); }
+  explicit FakePorts(CallJournal& journal) : _journal(journal) {}
+  void FillTimeComboBoxes() override { _journal.Add(Call("FillTimeComboBoxes")); }
   std::vector<CheckBoxState> CheckBoxes() override { return boxes; }
   void SetCheckBox(const std::string& name, bool checked) override {
-    _recorder.steps.push_back("box " + name + (checked ? " on" : " off"));
+    _journal.Add(Call("SetCheckBox", name, checked));
     for (auto& box : boxes) {
       if (box.name == name) box.checked = checked;
     }
   }
   PowerOffTime SelectedPowerOffTime() override { return powerOffTime; }
   void SelectPowerOffTime(const PowerOffTime& time) override {
-    auto text = [](const std::optional<int>& part) { return part ? std::to_string(*part) : std::string("-"); };
-    _recorder.steps.push_back("power-off time " + text(time.hour) + ":" + text(time.minute));
+    _journal.Add(PowerOffTimeCall(time));
     if (time.hour) powerOffTime.hour = time.hour;
     if (time.minute) powerOffTime.minute = time.minute;
   }
   bool EnsureDirectory(const std::string& path) override {
-    _recorder.steps.push_back("folder " + path);
+    _journal.Add(Call("EnsureDirectory", path));
     return true;
   }
   bool PathExists(const std::string& path) override { return !path.empty() && existing.count(path); }
-  void SyncStartAtBoot() override { _recorder.steps.push_back("sync start at boot"); }
+  void SyncStartAtBoot() override { _journal.Add(Call("SyncStartAtBoot")); }
 
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
   PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
   std::set<std::string> existing;
 
  private:
-  Recorder& _recorder;
+  CallJournal& _journal;
 };
+
+std::string Written(const std::string& path) { return Call("ReplaceFileAtomically", path); }
 
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
@@ -80,13 +69,15 @@ TaskRow Task(const char* id, const std::string& music) {
 
 class StartupSequenceTest : public ::testing::Test {
  protected:
-  StartupContext Context() { return {ports, table, files, recorder, clock, paths, state}; }
+  StartupContext Context() { return {ports, table, files, log, clock, paths, state}; }
 
-  Recorder recorder;
-  RecordingFiles files{recorder};
-  FakePorts ports{recorder};
+  // Every step into one ordered list, log lines and file writes included.
+  CallJournal steps;
+  MemoryFileSystem files{steps};
+  FakePorts ports{steps};
+  FakeLog log{steps};
   TaskTable table;
-  FixedClock clock;
+  FakeClock clock{At(2018, 5, 9, 8, 5, 3)};
   DataPaths paths = DataPaths::For("C:\\铃");
   StoreState state;
 };
@@ -99,18 +90,18 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   RunStartupSequence(Context());
 
   const std::vector<std::string> expected = {
-      "log 20180509 080503    启动成功，等待初始化。。\r\n",
-      "folder C:\\铃\\QOMdata",
-      "folder C:\\铃\\QOMdata\\sound",
-      "fill time boxes",
-      "box 选择框开机启动 on",
-      "sync start at boot",
-      "log 20180509 080503    总任务数：3 启用任务数：2\r\n",
-      "log ------任务ID：2  的音乐文件不存在\r\n",
-      "log ------任务ID：3  的音乐文件不存在\r\n",
-      "log 20180509 080503    初始化通过，运行中。。。\r\n",
+      LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
+      Call("FillTimeComboBoxes"),
+      Call("SetCheckBox", "选择框开机启动", true),
+      Call("SyncStartAtBoot"),
+      LogCall("20180509 080503    总任务数：3 启用任务数：2\r\n"),
+      LogCall("------任务ID：2  的音乐文件不存在\r\n"),
+      LogCall("------任务ID：3  的音乐文件不存在\r\n"),
+      LogCall("20180509 080503    初始化通过，运行中。。。\r\n"),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.EnabledFlag(1), -1);  // shows no box, not counted as enabled
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
 }
@@ -131,11 +122,11 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
   EXPECT_EQ(table.CellText(1, Column::MusicPath), stored[1].Cell(Column::MusicPath));
   EXPECT_EQ(table.CellText(2, Column::MusicPath), stored[2].Cell(Column::MusicPath)) << "not in a sound library";
   std::vector<std::string> missing;
-  for (const std::string& step : recorder.steps) {
+  for (const std::string& step : steps.Entries()) {
     if (step.find("的音乐文件不存在") != std::string::npos) missing.push_back(step);
   }
-  EXPECT_EQ(missing, (std::vector<std::string>{"log ------任务ID：2  的音乐文件不存在\r\n",
-                                               "log ------任务ID：3  的音乐文件不存在\r\n"}));
+  EXPECT_EQ(missing, (std::vector<std::string>{LogCall("------任务ID：2  的音乐文件不存在\r\n"),
+                                               LogCall("------任务ID：3  的音乐文件不存在\r\n")}));
   EXPECT_EQ(files.replacements, 0) << "start-up writes nothing";
 
   ASSERT_TRUE(SaveTaskTables(Context()));
@@ -149,11 +140,11 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.SetEnabledFlag(0, 1);
   RunShutdownSequence(Context());
   const std::vector<std::string> expected = {
-      "write " + paths.checkBoxFile,
-      "write " + paths.taskFile,
-      "write " + paths.flagFile,
+      Written(paths.checkBoxFile),
+      Written(paths.taskFile),
+      Written(paths.flagFile),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.checkBoxFile],
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n");
@@ -166,22 +157,22 @@ TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTh
   ports.powerOffTime = {17, 30};
   ASSERT_TRUE(SaveCheckBoxes(Context()));
 
-  FakePorts restarted{recorder};
-  recorder.steps.clear();
-  RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+  FakePorts restarted{steps};
+  steps.Clear();
+  RunStartupSequence({restarted, table, files, log, clock, paths, state});
   const std::vector<std::string> expected = {
-      "log 20180509 080503    启动成功，等待初始化。。\r\n",
-      "folder C:\\铃\\QOMdata",
-      "folder C:\\铃\\QOMdata\\sound",
-      "fill time boxes",
-      "box 选择框1定时关机 on",
-      "box 选择框开机启动 off",
-      "power-off time 17:30",
-      "sync start at boot",
-      "log 20180509 080503    总任务数：0 启用任务数：0\r\n",
-      "log 20180509 080503    初始化通过，运行中。。。\r\n",
+      LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata"),
+      Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
+      Call("FillTimeComboBoxes"),
+      Call("SetCheckBox", "选择框1定时关机", true),
+      Call("SetCheckBox", "选择框开机启动", false),
+      PowerOffTimeCall({17, 30}),
+      Call("SyncStartAtBoot"),
+      LogCall("20180509 080503    总任务数：0 启用任务数：0\r\n"),
+      LogCall("20180509 080503    初始化通过，运行中。。。\r\n"),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(restarted.powerOffTime.hour, 17);
   EXPECT_EQ(restarted.powerOffTime.minute, 30);
 }
@@ -191,17 +182,17 @@ TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTh
 TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
-      {"[定时关机]\r\n时=25\r\n分=15\r\n", "power-off time -:15"},
+      {"[定时关机]\r\n时=25\r\n分=15\r\n", PowerOffTimeCall({std::nullopt, 15})},
       {"[定时关机]\r\n时=abc\r\n", ""},
   };
   for (const auto& [section, step] : cases) {
     files.files[paths.checkBoxFile] = "[选择框]\r\n选择框1定时关机=真\r\n" + section;
-    FakePorts restarted{recorder};
-    recorder.steps.clear();
-    RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+    FakePorts restarted{steps};
+    steps.Clear();
+    RunStartupSequence({restarted, table, files, log, clock, paths, state});
     std::vector<std::string> timeSteps;
-    for (const std::string& s : recorder.steps) {
-      if (s.rfind("power-off time", 0) == 0) timeSteps.push_back(s);
+    for (const std::string& s : steps.Entries()) {
+      if (s.rfind("SelectPowerOffTime(", 0) == 0) timeSteps.push_back(s);
     }
     EXPECT_EQ(timeSteps, step.empty() ? std::vector<std::string>{} : std::vector<std::string>{step}) << section;
     EXPECT_EQ(restarted.powerOffTime.hour, 0) << section;
@@ -212,9 +203,9 @@ TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) 
 TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
   files.failReplace = true;
   EXPECT_FALSE(SaveCheckBoxes(Context()));
-  ASSERT_EQ(recorder.steps.size(), 2u);
-  EXPECT_EQ(recorder.steps[0], "write " + paths.checkBoxFile);
-  EXPECT_EQ(recorder.steps[1], "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n");
+  ASSERT_EQ(steps.Size(), 2u);
+  EXPECT_EQ(steps.Entries().at(0), Written(paths.checkBoxFile));
+  EXPECT_EQ(steps.Entries().at(1), LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n"));
 }
 
 TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
@@ -222,12 +213,12 @@ TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   files.failReplace = true;
   EXPECT_FALSE(SaveTaskTables(Context()));
   const std::vector<std::string> expected = {
-      "write " + paths.taskFile,
-      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
-      "write " + paths.flagFile,
-      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n",
+      Written(paths.taskFile),
+      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
+      Written(paths.flagFile),
+      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n"),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.RowCount(), 1);
 }
 
@@ -238,15 +229,15 @@ TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
   files.readOnly = {paths.taskFile};
   RunStartupSequence(Context());
   table.SetEnabledFlag(1, 1);
-  recorder.steps.clear();
+  steps.Clear();
 
   EXPECT_FALSE(SaveTaskTables(Context()));
   const std::vector<std::string> expected = {
-      "write " + paths.taskFile,
-      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
-      "write " + paths.flagFile,
+      Written(paths.taskFile),
+      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
+      Written(paths.flagFile),
   };
-  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n1=1\r\n");
 
   table.SetEnabledFlag(0, 1);
@@ -261,21 +252,19 @@ TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
   ports.existing = {paths.taskFile};
   RunStartupSequence(Context());
   EXPECT_EQ(table.RowCount(), 0);
-  EXPECT_EQ(recorder.steps[4], "log 20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n");
+  EXPECT_EQ(steps.Entries().at(4), LogCall("20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
 
-  recorder.steps.clear();
+  steps.Clear();
   RunShutdownSequence(Context());
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile({Task("1", "C:\\a.mp3")}));
-  EXPECT_EQ(std::count(recorder.steps.begin(), recorder.steps.end(), "write " + paths.taskFile), 0);
-  EXPECT_EQ(std::count(recorder.steps.begin(), recorder.steps.end(), "write " + paths.flagFile), 0);
-  EXPECT_NE(std::find(recorder.steps.begin(), recorder.steps.end(),
-                      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-            recorder.steps.end());
+  EXPECT_EQ(steps.Count(Written(paths.taskFile)), 0);
+  EXPECT_EQ(steps.Count(Written(paths.flagFile)), 0);
+  EXPECT_NE(steps.IndexOf(LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n")), -1);
 }
 
 TEST_F(StartupSequenceTest, AMissingTaskFileIsAnEmptyTableAndNoReadFailure) {
   RunStartupSequence(Context());
-  EXPECT_EQ(recorder.steps[1], "folder C:\\铃\\QOMdata");
+  EXPECT_EQ(steps.Entries().at(1), Call("EnsureDirectory", "C:\\铃\\QOMdata"));
   EXPECT_FALSE(state.keepTaskFile);
 }
 
@@ -292,38 +281,39 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    Recorder log;
-    RecordingFiles held{log};
-    FakePorts window{log};
+    CallJournal journal;
+    MemoryFileSystem held{journal};
+    FakePorts window{journal};
+    FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{window, tasks, held, log, clock, paths, store};
+    const StartupContext context{window, tasks, held, lines, clock, paths, store};
     held.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
     held.files[c.path] = c.bytes;
     held.unreadable = {c.path};
     window.boxes[1].checked = true;  // a box designed ticked stays so
 
     RunStartupSequence(context);
-    EXPECT_EQ(log.steps[4], "log 20180509 080503    读取失败：" + c.path + "\r\n");
-    EXPECT_EQ(std::count_if(log.steps.begin(), log.steps.end(),
-                            [](const std::string& step) { return step.rfind("box ", 0) == 0; }),
+    EXPECT_EQ(journal.Entries().at(4), LogCall("20180509 080503    读取失败：" + c.path + "\r\n"));
+    const std::vector<std::string> started = journal.Entries();
+    EXPECT_EQ(std::count_if(started.begin(), started.end(),
+                            [](const std::string& step) { return step.rfind("SetCheckBox(", 0) == 0; }),
               0);
     EXPECT_EQ(tasks.EnabledFlag(0), 0);
     EXPECT_TRUE(window.boxes[1].checked);
     // Unknown box states do not touch the start-at-boot registration.
-    const bool synced = std::find(log.steps.begin(), log.steps.end(), "sync start at boot") != log.steps.end();
+    const bool synced = journal.IndexOf(Call("SyncStartAtBoot")) != -1;
     EXPECT_EQ(synced, c.path != paths.checkBoxFile);
 
     // The file reads again later in the run; it is still not replaced.
     held.unreadable.clear();
     tasks.SetEnabledFlag(0, 1);
-    log.steps.clear();
+    journal.Clear();
     EXPECT_EQ(SaveTaskTables(context), c.path != paths.flagFile);
     RunShutdownSequence(context);
     EXPECT_EQ(held.files[c.path], c.bytes);
-    EXPECT_EQ(std::count(log.steps.begin(), log.steps.end(), "write " + c.path), 0);
-    EXPECT_NE(std::find(log.steps.begin(), log.steps.end(), "log 20180509 080503    保存失败：" + c.path + "\r\n"),
-              log.steps.end());
+    EXPECT_EQ(journal.Count(Written(c.path)), 0);
+    EXPECT_NE(journal.IndexOf(LogCall("20180509 080503    保存失败：" + c.path + "\r\n")), -1);
     // The other files are saved as ever.
     EXPECT_EQ(held.files.count(c.path == paths.flagFile ? paths.checkBoxFile : paths.flagFile), 1u);
   }
@@ -332,7 +322,7 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
 TEST_F(StartupSequenceTest, AMissingSettingsFileIsNoReadFailureAndIsWritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
   RunStartupSequence(Context());
-  for (const std::string& step : recorder.steps) EXPECT_EQ(step.find("读取失败"), std::string::npos) << step;
+  for (const std::string& step : steps.Entries()) EXPECT_EQ(step.find("读取失败"), std::string::npos) << step;
   RunShutdownSequence(Context());
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
   EXPECT_EQ(files.files[paths.checkBoxFile],
@@ -352,21 +342,23 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
       std::string("\x01\xFF\xFF\xFF\xFF", 5) + whole,  // junk in front
   };
   for (const std::string& bytes : damaged) {
-    Recorder log;
-    RecordingFiles disk{log};
-    FakePorts window{log};
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakePorts window{journal};
+    FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{window, tasks, disk, log, clock, paths, store};
+    const StartupContext context{window, tasks, disk, lines, clock, paths, store};
     disk.files[paths.taskFile] = bytes;
 
     RunStartupSequence(context);
     EXPECT_EQ(disk.files[kBackup], bytes);
     EXPECT_EQ(tasks.Snapshot().size(), DecodeTaskFile(bytes).size());
-    const std::vector<std::string> expected = {"write " + kBackup,
-                                               "log 20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n"};
-    ASSERT_GE(log.steps.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(log.steps.begin() + 4, log.steps.begin() + 6), expected);
+    const std::vector<std::string> expected = {Written(kBackup),
+                                               LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n")};
+    const std::vector<std::string> started = journal.Entries();
+    ASSERT_GE(started.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(started.begin() + 4, started.begin() + 6), expected);
 
     // The next save replaces the task file; the copy stays.
     EXPECT_TRUE(SaveTaskTables(context));
@@ -377,15 +369,16 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
 
 TEST_F(StartupSequenceTest, AWholeOrEmptyTaskFileIsNotBackedUp) {
   for (const std::string& bytes : {EncodeTaskFile({Task("1", "")}), std::string()}) {
-    Recorder log;
-    RecordingFiles disk{log};
-    FakePorts window{log};
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakePorts window{journal};
+    FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
     disk.files[paths.taskFile] = bytes;
-    RunStartupSequence({window, tasks, disk, log, clock, paths, store});
+    RunStartupSequence({window, tasks, disk, lines, clock, paths, store});
     EXPECT_EQ(disk.replacements, 0);
-    for (const std::string& step : log.steps) EXPECT_EQ(step.find("损坏"), std::string::npos) << step;
+    for (const std::string& step : journal.Entries()) EXPECT_EQ(step.find("损坏"), std::string::npos) << step;
   }
 }
 
@@ -395,7 +388,7 @@ TEST_F(StartupSequenceTest, ABackupNeverReplacesAnEarlierOne) {
   RunStartupSequence(Context());
   EXPECT_EQ(files.files[kBackup + "-2"], "junk");
   EXPECT_EQ(files.files.count(kBackup), 0u);
-  EXPECT_EQ(recorder.steps[5], "log 20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "-2\r\n");
+  EXPECT_EQ(steps.Entries().at(5), LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "-2\r\n"));
 }
 
 // Without its copy the damaged file is kept for the run, as a locked one is.
@@ -403,7 +396,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileThatCannotBeCopiedIsKept) {
   files.files[paths.taskFile] = "junk";
   files.readOnly = {kBackup};
   RunStartupSequence(Context());
-  EXPECT_EQ(recorder.steps[5], "log 20180509 080503    保存失败：" + kBackup + "\r\n");
+  EXPECT_EQ(steps.Entries().at(5), LogCall("20180509 080503    保存失败：" + kBackup + "\r\n"));
   EXPECT_TRUE(state.keepTaskFile);
   table.ReplaceAll({Task("1", "")});
   RunShutdownSequence(Context());

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "fakes.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_power_control.h"
+#include "support/fake_power_off_setting.h"
+#include "support/fake_session_volume.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -196,23 +201,30 @@ const MinuteCase kCases[] = {
     {"EmptyTable", {}, 8, 5, {kPowerOffRead}},
 };
 
+// The fakes of one minute check, all recording into one journal; the clock
+// reads 2024-03-05 08:05:00.
+struct MinuteWorld {
+  MinuteCheckContext Context() { return {powerOff, power, player, volume, log, clock, kOwnPid}; }
+
+  CallJournal calls;
+  FakePowerOffSetting powerOff{calls};
+  FakePowerControl power{calls};
+  FakePlayer player{calls};
+  FakeSessionVolume volume{calls};
+  FakeLog log{calls};
+  FakeClock clock{At(2024, 3, 5, 8, 5, 0)};
+};
+
 class MinuteCheckTest : public ::testing::TestWithParam<MinuteCase> {};
 
 TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   const MinuteCase& c = GetParam();
-  CallList calls;
-  RecordingPowerOffSetting powerOff(calls);
-  powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
-  RecordingPowerControl power(calls);
-  RecordingPlayer player(calls);
-  RecordingVolume volume(calls);
-  RecordingLog log(calls);
-  FakeClock clock;
-  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+  MinuteWorld world;
+  world.powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
 
-  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, c.tasks, c.hour, c.minute, c.entry);
+  RunMinuteCheck(world.Context(), c.tasks, c.hour, c.minute, c.entry);
 
-  EXPECT_EQ(calls.Calls(), c.expected);
+  EXPECT_EQ(world.calls.Entries(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
@@ -221,43 +233,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
 // Each line carries the time at which it was written: the clock here moves
 // on a second at every reading.
 TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
-  CallList calls;
-  RecordingPowerOffSetting powerOff(calls);
-  RecordingPowerControl power(calls);
-  RecordingPlayer player(calls);
-  RecordingVolume volume(calls);
-  RecordingLog log(calls);
-  FakeClock clock;
-  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
-  clock.SetSecondsPerRead(1);
+  MinuteWorld world;
+  world.clock.SetMsPerRead(1000);
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
 
-  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid}, tasks, 8, 5);
+  RunMinuteCheck(world.Context(), tasks, 8, 5);
 
-  std::vector<std::string> lines;
-  for (const std::string& call : calls.Calls()) {
-    if (call.rfind("AppendLog(", 0) == 0) lines.push_back(call);
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       LogCall("20240305 080500    任务停止播放，任务ID：1\r\n"),
-                       LogCall("20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n"),
-                       LogCall("20240305 080502    任务开始播放，任务ID：3\r\n"),
-                   }));
+  EXPECT_EQ(world.log.Lines(), (std::vector<std::string>{
+                                   "20240305 080500    任务停止播放，任务ID：1\r\n",
+                                   "20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n",
+                                   "20240305 080502    任务开始播放，任务ID：3\r\n",
+                               }));
 }
 
 // The program folder was moved from D:\\old: a task naming the old library
 // plays the same file of this copy's library; a task whose file is nowhere
 // is started with its stored path, as before.
 TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
-  CallList calls;
-  RecordingPowerOffSetting powerOff(calls);
-  RecordingPowerControl power(calls);
-  RecordingPlayer player(calls);
-  RecordingVolume volume(calls);
-  RecordingLog log(calls);
-  FakeClock clock;
-  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+  MinuteWorld world;
   const std::string own = "E:\\广播\\QOMdata\\sound";
   const TaskRows tasks = {Task(1, "1", "8:05", "", "1", "D:\\old\\QOMdata\\sound\\a.mp3"),
                           Task(1, "2", "8:05", "", "1", "D:\\old\\QOMdata\\sound\\gone.mp3")};
@@ -265,9 +259,11 @@ TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
     return ResolveMusicPath(stored, own, [&own](const std::string& path) { return path == own + "\\a.mp3"; });
   };
 
-  RunMinuteCheck({powerOff, power, player, volume, log, clock, kOwnPid, musicPathFor}, tasks, 8, 5);
+  MinuteCheckContext context = world.Context();
+  context.musicPathFor = musicPathFor;
+  RunMinuteCheck(context, tasks, 8, 5);
 
-  EXPECT_EQ(calls.Calls(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
                                  StartCalls("2", 1.0f, 1, "D:\\old\\QOMdata\\sound\\gone.mp3")}));
 }
 

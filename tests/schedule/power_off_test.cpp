@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "fakes.h"
 #include "schedule/minute_check.h"
 #include "schedule/power_off_setting.h"
+#include "support/fake_power_control.h"
+#include "support/fake_power_off_setting.h"
 
 namespace qom {
 namespace {
@@ -44,14 +45,14 @@ class PowerOffCheckTest : public ::testing::TestWithParam<PowerOffCase> {};
 
 TEST_P(PowerOffCheckTest, ReadsInOrderAndShutsDownOnlyOnAMatch) {
   const PowerOffCase& c = GetParam();
-  CallList calls;
-  RecordingPowerOffSetting setting(calls);
+  CallJournal calls;
+  FakePowerOffSetting setting(calls);
   setting.Set(c.enabled, c.hourText, c.minuteText);
-  RecordingPowerControl power(calls);
+  FakePowerControl power(calls);
 
   CheckTimedPowerOff(setting, power, c.hour, c.minute);
 
-  EXPECT_EQ(calls.Calls(), c.expected);
+  EXPECT_EQ(calls.Entries(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PowerOffCheckTest, ::testing::ValuesIn(kCases),
@@ -60,25 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PowerOffCheckTest, ::testing::ValuesIn(kCases),
 // The scheduler reads the copy that the UI thread keeps; a fresh copy must
 // not shut the computer down at midnight before the UI has filled it in.
 TEST(PowerOffSettingCopy, StartsOffAndFollowsTheLatestUiChange) {
-  CallList calls;
-  RecordingPowerControl power(calls);
+  CallJournal calls;
+  FakePowerControl power(calls);
   PowerOffSettingCopy setting;
 
   CheckTimedPowerOff(setting, power, 0, 0);
-  EXPECT_TRUE(calls.Calls().empty());
+  EXPECT_TRUE(calls.Entries().empty());
 
   setting.Set(true, "7", "30");
   setting.Set(true, "7", "45");
   CheckTimedPowerOff(setting, power, 7, 30);
-  EXPECT_TRUE(calls.Calls().empty());
+  EXPECT_TRUE(calls.Entries().empty());
   CheckTimedPowerOff(setting, power, 7, 45);
-  EXPECT_EQ(calls.Calls(), std::vector<std::string>{ShutDownCall()});
+  EXPECT_EQ(calls.Entries(), std::vector<std::string>{ShutDownCall()});
 
   setting.Set(true, "8", "45");
   CheckTimedPowerOff(setting, power, 7, 45);
   setting.Set(false, "8", "45");
   CheckTimedPowerOff(setting, power, 8, 45);
-  EXPECT_EQ(calls.Calls().size(), 1u);
+  EXPECT_EQ(calls.Entries().size(), 1u);
 }
 
 }  // namespace

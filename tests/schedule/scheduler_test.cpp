@@ -13,8 +13,13 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "fakes.h"
 #include "schedule/steady_second_waiter.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_power_control.h"
+#include "support/fake_power_off_setting.h"
+#include "support/fake_session_volume.h"
 
 namespace qom {
 namespace {
@@ -22,6 +27,8 @@ namespace {
 using namespace fakes;
 
 constexpr uint32_t kOwnPid = 77;
+// The scheduler thread's own hooks, in the journal beside the fakes' calls.
+const std::string kThreadStart = Call("onThreadStart"), kThreadEnd = Call("onThreadEnd");
 
 // Lets the scheduler thread through one wake-up per Step() and returns once
 // that wake-up has been dealt with (the thread is waiting again).
@@ -58,18 +65,14 @@ class SteppedWaiter : public SecondWaiter {
   bool _stopped = false;
 };
 
-class ThrowingPlayer : public MusicPlayer {
+// A player whose every start fails after it was asked for.
+class ThrowingPlayer : public FakePlayer {
  public:
-  explicit ThrowingPlayer(CallList& calls) : _calls(calls) {}
+  using FakePlayer::FakePlayer;
   void PlayMusic(int32_t loopCount, const std::string& path) override {
-    _calls.Add(PlayCall(loopCount, path));
+    FakePlayer::PlayMusic(loopCount, path);
     throw std::runtime_error("player failed");
   }
-  void PauseMusic() override {}
-  int32_t GetPlayState() override { return 0; }
-
- private:
-  CallList& _calls;
 };
 
 TaskRow StartsAt(std::string start, std::string id) {
@@ -102,17 +105,18 @@ class SchedulerTest : public ::testing::Test {
                         .clock = clock,
                         .ownProcessId = kOwnPid},
         .waiter = waiter,
-        .onThreadStart = [this] { calls.Add("thread start"); },
-        .onThreadEnd = [this] { calls.Add("thread end"); },
+        .ownProcessId = kOwnPid,
+        .onThreadStart = [this] { calls.Add(kThreadStart); },
+        .onThreadEnd = [this] { calls.Add(kThreadEnd); },
     };
   }
 
-  CallList calls;
-  RecordingPowerOffSetting powerOff{calls};
-  RecordingPowerControl power{calls};
-  RecordingPlayer player{calls};
-  RecordingVolume volume{calls};
-  RecordingLog log{calls};
+  CallJournal calls;
+  FakePowerOffSetting powerOff{calls};
+  FakePowerControl power{calls};
+  FakePlayer player{calls};
+  FakeSessionVolume volume{calls};
+  FakeLog log{calls};
   FakeClock clock;
   SteppedWaiter waiter;
   TaskRows tasks;
@@ -133,11 +137,11 @@ TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
   EXPECT_EQ(snapshots, 2);
   scheduler.Stop();
 
-  EXPECT_EQ(calls.Calls(),
-            (std::vector<std::string>{"thread start", "Enabled()",
+  EXPECT_EQ(calls.Entries(),
+            (std::vector<std::string>{kThreadStart, "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       LogCall("20240305 080500    任务开始播放，任务ID：1\r\n"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
@@ -150,12 +154,12 @@ TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
   WakeAt(12, 0, 31, 1000);  // the clock was set forward two hours
   scheduler.Stop();
 
-  EXPECT_EQ(calls.Calls(),
+  EXPECT_EQ(calls.Entries(),
             (std::vector<std::string>{LogCall("20240305 120031    时间跳变，跳过119分钟未检查\r\n"),
                                       VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"),
                                       LogCall("20240305 120031    任务开始播放，任务ID：9\r\n"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 // A failure in one minute loses that minute only; it is not retried, and the
@@ -177,11 +181,11 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
   scheduler.Stop();
 
   EXPECT_EQ(snapshots, 3);
-  EXPECT_EQ(calls.Calls(),
-            (std::vector<std::string>{"thread start", "Enabled()", VolumeCall(kOwnPid, 1.0f),
+  EXPECT_EQ(calls.Entries(),
+            (std::vector<std::string>{kThreadStart, "Enabled()", VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"), "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
 // The program started inside the minute: the task that ends now was never
@@ -197,16 +201,13 @@ TEST_F(SchedulerTest, TheMinuteOfTheStartOnlyStartsTasks) {
   WakeAt(17, 30, 20, 0);
   scheduler.Stop();
 
-  EXPECT_EQ(calls.Calls(),
-            (std::vector<std::string>{"thread start", VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
+  EXPECT_EQ(calls.Entries(),
+            (std::vector<std::string>{kThreadStart, VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       LogCall("20240305 173020    任务开始播放，任务ID：2\r\n"),
-                                      "thread end"}));
+                                      kThreadEnd}));
 }
 
-size_t ShutDowns(const CallList& calls) {
-  const std::vector<std::string> all = calls.Calls();
-  return static_cast<size_t>(std::count(all.begin(), all.end(), ShutDownCall()));
-}
+size_t ShutDowns(const CallJournal& calls) { return static_cast<size_t>(calls.Count(ShutDownCall())); }
 
 // Booted at 17:30:20 with the power-off at 17:30: no shutdown then, nor
 // after waking from a sleep into 17:30 the next day; the day after, running
@@ -261,7 +262,7 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     Scheduler running(Parts(player));
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
-  EXPECT_EQ(calls.Calls().back(), "thread end");
+  EXPECT_EQ(calls.Entries().back(), kThreadEnd);
 }
 
 // A moved program folder: the player gets the path where the file is now.
@@ -273,7 +274,7 @@ TEST_F(SchedulerTest, PlaysTheMusicWhereItsPathLeadsNow) {
   ASSERT_TRUE(scheduler.Start());
   WakeAt(8, 5, 0, 0);
   scheduler.Stop();
-  const std::vector<std::string> seen = calls.Calls();
+  const std::vector<std::string> seen = calls.Entries();
   EXPECT_NE(std::find(seen.begin(), seen.end(), PlayCall(1, "E:\\own\\a.mp3")), seen.end());
 }
 

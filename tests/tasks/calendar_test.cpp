@@ -6,11 +6,13 @@
 #include <random>
 #include <string>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/memory_file_system.h"
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 const std::string kPath = "/d/QOMdata/qomcal.ini";
 

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/memory_file_system.h"
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 const std::string kPath = "/d/qomin.ini";
 const std::string kPowerOff = "选择框1定时关机";

@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/memory_file_system.h"
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 const std::string kPath = "/d/qomin3.ini";
 

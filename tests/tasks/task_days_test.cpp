@@ -5,12 +5,14 @@
 #include <ostream>
 #include <string>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "support/memory_file_system.h"
 #include "tasks/day_texts.h"
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 const std::string kPath = "/d/QOMdata/qomin4.ini";
 

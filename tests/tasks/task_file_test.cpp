@@ -6,14 +6,16 @@
 #include <string>
 #include <unistd.h>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
 #include "common/posix_file_system.h"
+#include "support/memory_file_system.h"
 
 using namespace std::string_literals;
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 TaskRow Row(std::array<std::string, kColumnCount> cells, int32_t value = 0) {
   TaskRow row;

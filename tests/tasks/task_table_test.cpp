@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "support/call_journal.h"
 
 namespace qom {
 namespace {
+
+using fakes::Call;
+using fakes::CallJournal;
 
 // Builds rows with the given IDs through the table's own operations.
 void AddTasks(TaskTable& table, std::initializer_list<const char*> ids) {
@@ -128,14 +135,12 @@ TEST(TaskTable, SelectionFollowsDeletion) {
 
 class RecordingObserver : public TaskTableObserver {
  public:
-  void OnRowsReplaced() override { events += "replaced;"; }
-  void OnRowInserted(int32_t row) override { events += "insert " + std::to_string(row) + ";"; }
-  void OnRowDeleted(int32_t row) override { events += "delete " + std::to_string(row) + ";"; }
-  void OnCellChanged(int32_t row, int32_t column) override {
-    events += "cell " + std::to_string(row) + "," + std::to_string(column) + ";";
-  }
-  void OnFlagChanged(int32_t row) override { events += "flag " + std::to_string(row) + ";"; }
-  std::string events;
+  void OnRowsReplaced() override { calls.Add(Call("OnRowsReplaced")); }
+  void OnRowInserted(int32_t row) override { calls.Add(Call("OnRowInserted", row)); }
+  void OnRowDeleted(int32_t row) override { calls.Add(Call("OnRowDeleted", row)); }
+  void OnCellChanged(int32_t row, int32_t column) override { calls.Add(Call("OnCellChanged", row, column)); }
+  void OnFlagChanged(int32_t row) override { calls.Add(Call("OnFlagChanged", row)); }
+  CallJournal calls;
 };
 
 TEST(TaskTable, TellsItsViewAboutEveryChangeButNotAboutNoChange) {
@@ -149,7 +154,9 @@ TEST(TaskTable, TellsItsViewAboutEveryChangeButNotAboutNoChange) {
   table.DeleteRow(4);
   table.DeleteRow(0);
   table.ReplaceAll(TaskRows(3));
-  EXPECT_EQ(view.events, "insert 0;cell 0,2;flag 0;delete 0;replaced;");
+  EXPECT_EQ(view.calls.Entries(),
+            (std::vector<std::string>{Call("OnRowInserted", 0), Call("OnCellChanged", 0, 2), Call("OnFlagChanged", 0),
+                                      Call("OnRowDeleted", 0), Call("OnRowsReplaced")}));
   EXPECT_EQ(table.RowCount(), 3);
 }
 

@@ -22,7 +22,7 @@ TEST(ActivityLogWindow, LinesFromManyThreadsArriveWholeInOrderAtTheEnd) {
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
   SystemClockWin clock;
-  test::FakeServices services;
+  fakes::FakeServices services;
   App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));
   test::PumpMessages();

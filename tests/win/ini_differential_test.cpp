@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "common/ini.h"
+#include "support/memory_file_system.h"
 
 namespace qom {
 namespace {
+
+using fakes::MemoryFileSystem;
 
 std::string ReadFileBytes(const std::string& path) {
   std::string bytes;

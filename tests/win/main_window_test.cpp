@@ -13,32 +13,33 @@
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
 #include "program/window_design.h"
+#include "support/call_journal.h"
 #include "support/window_test_support.h"
 
 namespace qom {
 namespace {
 
+using fakes::Call;
+
+// Each event into the journal, as the call the window made.
 class RecordingEvents : public MainWindowEvents {
  public:
-  void OnMainWindowCreated() override { Add("created"); }
-  void OnMainWindowDestroying() override { Add("destroying"); }
-  void OnTabChangedByUser() override { Add("tab"); }
-  void OnTaskMenuRequested() override { Add("menu"); }
-  void OnTaskMenuCommand(int id) override { Add("command " + std::to_string(id)); }
-  void OnAddSaveClicked() override { Add("save"); }
-  void OnSetMusicClicked() override { Add("music"); }
-  void OnVolumeSliderMoved() override { Add("slider"); }
-  void OnCleanUpClicked() override { Add("clean"); }
-  void OnStartAtBootClicked() override { Add("boot"); }
-  void OnPowerOffSettingChanged() override { Add("poweroff"); }
-  void OnTaskFlagChangedByUser() override { Add("flag"); }
-  void Add(const std::string& event) { events.push_back(event); }
-  int Count(const std::string& event) const {
-    int n = 0;
-    for (const auto& e : events) n += e == event;
-    return n;
-  }
-  std::vector<std::string> events;
+  explicit RecordingEvents(fakes::CallJournal& journal) : _journal(journal) {}
+  void OnMainWindowCreated() override { _journal.Add(Call("OnMainWindowCreated")); }
+  void OnMainWindowDestroying() override { _journal.Add(Call("OnMainWindowDestroying")); }
+  void OnTabChangedByUser() override { _journal.Add(Call("OnTabChangedByUser")); }
+  void OnTaskMenuRequested() override { _journal.Add(Call("OnTaskMenuRequested")); }
+  void OnTaskMenuCommand(int id) override { _journal.Add(Call("OnTaskMenuCommand", id)); }
+  void OnAddSaveClicked() override { _journal.Add(Call("OnAddSaveClicked")); }
+  void OnSetMusicClicked() override { _journal.Add(Call("OnSetMusicClicked")); }
+  void OnVolumeSliderMoved() override { _journal.Add(Call("OnVolumeSliderMoved")); }
+  void OnCleanUpClicked() override { _journal.Add(Call("OnCleanUpClicked")); }
+  void OnStartAtBootClicked() override { _journal.Add(Call("OnStartAtBootClicked")); }
+  void OnPowerOffSettingChanged() override { _journal.Add(Call("OnPowerOffSettingChanged")); }
+  void OnTaskFlagChangedByUser() override { _journal.Add(Call("OnTaskFlagChangedByUser")); }
+
+ private:
+  fakes::CallJournal& _journal;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -62,7 +63,8 @@ class MainWindowTest : public ::testing::Test {
   }
   LONG_PTR Style(const char* name) { return GetWindowLongPtrW(Get(name), GWL_STYLE); }
 
-  RecordingEvents events;
+  fakes::CallJournal calls;
+  RecordingEvents events{calls};
   MainWindow window;
 };
 
@@ -127,7 +129,8 @@ TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
   EXPECT_EQ(GetMenu(main), nullptr);
-  EXPECT_EQ(events.events.front(), "created");
+  ASSERT_GT(calls.Size(), 0u);
+  EXPECT_EQ(calls.Entries().front(), Call("OnMainWindowCreated"));
 }
 
 TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
@@ -191,7 +194,7 @@ TEST_F(MainWindowTest, ControlsShowOnlyOnTheirOwnPage) {
     }
   }
   // Made current from code: no tab-changed event.
-  EXPECT_EQ(events.Count("tab"), 0);
+  EXPECT_EQ(calls.Count(Call("OnTabChangedByUser")), 0);
 }
 
 TEST_F(MainWindowTest, ControlSettingsMatchTheDesign) {
@@ -270,13 +273,13 @@ TEST_F(MainWindowTest, SliderRaisesItsEventOnlyWhenTheUserMovesIt) {
   window.SetCurrentTab(1);
   SendMessageW(slider, TBM_SETPOS, TRUE, 40);
   Pump();
-  EXPECT_EQ(events.Count("slider"), 0);
+  EXPECT_EQ(calls.Count(Call("OnVolumeSliderMoved")), 0);
   SetFocus(slider);
   SendMessageW(slider, WM_KEYDOWN, VK_LEFT, 0);
   SendMessageW(slider, WM_KEYUP, VK_LEFT, 0);
   Pump();
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 39);
-  EXPECT_GE(events.Count("slider"), 1);
+  EXPECT_GE(calls.Count(Call("OnVolumeSliderMoved")), 1);
 }
 
 TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
@@ -288,7 +291,7 @@ TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
   SendMessageW(tab, WM_LBUTTONUP, 0, at);
   Pump();
   EXPECT_EQ(window.CurrentTab(), 1);
-  EXPECT_EQ(events.Count("tab"), 1);
+  EXPECT_EQ(calls.Count(Call("OnTabChangedByUser")), 1);
   EXPECT_TRUE(IsWindowVisible(Get("按钮2")));
   EXPECT_FALSE(IsWindowVisible(Get("超级列表框1")));
 }
@@ -296,23 +299,23 @@ TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
 TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
   struct Route {
     const char* control;
-    const char* event;
+    const char* event;  // the handler it reaches
   };
   const Route routes[] = {
-      {"按钮2", "save"},
-      {"按钮1设置音乐", "music"},
-      {"按钮1清理无用文件", "clean"},
-      {"选择框开机启动", "boot"},
+      {"按钮2", "OnAddSaveClicked"},
+      {"按钮1设置音乐", "OnSetMusicClicked"},
+      {"按钮1清理无用文件", "OnCleanUpClicked"},
+      {"选择框开机启动", "OnStartAtBootClicked"},
   };
   for (const Route& route : routes) {
     SendMessageW(Get(route.control), BM_CLICK, 0, 0);
     Pump();
-    EXPECT_EQ(events.Count(route.event), 1) << route.control;
+    EXPECT_EQ(calls.Count(Call(route.event)), 1) << route.control;
   }
   EXPECT_EQ(SendMessageW(Get("选择框开机启动"), BM_GETCHECK, 0, 0), BST_CHECKED);
   for (int id : {kMenuEditTask, kMenuTestMusic, kMenuDeleteTask}) {
     SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    EXPECT_EQ(events.Count("command " + std::to_string(id)), 1);
+    EXPECT_EQ(calls.Count(Call("OnTaskMenuCommand", id)), 1);
   }
 }
 
@@ -331,16 +334,16 @@ TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
   SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, row.bottom + 40));
   SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, row.bottom + 40));
   Pump();
-  EXPECT_EQ(events.Count("menu"), 0);
+  EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 0);
   EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), -1);
   SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, (row.top + row.bottom) / 2));
   SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, (row.top + row.bottom) / 2));
   Pump();
-  EXPECT_EQ(events.Count("menu"), 1);
+  EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 1);
   EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
   SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));
   Pump();
-  EXPECT_GE(events.Count("menu"), 2);
+  EXPECT_GE(calls.Count(Call("OnTaskMenuRequested")), 2);
 }
 
 TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
@@ -349,7 +352,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
   PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
   EXPECT_FALSE(IsWindow(window.Handle()));
-  EXPECT_EQ(events.Count("destroying"), 1);
+  EXPECT_EQ(calls.Count(Call("OnMainWindowDestroying")), 1);
 }
 
 TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
@@ -365,7 +368,7 @@ TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
   EXPECT_FALSE(window.PreTranslate(key));
   Pump();
   EXPECT_TRUE(IsWindow(window.Handle()));
-  EXPECT_EQ(events.Count("destroying"), 0);
+  EXPECT_EQ(calls.Count(Call("OnMainWindowDestroying")), 0);
 }
 
 TEST_F(MainWindowTest, EnterAndF1DoNothing) {

@@ -5,7 +5,6 @@
 // there (copied), the copy's clean-up and delete leave the files alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
@@ -63,10 +62,7 @@ class MovedFolderTest : public test::AppWindowTest {
   // player is left as a playback that ended, so that the menu's test item
   // does not depend on when that happened.
   void WaitForTheStartOf(const std::string& music) {
-    EXPECT_TRUE(test::PumpUntil([&] {
-      const std::vector<std::string> calls = services.calls.Calls();
-      return std::find(calls.begin(), calls.end(), "play -1 " + music) != calls.end();
-    }));
+    EXPECT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(fakes::PlayCall(-1, music)) != -1; }));
     services.player.SetState(0);
   }
 
@@ -93,7 +89,8 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
   WaitForTheStartOf(ownBell);
   ClickRow(0);
   EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuTestMusic)), (std::vector<std::string>{kMenu}));
-  EXPECT_EQ(services.calls.Calls().back(), "play 1 " + ownBell);
+  ASSERT_GT(services.calls.Size(), 0u);
+  EXPECT_EQ(services.calls.Entries().back(), fakes::PlayCall(1, ownBell));
 
   // The clean-up keeps the task's file and removes the unused one.
   ClickTab(kSettingsPage);

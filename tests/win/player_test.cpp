@@ -17,7 +17,7 @@
 #include "audio/acm_decoder_win.h"
 #include "audio/capture_output.h"
 #include "audio_fixtures_win.h"
-#include "../audio/open_gate.h"
+#include "support/open_gate.h"
 
 namespace qom {
 namespace {
@@ -50,7 +50,7 @@ bool WaitForState(MusicPlayer& player, int32_t wanted) {
 }
 
 // The real decoder, with a gate that can hold a chosen open.
-class GatedDecoders : public test::OpenGate {
+class GatedDecoders : public fakes::OpenGate {
  public:
   GatedDecoders() : OpenGate(kPatience) {}
   PcmDecoderFactory Factory() {

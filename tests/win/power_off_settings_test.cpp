@@ -3,7 +3,6 @@
 // and reach the scheduler, which never powers off in the minute of a start.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,7 @@ class PowerOffSettingsTest : public test::AppWindowTest {
     clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
   }
   bool ShutDownRequested() {
-    const std::vector<std::string> calls = services.calls.Calls();
-    return std::find(calls.begin(), calls.end(), "shutdown") != calls.end();
+    return services.calls.IndexOf(fakes::ShutDownCall()) != -1;
   }
 };
 

@@ -38,12 +38,6 @@ LocalTime Plus(LocalTime t, int minutes) {
   return t;
 }
 
-size_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
-  for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i] == call) return i;
-  }
-  return calls.size();
-}
 
 TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   test::InitControls();
@@ -65,7 +59,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile({task})));
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n"));
 
-  test::FakeServices services;
+  fakes::FakeServices services;
   App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));
   test::PumpMessages();
@@ -76,7 +70,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   size_t callsBeforeClose = 0;
   std::thread closer([&] {
     Sleep(6000);
-    callsBeforeClose = services.calls.Calls().size();
+    callsBeforeClose = services.calls.Size();
     HWND box = nullptr;
     for (int i = 0; i < 50 && !box; ++i, Sleep(100)) box = FindWindowW(L"#32770", L"busy");
     if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -86,21 +80,25 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   closer.join();
   ASSERT_TRUE(closed);
 
-  const std::string pid = std::to_string(GetCurrentProcessId());
-  auto calls = services.calls.Calls();
-  const size_t volume = IndexOf(calls, "volume " + pid + " 0.40");
-  const size_t play = IndexOf(calls, "play -1 " + task.Cell(Column::MusicPath));
-  ASSERT_LT(play, calls.size()) << "the task did not start";
-  EXPECT_LT(volume, play);
-  EXPECT_LT(play, callsBeforeClose) << "the start waited for the message box";
+  const uint32_t pid = GetCurrentProcessId();
+  const std::string play = fakes::PlayCall(-1, task.Cell(Column::MusicPath));
+  const std::string taskVolume = fakes::VolumeCall(pid, 0.4f);
+  const std::string fullVolume = fakes::VolumeCall(pid, 1.0f);
+  const std::string pause = fakes::PauseCall();
+  const int playAt = services.calls.IndexOf(play);
+  ASSERT_NE(playAt, -1) << "the task did not start";
+  const int volumeAt = services.calls.IndexOf(taskVolume);
+  EXPECT_NE(volumeAt, -1);
+  EXPECT_LT(volumeAt, playAt);
+  EXPECT_LT(static_cast<size_t>(playAt), callsBeforeClose) << "the start waited for the message box";
 
   // The end minute: pause, then full volume again.
-  ASSERT_TRUE(test::PumpUntil([&] { return IndexOf(services.calls.Calls(), "pause") < services.calls.Calls().size(); }, 70000));
-  test::PumpUntil([&] { return IndexOf(services.calls.Calls(), "volume " + pid + " 1.00") < services.calls.Calls().size(); }, 3000);
-  calls = services.calls.Calls();
-  EXPECT_LT(IndexOf(calls, "pause"), IndexOf(calls, "volume " + pid + " 1.00"));
-  EXPECT_LT(IndexOf(calls, "volume " + pid + " 1.00"), calls.size());
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "play -1 " + task.Cell(Column::MusicPath)), 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(pause) != -1; }, 70000));
+  test::PumpUntil([&] { return services.calls.IndexOf(fullVolume) != -1; }, 3000);
+  const int fullVolumeAt = services.calls.IndexOf(fullVolume);
+  EXPECT_NE(fullVolumeAt, -1);
+  EXPECT_LT(services.calls.IndexOf(pause), fullVolumeAt);
+  EXPECT_EQ(services.calls.Count(play), 1);
 
   test::PumpMessages();
   const std::string log = GetWindowTextGbk(app.Window().Control("编辑框日志"));

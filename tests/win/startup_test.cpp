@@ -73,7 +73,7 @@ class StartupTest : public ::testing::Test {
   std::string run;
   DataPaths paths;
   SystemClockWin clock;
-  test::FakeServices services;
+  fakes::FakeServices services;
   std::unique_ptr<App> app;
 };
 

@@ -21,12 +21,11 @@ const char kDeleteQuestion[] = "box: 注意： / 是否删除音乐文件？ / Y
 class TaskMenuTest : public test::AppWindowTest {
  protected:
   std::vector<std::string> NewCalls() {
-    const std::vector<std::string> calls = services.calls.Calls();
-    std::vector<std::string> fresh(calls.begin() + static_cast<std::ptrdiff_t>(_seenCalls), calls.end());
-    _seenCalls = calls.size();
+    const std::vector<std::string> fresh = services.calls.EntriesFrom(_seenCalls);
+    _seenCalls += fresh.size();
     return fresh;
   }
-  std::string Volume(const char* level) { return "volume " + std::to_string(GetCurrentProcessId()) + " " + level; }
+  std::string Volume(float level) { return fakes::VolumeCall(GetCurrentProcessId(), level); }
   std::vector<std::string> TaskIds() {
     std::vector<std::string> ids;
     for (const TaskRow& row : app->Table().Snapshot()) ids.push_back(row.Cell(Column::TaskId));
@@ -54,16 +53,16 @@ TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     const char* captionAfter;
   };
   const std::vector<Step> steps = {
-      {"nothing plays: the task plays once at its volume", 0, -2, {Volume("0.40"), "play 1 " + bell}, kMenu, "停止播放"},
-      {"the test plays: paused, full volume, caption back", 0, -2, {"pause", Volume("1.00")}, kMenuWhilePlaying,
+      {"nothing plays: the task plays once at its volume", 0, -2, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu, "停止播放"},
+      {"the test plays: paused, full volume, caption back", 0, -2, {fakes::PauseCall(), Volume(1.0f)}, kMenuWhilePlaying,
        "测试音乐"},
-      {"paused counts as not playing", 0, -2, {Volume("0.40"), "play 1 " + bell}, kMenu, "停止播放"},
-      {"ended by itself: the menu offers the test again", 0, 0, {Volume("0.40"), "play 1 " + bell}, kMenu,
+      {"paused counts as not playing", 0, -2, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu, "停止播放"},
+      {"ended by itself: the menu offers the test again", 0, 0, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu,
        "停止播放"},
-      {"a scheduled playback is paused too", 1, 1, {"pause", Volume("1.00")}, kMenuWhilePlaying, "测试音乐"},
-      {"a scheduled bell starts: the menu offers to stop it", 1, 1, {"pause", Volume("1.00")}, kMenuWhilePlaying,
-       "测试音乐"},
-      {"paused after its end time: the selected task plays", 1, -1, {Volume("0.75"), "play 1 " + gong}, kMenu,
+      {"a scheduled playback is paused too", 1, 1, {fakes::PauseCall(), Volume(1.0f)}, kMenuWhilePlaying, "测试音乐"},
+      {"a scheduled bell starts: the menu offers to stop it", 1, 1, {fakes::PauseCall(), Volume(1.0f)},
+       kMenuWhilePlaying, "测试音乐"},
+      {"paused after its end time: the selected task plays", 1, -1, {Volume(0.75f), fakes::PlayCall(1, gong)}, kMenu,
        "停止播放"},
       {"a missing file: nothing at all", 2, 0, {}, kMenu, "测试音乐"},
   };

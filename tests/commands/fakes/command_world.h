@@ -1,5 +1,6 @@
 // The task table, every fake and every command wired together, as the main
-// window wires them. Run directory C:\qom, sound library C:\qom\QOMdata\sound.
+// window wires them, all recording into one journal. Run directory C:\qom,
+// sound library C:\qom\QOMdata\sound; the clock reads 2018-05-09 15:30:00.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,22 @@
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
 #include "fake_files.h"
-#include "fake_services.h"
 #include "fake_window.h"
-#include "journal.h"
+#include "support/call_journal.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/fake_player.h"
+#include "support/fake_session_volume.h"
 #include "tasks/task_table.h"
 
 namespace qom::fakes {
 
 inline constexpr char kLibrary[] = "C:\\qom\\QOMdata\\sound";
 inline constexpr uint32_t kOwnProcessId = 4242;
+inline const LocalTime kWorldTime = At(2018, 5, 9, 15, 30);
+
+// The tables' save that the main window hands to the commands.
+inline std::string SaveCall() { return Call("SaveTables"); }
 
 struct TaskFields {
   std::string id, start, end, loops, music, volume;
@@ -50,7 +58,7 @@ struct CommandWorld {
     return path;
   }
 
-  Journal journal;
+  CallJournal journal;
   TaskTable table;
   FakeEditorView view{journal};
   FakePrompts prompts{journal};
@@ -59,13 +67,13 @@ struct CommandWorld {
   FakePump pump{journal};
   FakeFiles files{journal};
   FakeLog log{journal};
-  FixedClock clock;
+  FakeClock clock{kWorldTime};
   FakePlayer player{journal};
-  FakeVolume volume{journal};
+  FakeSessionVolume volume{journal};
   int saves = 0;
   SaveTables saveTables = [this] {
     ++saves;
-    journal.Add("save");
+    journal.Add(SaveCall());
   };
 
   TaskEditor editor{table, view, prompts, files, log, clock, saveTables};

@@ -11,13 +11,21 @@
 
 #include "commands/command_ports.h"
 #include "common/text.h"
-#include "journal.h"
+#include "support/call_journal.h"
 
 namespace qom::fakes {
 
+inline std::string CopyCall(const std::string& source, const std::string& target) {
+  return Call("CopyReplacing", source, target);
+}
+inline std::string RemoveCall(const std::string& path) { return Call("RemoveFile", path); }
+inline std::string ListCall(const std::string& folder, const std::string& pattern) {
+  return Call("ListFileNames", folder, pattern);
+}
+
 class FakeFiles : public CommandFiles {
  public:
-  explicit FakeFiles(Journal& journal) : _journal(journal) {}
+  explicit FakeFiles(CallJournal& journal) : _journal(journal) {}
 
   void AddFolder(const std::string& path) { _entries.push_back({path, Key(path), "", true}); }
   void AddFile(const std::string& path, const std::string& content = "") {
@@ -41,7 +49,7 @@ class FakeFiles : public CommandFiles {
   }
 
   bool CopyReplacing(const std::string& source, const std::string& target) override {
-    _journal.Add("copy " + source + " > " + target);
+    _journal.Add(CopyCall(source, target));
     copies.push_back(target);
     const Entry* from = Find(source);
     const Entry* folder = Find(ParentPath(target));
@@ -57,7 +65,7 @@ class FakeFiles : public CommandFiles {
   }
 
   bool RemoveFile(const std::string& path) override {
-    _journal.Add("remove " + path);
+    _journal.Add(RemoveCall(path));
     removeAttempts.push_back(path);
     for (auto it = _entries.begin(); it != _entries.end(); ++it) {
       if (it->key != Key(path)) continue;
@@ -70,7 +78,7 @@ class FakeFiles : public CommandFiles {
 
   void ListFileNames(const std::string& folder, const std::string& pattern,
                      const std::function<bool(const std::string& name)>& onFile) override {
-    _journal.Add("list " + folder + pattern);
+    _journal.Add(ListCall(folder, pattern));
     listedFolders.push_back(folder);
     // A copy: handlers that run during the listing may change the entries.
     const std::vector<Entry> entries = _entries;
@@ -171,7 +179,7 @@ class FakeFiles : public CommandFiles {
     return const_cast<Entry*>(static_cast<const FakeFiles*>(this)->Find(path));
   }
 
-  Journal& _journal;
+  CallJournal& _journal;
   std::vector<Entry> _entries;
   std::set<std::string> undeletable;
 };

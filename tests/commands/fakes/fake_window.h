@@ -1,5 +1,6 @@
 // Fakes of the window's ports: the Add tab, the prompts, the Open dialog,
-// the task menu and the message pump.
+// the task menu and the message pump. The calls whose order matters (the
+// tab switch, beeps, message boxes, pumping) go into the shared journal.
 #pragma once
 
 #include <array>
@@ -11,15 +12,25 @@
 #include "commands/ui_names.h"
 #include "commands/command_ports.h"
 #include "common/text.h"
-#include "journal.h"
+#include "support/call_journal.h"
 
 namespace qom::fakes {
+
+inline std::string TabCall(int32_t page) { return Call("SetCurrentTabQuietly", page); }
+inline std::string BeepCall() { return Call("PlayDefaultBeep"); }
+inline std::string BoxCall(const std::string& text, const std::string& title, MessageBoxKind kind) {
+  const char* kindName = kind == MessageBoxKind::Notice  ? "Notice"
+                         : kind == MessageBoxKind::Error ? "Error"
+                                                         : "YesNoCancelQuestion";
+  return Call("ShowMessageBox", text, title, kindName);
+}
+inline std::string PumpCall() { return Call("PumpMessages"); }
 
 // The Add tab's controls: the time boxes hold the items 0..23 and 0..59, the
 // slider keeps to 1..100 as the control does.
 class FakeEditorView : public EditorView {
  public:
-  explicit FakeEditorView(Journal& journal) : _journal(journal) {}
+  explicit FakeEditorView(CallJournal& journal) : _journal(journal) {}
 
   std::string TaskIdText() override { return taskId; }
   void SetTaskIdText(const std::string& text) override { taskId = text; }
@@ -49,7 +60,7 @@ class FakeEditorView : public EditorView {
   int32_t CurrentTab() override { return tab; }
   void SetCurrentTabQuietly(int32_t page) override {
     tab = page;
-    _journal.Add("tab " + IntToText(page));
+    _journal.Add(TabCall(page));
   }
 
   // Sets the four boxes at once: start hour, start minute, end hour, end minute.
@@ -72,7 +83,7 @@ class FakeEditorView : public EditorView {
 
  private:
   static size_t Slot(TimeBox box) { return static_cast<size_t>(box); }
-  Journal& _journal;
+  CallJournal& _journal;
 };
 
 struct ShownBox {
@@ -82,16 +93,16 @@ struct ShownBox {
 
 class FakePrompts : public WindowPrompts {
  public:
-  explicit FakePrompts(Journal& journal) : _journal(journal) {}
+  explicit FakePrompts(CallJournal& journal) : _journal(journal) {}
 
   void PlayDefaultBeep() override {
     ++beeps;
-    _journal.Add("beep");
+    _journal.Add(BeepCall());
   }
   MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title,
                                   MessageBoxKind kind) override {
     boxes.push_back({text, title, kind});
-    _journal.Add("box " + text);
+    _journal.Add(BoxCall(text, title, kind));
     return answer;
   }
 
@@ -100,7 +111,7 @@ class FakePrompts : public WindowPrompts {
   MessageBoxAnswer answer = MessageBoxAnswer::Ok;
 
  private:
-  Journal& _journal;
+  CallJournal& _journal;
 };
 
 struct DialogRequest {
@@ -141,11 +152,11 @@ class FakeMenuView : public TaskMenuView {
 // listing; from call closeAtCall on it reports the window as closing.
 class FakePump : public MessagePump {
  public:
-  explicit FakePump(Journal& journal) : _journal(journal) {}
+  explicit FakePump(CallJournal& journal) : _journal(journal) {}
 
   bool PumpMessages() override {
     ++calls;
-    _journal.Add("pump");
+    _journal.Add(PumpCall());
     if (onPump) onPump();
     return closeAtCall == 0 || calls < closeAtCall;
   }
@@ -155,7 +166,7 @@ class FakePump : public MessagePump {
   std::function<void()> onPump;
 
  private:
-  Journal& _journal;
+  CallJournal& _journal;
 };
 
 }  // namespace qom::fakes

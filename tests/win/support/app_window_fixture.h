@@ -226,7 +226,7 @@ class AppWindowTest : public ::testing::Test {
   std::string run;
   DataPaths paths;
   SystemClockWin clock;
-  FakeServices services;
+  fakes::FakeServices services;
   std::unique_ptr<App> app;
 };
 

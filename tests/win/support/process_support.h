@@ -47,10 +47,7 @@ class Process {
 
   // The process's main window, waiting for it to appear.
   HWND WaitForMainWindow(int timeoutMs = 20000) const {
-    struct Search {
-      DWORD processId;
-      HWND found;
-    } search{_info.dwProcessId, nullptr};
+    WindowSearch search{_info.dwProcessId, nullptr};
     const DWORD until = GetTickCount() + timeoutMs;
     while (!search.found && GetTickCount() < until) {
       EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
@@ -60,12 +57,18 @@ class Process {
   }
 
  private:
+  // What EnumWindows hands to FindWindowOfProcess: the callback reads the
+  // same type that was passed.
+  struct WindowSearch {
+    DWORD processId;
+    HWND found;
+  };
   static BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<std::pair<DWORD, HWND>*>(data);
+    auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    if (processId != search->first || ClassNameOf(window) != kMainWindowClass || !IsWindowVisible(window)) return TRUE;
-    search->second = window;
+    if (processId != search->processId || ClassNameOf(window) != kMainWindowClass || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
     return FALSE;
   }
 

@@ -8,7 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace qom::test {
+namespace qom::fakes {
 
 class OpenGate {
  public:
@@ -54,4 +54,4 @@ class OpenGate {
   bool _gated = false;
 };
 
-}  // namespace qom::test
+}  // namespace qom::fakes

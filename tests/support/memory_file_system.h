@@ -1,6 +1,9 @@
-// An in-memory FileSystem for tests: files by path, a count of replacements,
-// files that are there but cannot be read, and switches that make
-// replacements fail.
+// An in-memory FileSystem: files by path, counts of reads and replacements,
+// files that are there but cannot be read (held by another program), and
+// switches that make replacements fail. Given a journal, it records each
+// replacement by its path ("ReplaceFileAtomically(path)"; the bytes stay in
+// files), so a test sees when a file was written among other calls.
+// One thread at a time, like the code under test that reads and saves files.
 #pragma once
 
 #include <map>
@@ -8,12 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "call_journal.h"
 #include "common/file_system.h"
 
-namespace qom {
+namespace qom::fakes {
 
 class MemoryFileSystem : public FileSystem {
  public:
+  MemoryFileSystem() = default;
+  explicit MemoryFileSystem(CallJournal& journal) : _journal(&journal) {}
+
   FileRead ReadFileBytes(const std::string& path, std::string& bytes) override {
     ++reads;
     bytes.clear();
@@ -25,6 +32,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override {
+    if (_journal) _journal->Add(Call("ReplaceFileAtomically", path));
     ++replacements;
     if (failReplace || readOnly.count(path)) return false;
     files[path] = std::string(bytes);
@@ -37,6 +45,9 @@ class MemoryFileSystem : public FileSystem {
   int reads = 0;
   int replacements = 0;
   bool failReplace = false;
+
+ private:
+  CallJournal* _journal = nullptr;
 };
 
-}  // namespace qom
+}  // namespace qom::fakes

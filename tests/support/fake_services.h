@@ -1,0 +1,19 @@
+// The three services the program window is given, faked into one journal:
+// the player, the session volume and the power control.
+#pragma once
+
+#include "call_journal.h"
+#include "fake_player.h"
+#include "fake_power_control.h"
+#include "fake_session_volume.h"
+
+namespace qom::fakes {
+
+struct FakeServices {
+  CallJournal calls;
+  FakePlayer player{calls};
+  FakeSessionVolume volume{calls};
+  FakePowerControl power{calls};
+};
+
+}  // namespace qom::fakes
