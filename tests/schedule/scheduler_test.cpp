@@ -105,7 +105,6 @@ class SchedulerTest : public ::testing::Test {
                         .clock = clock,
                         .ownProcessId = kOwnPid},
         .waiter = waiter,
-        .ownProcessId = kOwnPid,
         .onThreadStart = [this] { calls.Add(kThreadStart); },
         .onThreadEnd = [this] { calls.Add(kThreadEnd); },
     };
