@@ -9,6 +9,7 @@
 #include "app/window_design.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "common/unique_handle_win.h"
 #include "common/windows_file_system_win.h"
 
 namespace qom {
@@ -173,13 +174,12 @@ void CommandFilesWin::ListFileNames(const std::string& folder, const std::string
   if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
   search += WidenGbk(pattern);
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(search.c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
+  const FindHandle find(FindFirstFileW(search.c_str(), &entry));
+  if (!find) return;
   do {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!onFile(NarrowToGbk(entry.cFileName))) break;
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+  } while (FindNextFileW(find.Get(), &entry));
 }
 
 bool CommandFilesWin::EntryExists(const std::string& path) { return PathExists(path); }

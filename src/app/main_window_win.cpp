@@ -87,10 +87,6 @@ ControlClass ClassFor(const ControlSpec& spec) {
 
 }  // namespace
 
-MainWindow::~MainWindow() {
-  if (_taskMenu) DestroyMenu(_taskMenu);
-}
-
 bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) {
   _instance = instance;
   _events = &events;
@@ -291,8 +287,8 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   _dpi = dpi;
   // The old fonts stay alive until every control holds the new one.
-  GdiOwner<HFONT> oldFont(std::move(_font));
-  GdiOwner<HFONT> oldTabFont(std::move(_tabFont));
+  GdiObject<HFONT> oldFont(std::move(_font));
+  GdiObject<HFONT> oldTabFont(std::move(_tabFont));
   CreateFonts();
   // Windows suggests the rectangle that keeps the window where it was.
   SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -304,12 +300,12 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void MainWindow::CreateTaskMenu() {
-  _taskMenu = CreatePopupMenu();
+  _taskMenu.Reset(CreatePopupMenu());
   for (const MenuItemSpec& item : TaskMenuItems()) {
     if (item.id == 0) {
-      AppendMenuW(_taskMenu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(_taskMenu.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(_taskMenu, MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
+      AppendMenuW(_taskMenu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
     }
   }
 }
@@ -488,18 +484,17 @@ void MainWindow::UpdatePageBrush() {
   _pageColour = GetSysColor(COLOR_BTNFACE);
   RECT client{};
   if (tab && GetClientRect(tab, &client) && client.right > 20 && client.bottom > 20) {
-    HDC screen = GetDC(tab);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
-    SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
-    const COLORREF body = GetPixel(memory, client.right - 12, client.bottom - 12);
-    if (body != CLR_INVALID) _pageColour = body;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(tab, screen);
+    const WindowDc screen(tab);
+    const MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    const GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    if (memory && bitmap) {
+      HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
+      FillRect(memory.Get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+      SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+      const COLORREF body = GetPixel(memory.Get(), client.right - 12, client.bottom - 12);
+      if (body != CLR_INVALID) _pageColour = body;
+      SelectObject(memory.Get(), old);  // the bitmap is deleted only once it is out of the context
+    }
   }
   _pageBrush.Reset(CreateSolidBrush(_pageColour));
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/activity_log.h"
-#include "app/gdi_owner_win.h"
 #include "app/main_window_events.h"
+#include "common/unique_handle_win.h"
 
 namespace qom {
 
@@ -25,7 +25,6 @@ class MainWindow {
   MainWindow() = default;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
-  ~MainWindow();
 
   // Creates the window centred on the screen with every control, shows it
   // and runs the created event.
@@ -41,7 +40,7 @@ class MainWindow {
   // Makes a tab current without the tab-changed event.
   void SetCurrentTab(int page);
 
-  HMENU TaskMenu() const { return _taskMenu; }
+  HMENU TaskMenu() const { return _taskMenu.Get(); }
   // True once the shutdown sequence has run: the window is going away.
   bool Closing() const { return _destroyed; }
   // Translates keys for the window (Esc closes, Tab moves the focus); true
@@ -80,11 +79,11 @@ class MainWindow {
   HINSTANCE _instance = nullptr;
   MainWindowEvents* _events = nullptr;
   std::vector<HWND> _controls;  // in design order
-  HMENU _taskMenu = nullptr;
-  GdiOwner<HFONT> _font;
-  GdiOwner<HFONT> _tabFont;
-  GdiOwner<HBRUSH> _whiteBrush;
-  GdiOwner<HBRUSH> _pageBrush;
+  Menu _taskMenu;
+  GdiObject<HFONT> _font;
+  GdiObject<HFONT> _tabFont;
+  GdiObject<HBRUSH> _whiteBrush;
+  GdiObject<HBRUSH> _pageBrush;
   COLORREF _pageColour = 0;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;

@@ -33,12 +33,11 @@ std::wstring LockName(const std::wstring& exePath) {
 }
 
 std::wstring ProcessImage(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  const KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return {};
   wchar_t path[MAX_PATH * 4] = {};
   DWORD size = MAX_PATH * 4;
-  const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
-  CloseHandle(process);
+  const BOOL ok = QueryFullProcessImageNameW(process.Get(), 0, path, &size);
   return ok ? std::wstring(path, size) : std::wstring();
 }
 
@@ -58,14 +57,13 @@ FolderIdentity IdentityOf(const std::wstring& folder) {
   FolderIdentity identity;
   if (folder.empty()) return identity;
   // Backup semantics open a folder; no access right is needed for its identity.
-  HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return identity;
+  const FileHandle handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return identity;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(handle, &info)) {
+  if (GetFileInformationByHandle(handle.Get(), &info)) {
     identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
   }
-  CloseHandle(handle);
   return identity;
 }
 
@@ -98,20 +96,15 @@ BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
 SingleInstance::SingleInstance(const std::wstring& exePath) : _exePath(exePath) {
   const std::wstring dataFolder = FolderOf(exePath) + L"\\QOMdata";
   CreateDirectoryW(dataFolder.c_str(), nullptr);  // already there, or the lock below tells
-  _lock = CreateFileW((dataFolder + L"\\qom.lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (_lock != INVALID_HANDLE_VALUE) return;
+  _lock.Reset(CreateFileW((dataFolder + L"\\qom.lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (_lock) return;
   if (GetLastError() == ERROR_SHARING_VIOLATION) {
     _first = false;
     return;
   }
-  _mutex = CreateMutexW(nullptr, FALSE, LockName(exePath).c_str());
+  _mutex.Reset(CreateMutexW(nullptr, FALSE, LockName(exePath).c_str()));
   _first = !(_mutex && GetLastError() == ERROR_ALREADY_EXISTS);
-}
-
-SingleInstance::~SingleInstance() {
-  if (_lock != INVALID_HANDLE_VALUE) CloseHandle(_lock);
-  if (_mutex) CloseHandle(_mutex);
 }
 
 void SingleInstance::ActivateRunningWindow() const {
