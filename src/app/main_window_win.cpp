@@ -43,7 +43,11 @@ LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_RBUTTONDOWN) {
     const bool rowSelected = ListView_GetNextItem(list, -1, LVNI_SELECTED) >= 0;
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
-    if (events) events->OnTaskMenuRequested();
+    try {
+      if (events) events->OnTaskMenuRequested();
+    } catch (...) {
+      // Nothing may unwind into the system; the request is dropped.
+    }
     if (rowSelected) return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);

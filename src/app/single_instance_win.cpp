@@ -73,17 +73,25 @@ struct Search {
   HWND found = nullptr;
 };
 
-BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
+bool IsRunningCopy(HWND window, const Search& search) {
   wchar_t className[64] = {};
   GetClassNameW(window, className, 64);
-  if (lstrcmpW(className, kMainWindowClass) != 0) return TRUE;
+  if (lstrcmpW(className, kMainWindowClass) != 0) return false;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  if (processId == GetCurrentProcessId()) return TRUE;
+  if (processId == GetCurrentProcessId()) return false;
   // The running copy may have been started by another path to the folder.
   const std::wstring folder = FolderOf(ProcessImage(processId));
-  if (Lower(folder) != search->folder && !(IdentityOf(folder) == search->identity)) return TRUE;
+  return Lower(folder) == search.folder || IdentityOf(folder) == search.identity;
+}
+
+BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  try {
+    if (!IsRunningCopy(window, *search)) return TRUE;
+  } catch (...) {
+    return TRUE;  // nothing may unwind into the system; this window is passed over
+  }
   search->found = window;
   return FALSE;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ class RecordingEvents : public MainWindowEvents {
   void OnMainWindowCreated() override { Add("created"); }
   void OnMainWindowDestroying() override { Add("destroying"); }
   void OnTabChangedByUser() override { Add("tab"); }
-  void OnTaskMenuRequested() override { Add("menu"); }
+  void OnTaskMenuRequested() override {
+    Add("menu");
+    if (menuThrows) throw std::runtime_error("menu failed");
+  }
   void OnTaskMenuCommand(int id) override { Add("command " + std::to_string(id)); }
   void OnAddSaveClicked() override { Add("save"); }
   void OnSetMusicClicked() override { Add("music"); }
@@ -39,6 +43,7 @@ class RecordingEvents : public MainWindowEvents {
     return n;
   }
   std::vector<std::string> events;
+  bool menuThrows = false;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -326,6 +331,21 @@ TEST_F(MainWindowTest, RightButtonAndDoubleClickOnTheListAskForTheMenu) {
   SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));
   Pump();
   EXPECT_GE(events.Count("menu"), 2);
+}
+
+TEST_F(MainWindowTest, AFailingMenuRequestIsDroppedAndTheListGoesOn) {
+  events.menuThrows = true;
+  HWND list = Get("超级列表框1");
+  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  Pump();
+  EXPECT_EQ(events.Count("menu"), 1);
+  EXPECT_TRUE(IsWindow(list));
+  events.menuThrows = false;
+  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  Pump();
+  EXPECT_EQ(events.Count("menu"), 2);
 }
 
 TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
