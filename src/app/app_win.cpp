@@ -64,7 +64,7 @@ void App::StartScheduler() {
       [this] { return _table.Snapshot(); }, _powerOff, _services.power, _services.player, _services.volume, _log,
       _clock, *_waiter, static_cast<uint32_t>(GetCurrentProcessId()), &InitializeComForThisThread,
       &UninitializeComForThisThread});
-  _scheduler->Start();
+  StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
 void App::OnMainWindowDestroying() {

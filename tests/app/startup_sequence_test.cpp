@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "../common/memory_file_system.h"
+#include "commands/command_ports.h"
 #include "common/gbk_literals.h"
 #include "tasks/task_file.h"
 
@@ -70,6 +71,19 @@ class FakePorts : public StartupPorts {
   Recorder& _recorder;
 };
 
+class RecordingPrompts : public WindowPrompts {
+ public:
+  explicit RecordingPrompts(Recorder& recorder) : _recorder(recorder) {}
+  void PlayDefaultBeep() override { _recorder.steps.push_back("beep"); }
+  MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title, MessageBoxKind kind) override {
+    _recorder.steps.push_back("box " + title + (kind == MessageBoxKind::Error ? " (error): " : ": ") + text);
+    return MessageBoxAnswer::Ok;
+  }
+
+ private:
+  Recorder& _recorder;
+};
+
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
   row.cells[TaskId] = id;
@@ -84,6 +98,7 @@ class StartupSequenceTest : public ::testing::Test {
   Recorder recorder;
   RecordingFiles files{recorder};
   FakePorts ports{recorder};
+  RecordingPrompts prompts{recorder};
   TaskTable table;
   FixedClock clock;
   DataPaths paths = DataPaths::For("C:\\铃");
@@ -112,6 +127,23 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   EXPECT_EQ(recorder.steps, expected);
   EXPECT_EQ(table.EnabledFlag(1), -1);  // shows no box, not counted as enabled
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
+}
+
+TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {
+  int starts = 0;
+  EXPECT_TRUE(StartScheduling(Context(), [&] { return ++starts > 0; }, prompts));
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(recorder.steps.empty());
+}
+
+// Without the scheduler's thread no bell rings: the user must learn it.
+TEST_F(StartupSequenceTest, ASchedulerThreadThatCannotStartIsLoggedAndShown) {
+  EXPECT_FALSE(StartScheduling(Context(), [] { return false; }, prompts));
+  const std::vector<std::string> expected = {
+      "log 20180509 080503    调度线程启动失败\r\n",
+      "box 错误 (error): 调度线程启动失败，定时任务不会播放，请重新启动本程序。",
+  };
+  EXPECT_EQ(recorder.steps, expected);
 }
 
 TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
