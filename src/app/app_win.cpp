@@ -47,7 +47,7 @@ StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _cl
 void App::SaveTables() { SaveTaskTables(Context()); }
 
 void App::OnMainWindowCreated() {
-  _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
+  _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t row) { OnTaskFlagChangedByUser(row); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
@@ -90,8 +90,8 @@ void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
 
 void App::OnPowerOffSettingChanged() {
-  auto selectedText = [this](const char* name) {
-    HWND combo = _window.Control(name);
+  auto selectedText = [this](ControlId id) {
+    HWND combo = _window.Control(id);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (index < 0) return std::string();
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
@@ -101,14 +101,14 @@ void App::OnPowerOffSettingChanged() {
     text.resize(static_cast<size_t>(length));
     return NarrowToGbk(text);
   };
-  const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  _powerOff.Set(enabled, selectedText("组合框1定时关机时"), selectedText("组合框1定时关机分"));
+  const bool enabled = SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  _powerOff.Set(enabled, selectedText(ControlId::PowerOffHourBox), selectedText(ControlId::PowerOffMinuteBox));
 }
 
 void App::OnTaskFlagChangedByUser(int32_t row) { _editor.OnTaskFlagChangedByUser(row); }
 
 void App::SyncStartAtBoot() {
-  const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
   qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
 }
 

@@ -18,17 +18,17 @@ namespace qom {
 
 HWND WindowEditorView::TimeCombo(TimeBox box) const {
   switch (box) {
-    case TimeBox::StartHour: return _window.Control("组合框1时");
-    case TimeBox::StartMinute: return _window.Control("组合框1分");
-    case TimeBox::EndHour: return _window.Control("组合框1时1");
-    case TimeBox::EndMinute: return _window.Control("组合框1分1");
+    case TimeBox::StartHour: return _window.Control(ControlId::StartHourBox);
+    case TimeBox::StartMinute: return _window.Control(ControlId::StartMinuteBox);
+    case TimeBox::EndHour: return _window.Control(ControlId::EndHourBox);
+    case TimeBox::EndMinute: return _window.Control(ControlId::EndMinuteBox);
   }
   return nullptr;
 }
 
-std::string WindowEditorView::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
+std::string WindowEditorView::TaskIdText() { return GetWindowTextGbk(_window.Control(ControlId::TaskIdBox)); }
 
-void WindowEditorView::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
+void WindowEditorView::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control(ControlId::TaskIdBox), text); }
 
 std::string WindowEditorView::SelectedTimeText(TimeBox box) {
   HWND combo = TimeCombo(box);
@@ -47,29 +47,29 @@ void WindowEditorView::SelectTimeItem(TimeBox box, int32_t index) {
   SendMessageW(TimeCombo(box), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::string WindowEditorView::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
+std::string WindowEditorView::LoopCountText() { return GetWindowTextGbk(_window.Control(ControlId::LoopCountBox)); }
 
 void WindowEditorView::SetLoopCountText(const std::string& text) {
-  SetWindowTextGbk(_window.Control("编辑框循环播放次数"), text);
+  SetWindowTextGbk(_window.Control(ControlId::LoopCountBox), text);
 }
 
-std::string WindowEditorView::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
+std::string WindowEditorView::MusicPathText() { return GetWindowTextGbk(_window.Control(ControlId::MusicPathBox)); }
 
 void WindowEditorView::SetMusicPathText(const std::string& text) {
-  SetWindowTextGbk(_window.Control("编辑框音乐路径"), text);
+  SetWindowTextGbk(_window.Control(ControlId::MusicPathBox), text);
 }
 
 int32_t WindowEditorView::SliderPosition() {
-  return static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
+  return static_cast<int32_t>(SendMessageW(_window.Control(ControlId::VolumeSlider), TBM_GETPOS, 0, 0));
 }
 
 void WindowEditorView::SetSliderPosition(int32_t position) {
   // TBM_SETPOS sends no WM_HSCROLL: no position-changed event.
-  SendMessageW(_window.Control("滑块条1"), TBM_SETPOS, TRUE, position);
+  SendMessageW(_window.Control(ControlId::VolumeSlider), TBM_SETPOS, TRUE, position);
 }
 
 void WindowEditorView::SetVolumeLabelText(const std::string& text) {
-  HWND label = _window.Control("透明标签音量大小");
+  HWND label = _window.Control(ControlId::VolumeValueLabel);
   SetWindowTextGbk(label, text);
 }
 

@@ -162,10 +162,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == Control("滑块条1")) _events->OnVolumeSliderMoved();
+      if (reinterpret_cast<HWND>(lParam) == Control(ControlId::VolumeSlider)) _events->OnVolumeSliderMoved();
       return 0;
     case WM_DRAWITEM:
-      if (wParam == static_cast<WPARAM>(MainWindowControls()[0].id)) {
+      if (wParam == static_cast<WPARAM>(ControlId::Tabs)) {
         OnDrawTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       }
@@ -314,6 +314,14 @@ void MainWindow::CreateTaskMenu() {
   }
 }
 
+HWND MainWindow::Control(ControlId id) const {
+  const auto specs = MainWindowControls();
+  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
+    if (specs[i].id == id) return _controls[i];
+  }
+  return nullptr;
+}
+
 HWND MainWindow::Control(std::string_view name) const {
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
@@ -383,7 +391,7 @@ void MainWindow::DrainLog() {
   if (!_log) return;
   const std::string text = _log->TakePending();
   if (text.empty()) return;
-  HWND edit = Control("编辑框日志");
+  HWND edit = Control(ControlId::LogBox);
   // Caret to the end with an empty selection, into view, then the text as a
   // replacement of that selection that cannot be undone.
   const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
@@ -397,23 +405,29 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     if (id == kMenuEditTask || id == kMenuTestMusic || id == kMenuDeleteTask) _events->OnTaskMenuCommand(id);
     return;
   }
-  const ControlSpec* spec = FindControlSpec(id);
-  if (!spec) return;
-  const std::string_view name = spec->name;
-  if (code == BN_CLICKED) {
-    if (name == "按钮2") {
-      _events->OnAddSaveClicked();
-    } else if (name == "按钮1设置音乐") {
-      _events->OnSetMusicClicked();
-    } else if (name == "按钮1清理无用文件") {
-      _events->OnCleanUpClicked();
-    } else if (name == "选择框开机启动") {
-      _events->OnStartAtBootClicked();
-    } else if (name == "选择框1定时关机") {
-      _events->OnPowerOffSettingChanged();
-    }
-  } else if (code == CBN_SELCHANGE && (name == "组合框1定时关机时" || name == "组合框1定时关机分")) {
-    _events->OnPowerOffSettingChanged();
+  const bool clicked = code == BN_CLICKED;
+  switch (static_cast<ControlId>(id)) {
+    case ControlId::AddSaveButton:
+      if (clicked) _events->OnAddSaveClicked();
+      break;
+    case ControlId::SetMusicButton:
+      if (clicked) _events->OnSetMusicClicked();
+      break;
+    case ControlId::CleanUpButton:
+      if (clicked) _events->OnCleanUpClicked();
+      break;
+    case ControlId::StartAtBootCheckBox:
+      if (clicked) _events->OnStartAtBootClicked();
+      break;
+    case ControlId::PowerOffCheckBox:
+      if (clicked) _events->OnPowerOffSettingChanged();
+      break;
+    case ControlId::PowerOffHourBox:
+    case ControlId::PowerOffMinuteBox:
+      if (code == CBN_SELCHANGE) _events->OnPowerOffSettingChanged();
+      break;
+    default:
+      break;
   }
 }
 
@@ -425,7 +439,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     }
     return 0;
   }
-  if (header.hwndFrom == Control("超级列表框1")) {
+  if (header.hwndFrom == Control(ControlId::TaskList)) {
     if (header.code == NM_DBLCLK) {
       _events->OnTaskMenuRequested();
       return 0;
@@ -462,7 +476,7 @@ void MainWindow::OnDrawTab(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
-  if (control == Control("编辑框日志")) {
+  if (control == Control(ControlId::LogBox)) {
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
     return reinterpret_cast<LRESULT>(_whiteBrush.Get());
@@ -470,7 +484,7 @@ LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
   // Labels and boxes look transparent: those inside a group box take the
   // group's face colour, the others the colour of the tab's page.
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const ControlSpec* spec = FindControlSpec(GetDlgCtrlID(control));
+  const ControlSpec* spec = FindControlSpec(static_cast<ControlId>(GetDlgCtrlID(control)));
   if (spec && spec->parent[0] != '\0') {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));

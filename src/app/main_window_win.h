@@ -13,6 +13,7 @@
 
 #include "app/activity_log.h"
 #include "app/main_window_events.h"
+#include "app/window_design.h"
 #include "common/unique_handle_win.h"
 
 namespace qom {
@@ -31,7 +32,9 @@ class MainWindow {
   bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
   HWND Handle() const { return _window; }
 
-  // Controls by their design name; nullptr for an unknown name.
+  HWND Control(ControlId id) const;
+  // By design name, where the name is data (the check-box settings file);
+  // nullptr for an unknown name.
   HWND Control(std::string_view name) const;
   // Check boxes of the window, in control order, with their names.
   std::vector<std::pair<std::string, HWND>> CheckBoxes() const;

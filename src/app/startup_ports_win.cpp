@@ -21,11 +21,13 @@ void FillNumbers(HWND combo, int last) {
 }  // namespace
 
 void WindowStartupPorts::FillTimeComboBoxes() {
-  for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) FillNumbers(_window.Control(name), 23);
-  for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) FillNumbers(_window.Control(name), 59);
-  for (const char* name : {"组合框1时", "组合框1时1", "组合框1分", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
-    SendMessageW(_window.Control(name), CB_SETCURSEL, 0, 0);
-  }
+  constexpr ControlId kHourBoxes[] = {ControlId::StartHourBox, ControlId::EndHourBox, ControlId::PowerOffHourBox};
+  constexpr ControlId kMinuteBoxes[] = {ControlId::StartMinuteBox, ControlId::EndMinuteBox,
+                                        ControlId::PowerOffMinuteBox};
+  for (const ControlId id : kHourBoxes) FillNumbers(_window.Control(id), 23);
+  for (const ControlId id : kMinuteBoxes) FillNumbers(_window.Control(id), 59);
+  for (const ControlId id : kHourBoxes) SendMessageW(_window.Control(id), CB_SETCURSEL, 0, 0);
+  for (const ControlId id : kMinuteBoxes) SendMessageW(_window.Control(id), CB_SETCURSEL, 0, 0);
 }
 
 std::vector<CheckBoxState> WindowStartupPorts::CheckBoxes() {
@@ -37,7 +39,8 @@ std::vector<CheckBoxState> WindowStartupPorts::CheckBoxes() {
 }
 
 void WindowStartupPorts::SetCheckBox(const std::string& name, bool checked) {
-  // BM_SETCHECK sends no click notification.
+  // The box by its name: the settings file names it. BM_SETCHECK sends no
+  // click notification.
   SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

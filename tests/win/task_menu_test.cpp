@@ -157,7 +157,7 @@ TEST_F(TaskMenuTest, DeletingTheLastTaskWithoutItsFileAsksNothingAndFreesItsId) 
   EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).size(), 1u);
   ClickTab(kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "2");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
 }
 
 TEST_F(TaskMenuTest, DismissingTheMenuRunsNothing) {
@@ -184,8 +184,8 @@ TEST_F(TaskMenuTest, TheMenuShowsOnlyForARowThatIsAlreadySelected) {
   EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { DoubleClickRow(1); })),
             (std::vector<std::string>{kMenu}));
   EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "2");
-  EXPECT_EQ(Text("编辑框循环播放次数"), "4");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
+  EXPECT_EQ(Text(ControlId::LoopCountBox), "4");
 }
 
 // After the handler the list handles the press as usual: the row under the

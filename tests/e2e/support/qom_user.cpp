@@ -110,7 +110,7 @@ bool QomUser::WaitForExit(int timeoutMs, DWORD* exitCode) {
 
 HWND QomUser::Control(const char* name) const {
   const ControlSpec* spec = FindControlSpec(name);
-  return spec && _window ? GetDlgItem(_window, spec->id) : nullptr;
+  return spec && _window ? GetDlgItem(_window, static_cast<int>(spec->id)) : nullptr;
 }
 
 std::string QomUser::Text(const char* name) const { return TextOf(Control(name)); }
