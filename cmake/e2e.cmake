@@ -2,8 +2,9 @@
 # from outside as a user drives it, each scenario program on a display, a
 # Wine desktop and a sound card of its own (tests/e2e/run_scenario.sh).
 # 32-bit only: the driver reads the program's list and tab controls across
-# processes, which needs the program's bitness.
-if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+# processes, which needs the program's bitness. The displays, desktops and
+# sound cards are Xvfb, Wine and PulseAudio: cross builds only.
+if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   return()
 endif()
 
@@ -14,7 +15,7 @@ target_compile_options(qom_e2e_support PUBLIC ${QOM_WARNINGS})
 target_compile_definitions(qom_e2e_support PUBLIC
   QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe"
   QOM_E2E_SCREENSHOTS="${CMAKE_BINARY_DIR}/e2e-screenshots")
-target_link_libraries(qom_e2e_support PUBLIC qom_win gtest)
+target_link_libraries(qom_e2e_support PUBLIC qom_win GTest::gtest)
 
 # The scenarios wait for real minute boundaries, so they run side by side,
 # and beside the Windows tests: each has a display, a Wine desktop and a

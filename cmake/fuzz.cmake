@@ -1,18 +1,20 @@
 # libFuzzer targets for every parser of outside data. Each is run by ctest
 # for a bounded time; a crash, leak or undefined behaviour fails the test.
-# clang cannot compile GBK literals, so the fuzz build takes the core files
-# that have none (a file with Chinese literals includes gbk_literals.h).
+# The parsers and what they use, named one by one: clang cannot compile the
+# GBK literals of the other core files, and none of those is needed here.
 set(QOM_SANITIZE -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 set(QOM_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under ctest")
 
-set(fuzz_core_sources)
-foreach(source ${QOM_CORE_SOURCES})
-  file(READ ${source} content)
-  string(FIND "${content}" "gbk_literals.h" at)
-  if(at EQUAL -1)
-    list(APPEND fuzz_core_sources ${source})
-  endif()
-endforeach()
+set(fuzz_core_sources
+  src/common/gbk_unicode_iconv.cpp
+  src/common/ini.cpp
+  src/common/text.cpp
+  src/audio/byte_source.cpp
+  src/audio/mp3_reader.cpp
+  src/tasks/music_path.cpp
+  src/tasks/task_file.cpp
+  src/tasks/task_table.cpp)
+list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 
 find_package(Threads REQUIRED)
 add_library(qom_fuzz_core STATIC ${fuzz_core_sources})

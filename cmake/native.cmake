@@ -40,3 +40,8 @@ if(benchmark_FOUND)
     target_link_libraries(${name} PRIVATE qom_core benchmark::benchmark_main)
   endforeach()
 endif()
+
+# The harness's own scripts, with stand-ins for what they drive.
+add_test(NAME native.wine_exec
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/wine_exec_test.sh ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh)
+set_tests_properties(native.wine_exec PROPERTIES TIMEOUT 120)

@@ -11,7 +11,15 @@ set(QOM_TEST_AREAS common tasks schedule audio commands app)
 set(QOM_FIXTURES ${CMAKE_SOURCE_DIR}/tests/audio/fixtures)
 
 # GBK literals: the compiler turns the UTF-8 source texts into code page 936.
-# GB18030 rather than GBK: the two encode every character of code page 936
-# alike, and the C++ library headers hold a "µ" literal that GBK lacks.
-set(QOM_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
-set(QOM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# GB18030 rather than GBK for GCC: the two encode every character of code
+# page 936 alike, and the C++ library headers hold a "µ" literal that GBK
+# lacks. Clang has no such option (the fuzz build takes no GBK file).
+if(MSVC)
+  set(QOM_GBK_FLAGS /source-charset:utf-8 /execution-charset:.936)
+  set(QOM_WARNINGS /W4 /wd4100)
+else()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(QOM_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+  endif()
+  set(QOM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+endif()

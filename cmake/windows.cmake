@@ -1,13 +1,40 @@
-# Windows build: qom.exe and the Windows tests, cross-built with MinGW-w64
-# and run under Wine (scripts/wine-exec.sh is the emulator ctest uses).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh;--prefix;${CMAKE_BINARY_DIR}/wineprefix)
+# Windows build: qom.exe and the Windows tests. Cross-built with MinGW-w64
+# on Linux, the tests run under Wine (scripts/wine-exec.sh is the emulator
+# ctest uses); built on Windows, they run as they are.
+option(QOM_DIST "Only the release qom.exe and its zip (make dist)" OFF)
 
-# Everything statically linked, so qom.exe starts on a clean Windows.
-set(QOM_WIN_LINK -static -static-libgcc -static-libstdc++)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Everything statically linked, so qom.exe starts on a clean Windows.
+  set(QOM_WIN_LINK -static -static-libgcc -static-libstdc++)
+  set(QOM_WIN_ENTRY -municode)
+elseif(MSVC)
+  set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  set(QOM_WIN_LINK)
+  set(QOM_WIN_ENTRY)
+else()
+  message(FATAL_ERROR "qom.exe is built with GCC (MinGW-w64) or MSVC: ${CMAKE_CXX_COMPILER_ID} cannot compile "
+                      "the program's texts as GBK")
+endif()
+
+# Each Windows test gets this long from ctest; under Wine the emulator ends a
+# test a little earlier itself, so that its output is still printed.
+set(QOM_WIN_TEST_TIMEOUT 600)
+if(CMAKE_CROSSCOMPILING AND NOT QOM_DIST)
+  math(EXPR wine_time_limit "${QOM_WIN_TEST_TIMEOUT} - 30")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh;--prefix;${CMAKE_BINARY_DIR}/wineprefix;--time-limit;${wine_time_limit})
+endif()
+
 set(QOM_WIN_LIBS uxtheme comctl32 comdlg32 ole32 oleaut32 uuid winmm msacm32 shell32 shlwapi advapi32 user32 gdi32 kernel32)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
-add_library(qom_core STATIC ${QOM_CORE_SOURCES})
+# The core's GBK <-> UTF-16 conversion runs on the platform's code page
+# tables (iconv in the native build): its Windows half goes into the core
+# library, which the Windows layer links after itself.
+set(QOM_CORE_WIN_SOURCES ${CMAKE_SOURCE_DIR}/src/common/gbk_unicode_win.cpp)
+list(REMOVE_ITEM QOM_WIN_SOURCES ${QOM_CORE_WIN_SOURCES})
+
+add_library(qom_core STATIC ${QOM_CORE_SOURCES} ${QOM_CORE_WIN_SOURCES})
 target_include_directories(qom_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qom_core PUBLIC ${QOM_GBK_FLAGS} PRIVATE ${QOM_WARNINGS})
 
@@ -17,16 +44,31 @@ target_link_libraries(qom_win PUBLIC qom_core ${QOM_WIN_LIBS})
 
 add_executable(qom WIN32 ${CMAKE_SOURCE_DIR}/src/app/winmain_win.cpp ${CMAKE_SOURCE_DIR}/src/app/qom.rc)
 target_compile_options(qom PRIVATE ${QOM_WARNINGS})
-target_link_options(qom PRIVATE ${QOM_WIN_LINK} -municode)
+target_link_options(qom PRIVATE ${QOM_WIN_LINK} ${QOM_WIN_ENTRY})
 target_link_libraries(qom PRIVATE qom_win)
 # The program runs from its own folder: qom.exe sits alone in run/.
 set_target_properties(qom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run)
 
-# GoogleTest, built from Debian's sources with this toolchain.
-set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+if(QOM_DIST)
+  include(cmake/dist.cmake)
+  return()
+endif()
+
+# What `make run` starts beside qom.exe to know when to take its screenshot.
+add_executable(wait_for_window_text ${CMAKE_SOURCE_DIR}/scripts/wait_for_window_text_win.cpp)
+target_compile_options(wait_for_window_text PRIVATE ${QOM_WARNINGS})
+target_link_options(wait_for_window_text PRIVATE ${QOM_WIN_LINK} ${QOM_WIN_ENTRY})
+
+# GoogleTest: cross-built from Debian's sources with this toolchain; on
+# Windows the one installed for the compiler (MSYS2: mingw-w64-*-gtest).
+if(CMAKE_CROSSCOMPILING)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)  # defines GTest::gtest too
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 file(GLOB win_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 foreach(test_source ${win_tests})
@@ -39,10 +81,10 @@ foreach(test_source ${win_tests})
     QOM_TEST_FIXTURES="${QOM_FIXTURES}"
     QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe")
   target_link_options(${target} PRIVATE ${QOM_WIN_LINK})
-  target_link_libraries(${target} PRIVATE qom_win gtest gtest_main)
+  target_link_libraries(${target} PRIVATE qom_win GTest::gtest GTest::gtest_main)
   add_dependencies(${target} qom)
   add_test(NAME win.${target} COMMAND ${target})
-  set_tests_properties(win.${target} PROPERTIES TIMEOUT 600)
+  set_tests_properties(win.${target} PROPERTIES TIMEOUT ${QOM_WIN_TEST_TIMEOUT})
   # Tests that listen to the null sink must not hear each other.
   if(name MATCHES "waveout")
     set_tests_properties(win.${target} PROPERTIES RESOURCE_LOCK sound)

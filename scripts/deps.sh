@@ -11,6 +11,7 @@ PKGS=(
   pulseaudio pulseaudio-utils
   sox libsox-fmt-mp3 lame
   fonts-wqy-microhei locales
+  python3
 )
 
 missing=()

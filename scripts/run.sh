@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# `make run`: builds the shipped 32-bit qom.exe and starts it under Wine from
-# its own folder in the build tree (build/win32/run). On a machine without a
-# display it starts a virtual one, saves a screenshot of the window and
-# keeps running until Ctrl-C.
+# `make run`: builds the shipped 32-bit qom.exe (and nothing else of the
+# tree) and starts it under Wine from its own folder in the build tree
+# (build/win32/run), in a Wine prefix of its own: `make test` ends the
+# wineservers of its prefixes when it finishes, which must not end this
+# program. On a machine without a display it starts a virtual one, saves a
+# screenshot of the window once its log says that it is running, and keeps
+# running until Ctrl-C.
 set -uo pipefail
 QOM_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export QOM_ROOT
@@ -10,7 +13,7 @@ export QOM_ROOT
 trap qom_stop_services EXIT
 trap 'echo; exit 0' INT TERM
 
-bash "$QOM_ROOT/scripts/build.sh" win32 || { echo "qom: build failed" >&2; exit 1; }
+bash "$QOM_ROOT/scripts/build.sh" --target "qom wait_for_window_text" win32 || { echo "qom: build failed" >&2; exit 1; }
 
 virtual=0
 if [ -z "${DISPLAY:-}" ]; then
@@ -18,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
   qom_start_sound
   virtual=1
 fi
-prefix="$QOM_ROOT/build/win32/wineprefix"
+prefix="$QOM_ROOT/build/win32/run-wineprefix"
 qom_start_wineserver "$prefix"
 . "$QOM_ROOT/scripts/wine-env.sh"
 export WINEPREFIX=$prefix
@@ -31,13 +34,15 @@ echo "qom: running $QOM_ROOT/build/win32/run/qom.exe (data in build/win32/run/QO
 if [ $virtual -eq 1 ]; then
   shot="$QOM_ROOT/build/screenshots/main-window.png"
   mkdir -p "$(dirname "$shot")"
-  for _ in $(seq 1 100); do
-    xdotool search --name 'QOM' >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  sleep 1
-  if import -window root "$shot" 2>/dev/null; then
-    echo "qom: virtual display $DISPLAY; screenshot of the window: $shot"
+  # The running line is the last of the start-up; a moment more for the
+  # window to draw it.
+  if wine "$QOM_ROOT/build/win32/wait_for_window_text.exe" QomMainWindow 运行中 120 >/dev/null 2>&1 </dev/null; then
+    sleep 0.5
+    if import -window root "$shot" 2>/dev/null; then
+      echo "qom: virtual display $DISPLAY; screenshot of the window: $shot"
+    fi
+  else
+    echo "qom: the window did not say that it is running within 120 s; no screenshot" >&2
   fi
   echo "qom: press Ctrl-C to stop"
 fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# `make test`: builds the four trees and runs every test with ctest — the
-# core natively (with sanitizers), the fuzz targets for a bounded time, and
-# the Windows tests under Wine for i686 and x86_64, on a private X display
-# with a PulseAudio null sink.
+# `make test`: builds the trees and runs every test with ctest — the core
+# natively (with sanitizers), the fuzz targets for a bounded time, the
+# Windows tests under Wine for i686 and x86_64, on a private X display with
+# a PulseAudio null sink, and the check of the release files (make dist).
 set -uo pipefail
 QOM_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export QOM_ROOT
@@ -40,6 +40,7 @@ run_tree() {
 
 run_tree native -j "$jobs"
 run_tree fuzz -j "$jobs"
+run_tree dist
 for tree in win32 win64; do
   qom_start_wineserver "$QOM_ROOT/build/$tree/wineprefix"
 done

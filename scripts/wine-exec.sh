@@ -1,20 +1,68 @@
 #!/usr/bin/env bash
 # Emulator for ctest: runs a Windows program under Wine in the build tree's
-# prefix. Usage: wine-exec.sh --prefix PREFIX program.exe [args...]
+# prefix. Usage: wine-exec.sh --prefix PREFIX [--time-limit SECONDS] program.exe [args...]
 #
 # The program's output goes through a file: Wine's helper processes
 # (services, the desktop window) outlive the program and inherit its output,
 # and ctest would otherwise wait for them to close the pipe.
+#
+# ctest ends a test that overruns its timeout with SIGKILL, which leaves no
+# chance to print anything; the time limit (set below ctest's timeout) ends
+# the program first, so its output is still seen. Whatever ends this script,
+# the output is printed and the file removed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ "${1:-}" = "--prefix" ] || { echo "usage: $0 --prefix PREFIX program [args]" >&2; exit 2; }
+usage="usage: $0 --prefix PREFIX [--time-limit SECONDS] program [args]"
+[ "${1:-}" = "--prefix" ] && [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
 prefix=$2; shift 2
+limit=0
+if [ "${1:-}" = "--time-limit" ]; then
+  limit=${2:-}
+  [[ $limit =~ ^[0-9]+$ ]] && [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+  shift 2
+fi
 . "$here/wine-env.sh"
 export WINEPREFIX=$prefix
 [ -f "$prefix/.qom-ready" ] || "$here/wine-prefix.sh" "$prefix" || exit 1
-output=$(mktemp /tmp/qom-wine-out.XXXXXX)
-wine "$@" >"$output" 2>&1 </dev/null
+
+output=$(mktemp "${TMPDIR:-/tmp}/qom-wine-out.XXXXXX")
+program=""
+note=""
+# Ends a program still running (timeout passes the signal on to wine),
+# then prints what it wrote.
+finish() {
+  if [ -n "$program" ] && kill -TERM "$program" 2>/dev/null; then
+    # Off this script's output, which ctest reads until every writer is gone.
+    (
+      trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+      sleep 5 & nap=$!
+      wait "$nap" && kill -KILL "$program"
+    ) >/dev/null 2>&1 &
+    local killer=$!
+    wait "$program" 2>/dev/null
+    kill "$killer" 2>/dev/null
+  fi
+  cat "$output"
+  [ -z "$note" ] || echo "wine-exec: $note"
+  rm -f "$output"
+}
+trap finish EXIT
+trap 'note="stopped by SIGTERM"; exit 143' TERM
+trap 'note="stopped by SIGINT"; exit 130' INT
+trap 'note="stopped by SIGHUP"; exit 129' HUP
+
+# In the background, so that a signal to this script is handled at once
+# rather than when the program ends.
+if [ "$limit" -gt 0 ]; then
+  timeout -k 10 "$limit" wine "$@" >"$output" 2>&1 </dev/null &
+else
+  wine "$@" >"$output" 2>&1 </dev/null &
+fi
+program=$!
+wait "$program"
 status=$?
-cat "$output"
-rm -f "$output"
+program=""
+if [ "$limit" -gt 0 ] && { [ $status -eq 124 ] || [ $status -eq 137 ]; }; then
+  note="$1 did not end within ${limit}s and was stopped"
+fi
 exit $status

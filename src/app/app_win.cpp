@@ -6,6 +6,7 @@
 #include "commands/start_at_boot.h"
 #include "common/gbk_win.h"
 #include "schedule/com_thread_win.h"
+#include "tasks/music_path.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 
@@ -29,7 +30,8 @@ App::App(HINSTANCE instance, const WindowsClock& clock, AppServices services, st
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
       _menu(_table, _menuView, _editor, _services.player, _services.volume,
-            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, [this] { SaveTables(); }),
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
+            [this] { SaveTables(); }),
       _cleanup(_table, _commandFiles, _pump, _prompts) {}
 
 App::~App() {
@@ -53,7 +55,7 @@ void App::OnMainWindowCreated() {
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
-  OnPowerOffSettingChanged();
+  UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
 }
@@ -63,7 +65,9 @@ void App::StartScheduler() {
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       [this] { return _table.Snapshot(); }, _powerOff, _services.power, _services.player, _services.volume, _log,
       _clock, *_waiter, static_cast<uint32_t>(GetCurrentProcessId()), &InitializeComForThisThread,
-      &UninitializeComForThisThread});
+      &UninitializeComForThisThread, [library = _paths.soundLibrary](const std::string& stored) {
+        return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
+      }});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
@@ -87,9 +91,19 @@ void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
 void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 
-void App::OnStartAtBootClicked() { SyncStartAtBoot(); }
+// A change of the user's reaches the disk at once, so a crash or a power
+// cut does not lose it (nor leave the logon task without its ticked box).
+void App::OnStartAtBootClicked() {
+  SyncStartAtBoot();
+  SaveCheckBoxes(Context());
+}
 
 void App::OnPowerOffSettingChanged() {
+  UpdatePowerOffCopy();
+  SaveCheckBoxes(Context());
+}
+
+void App::UpdatePowerOffCopy() {
   auto selectedText = [this](ControlId id) {
     HWND combo = _window.Control(id);
     const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);

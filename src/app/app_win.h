@@ -73,6 +73,7 @@ class App : public MainWindowEvents {
   void SaveTables();
   void StartScheduler();
   void SyncStartAtBoot();
+  void UpdatePowerOffCopy();
 
   HINSTANCE _instance;
   const WindowsClock& _clock;

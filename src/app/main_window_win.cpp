@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/app_resources.h"
 #include "app/dpi_scale.h"
 #include "app/dpi_win.h"
 #include "app/window_design.h"
@@ -33,22 +34,28 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-// The right button reaches the handler before the list moves its selection,
-// so the menu shows for the row that was selected before the press. With no
-// row selected there is no menu, and the list takes the press and selects
-// the row under the pointer for the next one; after a menu the press is
-// spent (the menu took its release), so the list does not see it.
+// A right-button press on a row selects that row first and then shows the
+// menu for it; a press below the rows shows nothing and clears nothing. The
+// press is not handed on to the list: after a menu, Wine's list kept the
+// mouse captured for a release that the menu had taken.
 LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) noexcept {
   if (message == WM_RBUTTONDOWN) {
-    const bool rowSelected = ListView_GetNextItem(list, -1, LVNI_SELECTED) >= 0;
+    LVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const int row = ListView_SubItemHitTest(list, &hit);
+    if (row < 0) return 0;
+    SetFocus(list);
+    // The list reports both changes, so the table follows as after a click.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
     try {
       if (events) events->OnTaskMenuRequested();
     } catch (...) {
       // Nothing may unwind into the system; the request is dropped.
     }
-    if (rowSelected) return 0;
+    return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
 }
@@ -99,7 +106,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &MainWindow::WindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(QOM_APP_ICON));
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;

@@ -44,6 +44,22 @@ void WindowStartupPorts::SetCheckBox(const std::string& name, bool checked) {
   SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// Item i of a time box is the number i.
+PowerOffTime WindowStartupPorts::SelectedPowerOffTime() {
+  auto selected = [this](ControlId id) -> std::optional<int> {
+    const LRESULT index = SendMessageW(_window.Control(id), CB_GETCURSEL, 0, 0);
+    if (index < 0) return std::nullopt;
+    return static_cast<int>(index);
+  };
+  return {selected(ControlId::PowerOffHourBox), selected(ControlId::PowerOffMinuteBox)};
+}
+
+void WindowStartupPorts::SelectPowerOffTime(const PowerOffTime& time) {
+  // CB_SETCURSEL sends no selection-change notification.
+  if (time.hour) SendMessageW(_window.Control(ControlId::PowerOffHourBox), CB_SETCURSEL, *time.hour, 0);
+  if (time.minute) SendMessageW(_window.Control(ControlId::PowerOffMinuteBox), CB_SETCURSEL, *time.minute, 0);
+}
+
 bool WindowStartupPorts::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
 
 bool WindowStartupPorts::PathExists(const std::string& path) { return qom::PathExists(path); }

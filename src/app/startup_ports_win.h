@@ -16,6 +16,8 @@ class WindowStartupPorts : public StartupPorts {
   void FillTimeComboBoxes() override;
   std::vector<CheckBoxState> CheckBoxes() override;
   void SetCheckBox(const std::string& name, bool checked) override;
+  PowerOffTime SelectedPowerOffTime() override;
+  void SelectPowerOffTime(const PowerOffTime& time) override;
   bool EnsureDirectory(const std::string& path) override;
   bool PathExists(const std::string& path) override;
   void SyncStartAtBoot() override { _syncStartAtBoot(); }

@@ -5,6 +5,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "tasks/enabled_flags.h"
+#include "tasks/music_path.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -18,28 +19,51 @@ void LogSaveFailure(const StartupContext& context, const std::string& path) {
   LogLine(context, "    保存失败：" + path);
 }
 
+void LogReadFailure(const StartupContext& context, const std::string& path) {
+  LogLine(context, "    读取失败：" + path);
+}
+
+// A task file that is not a whole run of rows loads as far as it goes, and
+// the next save would replace it: the original is copied aside first, under
+// a name of its own, so that nothing of it is lost.
+void KeepDamagedTaskFile(const StartupContext& context, const std::string& bytes) {
+  const std::string base = context.paths.taskFile + ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", 4);
+  std::string backup = base;
+  // Two starts within one second: the first copy stays.
+  for (int32_t n = 2; n < 100 && context.ports.PathExists(backup); ++n) backup = base + "-" + IntToText(n);
+  if (!context.ports.PathExists(backup) && context.files.ReplaceFileAtomically(backup, bytes)) {
+    LogLine(context, "    任务文件已损坏，原文件已备份为：" + backup);
+    return;
+  }
+  // Without its copy the damaged file is not replaced in this run.
+  LogSaveFailure(context, backup);
+  context.state.keepTaskFile = true;
+}
+
 std::string CheckBoxFile(const StartupContext& context) {
   const CheckBoxSettingsPath resolved = ResolveCheckBoxSettingsPath(context.paths.checkBoxFile, context.paths.runDirectory);
   if (!resolved.folderToMake.empty()) context.ports.EnsureDirectory(resolved.folderToMake);
   return resolved.path;
 }
 
+// The boxes, then the power-off time: its combo boxes are filled by now.
 void LoadCheckBoxes(const StartupContext& context) {
   const std::vector<CheckBoxState> boxes = context.ports.CheckBoxes();
   std::vector<std::string> names;
   for (const CheckBoxState& box : boxes) names.push_back(box.name);
-  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, CheckBoxFile(context), names);
+  const std::string path = CheckBoxFile(context);
+  FileRead read = FileRead::Missing;
+  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, path, names, &read);
+  if (read == FileRead::Unreadable) {
+    context.state.keepCheckBoxFile = true;
+    LogReadFailure(context, path);
+  }
   for (size_t i = 0; i < changes.size() && i < names.size(); ++i) {
     if (changes[i] == CheckBoxChange::Clear) context.ports.SetCheckBox(names[i], false);
     if (changes[i] == CheckBoxChange::Tick) context.ports.SetCheckBox(names[i], true);
   }
-}
-
-bool SaveCheckBoxes(const StartupContext& context) {
-  const std::string path = CheckBoxFile(context);
-  if (SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "")) return true;
-  LogSaveFailure(context, path);
-  return false;
+  const PowerOffTime powerOffTime = LoadPowerOffTime(context.files, path);
+  if (powerOffTime.hour || powerOffTime.minute) context.ports.SelectPowerOffTime(powerOffTime);
 }
 
 void InitialiseMainWindow(const StartupContext& context) {
@@ -49,25 +73,40 @@ void InitialiseMainWindow(const StartupContext& context) {
   ports.FillTimeComboBoxes();
 
   std::string taskBytes;
-  if (!context.files.ReadWholeFile(context.paths.taskFile, taskBytes) && ports.PathExists(context.paths.taskFile)) {
+  const FileRead taskRead = context.files.ReadFileBytes(context.paths.taskFile, taskBytes);
+  if (taskRead == FileRead::Unreadable) {
     context.state.keepTaskFile = true;
-    LogLine(context, "    读取失败：" + context.paths.taskFile);
+    LogReadFailure(context, context.paths.taskFile);
+  } else if (taskRead == FileRead::Read && !IsWholeTaskFile(taskBytes)) {
+    KeepDamagedTaskFile(context, taskBytes);
   }
   TaskRows rows = DecodeTaskFile(taskBytes);
   LoadCheckBoxes(context);
   // The flags go into the rows before the table takes them, so the list is
   // filled once instead of touched again row by row.
-  LoadEnabledFlags(context.files, context.paths.flagFile, rows);
+  if (LoadEnabledFlags(context.files, context.paths.flagFile, rows) == FileRead::Unreadable) {
+    context.state.keepFlagFile = true;
+    LogReadFailure(context, context.paths.flagFile);
+  }
   context.table.ReplaceAll(std::move(rows));
-  ports.SyncStartAtBoot();
+  // The saved state of the start-at-boot box is unknown when its file could
+  // not be read: the registration stays as it is rather than follow the
+  // box's designed state (which would remove the logon task).
+  if (!context.state.keepCheckBoxFile) ports.SyncStartAtBoot();
 
   const TaskRows loaded = context.table.Snapshot();
   int32_t enabled = 0;
   for (const TaskRow& row : loaded) enabled += row.EnabledFlag() == 1;
   LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
-  for (const TaskRow& row : loaded) {
-    if (!ports.PathExists(row.Cell(MusicPath))) {
-      context.log.AppendLog("------任务ID：" + row.Cell(TaskId) + "  的音乐文件不存在\r\n");
+  const PathExistsCheck exists = [&ports](const std::string& path) { return ports.PathExists(path); };
+  for (size_t r = 0; r < loaded.size(); ++r) {
+    const std::string& stored = loaded[r].Cell(MusicPath);
+    const std::string music = ResolveMusicPath(stored, context.paths.soundLibrary, exists);
+    // From a moved or copied folder: the table names this copy's file, and
+    // the next save writes that path.
+    if (music != stored) context.table.SetCellText(static_cast<int32_t>(r), MusicPath, music);
+    if (!ports.PathExists(music)) {
+      context.log.AppendLog("------任务ID：" + loaded[r].Cell(TaskId) + "  的音乐文件不存在\r\n");
     }
   }
 }
@@ -92,17 +131,31 @@ void RunShutdownSequence(const StartupContext& context) {
   SaveTaskTables(context);
 }
 
+bool SaveCheckBoxes(const StartupContext& context) {
+  const std::string path = CheckBoxFile(context);
+  if (!context.state.keepCheckBoxFile &&
+      SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "", context.ports.SelectedPowerOffTime())) {
+    return true;
+  }
+  LogSaveFailure(context, path);
+  return false;
+}
+
 bool SaveTaskTables(const StartupContext& context) {
   const TaskRows rows = context.table.Snapshot();
-  if (context.state.keepTaskFile || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {
+  const bool keepBoth = context.state.keepTaskFile;
+  bool saved = true;
+  if (keepBoth || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {
     LogSaveFailure(context, context.paths.taskFile);
-    return false;
+    saved = false;
   }
-  if (!SaveEnabledFlags(context.files, context.paths.flagFile, rows)) {
+  // A table of no rows writes no flags, so there is nothing to refuse.
+  const bool keepFlags = (keepBoth || context.state.keepFlagFile) && !rows.empty();
+  if (keepFlags || !SaveEnabledFlags(context.files, context.paths.flagFile, rows)) {
     LogSaveFailure(context, context.paths.flagFile);
-    return false;
+    saved = false;
   }
-  return true;
+  return saved;
 }
 
 }  // namespace qom

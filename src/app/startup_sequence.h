@@ -28,6 +28,10 @@ class StartupPorts {
   virtual std::vector<CheckBoxState> CheckBoxes() = 0;
   // Sets a box from code: its click event does not run.
   virtual void SetCheckBox(const std::string& name, bool checked) = 0;
+  // The hour and minute selected in the power-off combo boxes.
+  virtual PowerOffTime SelectedPowerOffTime() = 0;
+  // Selects the given ones from code, without a selection-change event.
+  virtual void SelectPowerOffTime(const PowerOffTime& time) = 0;
   // Makes the folder and every folder above it.
   virtual bool EnsureDirectory(const std::string& path) = 0;
   // A file-system search for the text finds an entry (a folder counts).
@@ -36,10 +40,13 @@ class StartupPorts {
 };
 
 // What the program learnt about its files at start-up.
+// A file that is there but could not be read at start-up is never replaced
+// in this run: what the program holds is not what the file holds, so a
+// locked file does not come back empty, every task disabled or a box clear.
 struct StoreState {
-  // The task file is there but could not be read: it is never replaced in
-  // this run, so a locked file does not come back empty.
-  bool keepTaskFile = false;
+  bool keepTaskFile = false;  // also when a damaged task file could not be copied aside
+  bool keepFlagFile = false;
+  bool keepCheckBoxFile = false;
 };
 
 struct StartupContext {
@@ -58,8 +65,16 @@ void RunStartupSequence(const StartupContext& context);
 bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts);
 void RunShutdownSequence(const StartupContext& context);
 
-// The task file and then the enabled flags, from the table as it is now.
-// A failed save writes one log line naming the file; the table is untouched.
+// The check boxes and the power-off time as the window shows them now, in
+// one replacement of the check-box settings file. A failed or refused save
+// writes one log line naming the file.
+bool SaveCheckBoxes(const StartupContext& context);
+
+// The task file and then the enabled flags, from the table as it is now;
+// the flags are saved also when the task file could not be (a read-only
+// table keeps its ticks), but not while the task file is kept, whose rows
+// they describe. Each failed or refused save writes one log line naming the
+// file; the table is untouched.
 bool SaveTaskTables(const StartupContext& context);
 
 }  // namespace qom

@@ -4,6 +4,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 namespace {
@@ -20,21 +21,6 @@ bool EndsWithBackslash(std::string_view text) {
     last = CharLength(text, i) == 1 && text[i] == '\\';
   }
   return last;
-}
-
-// A name Windows can create and that no further path rule rewrites.
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
-  for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (CharLength(name, i) == 2) continue;
-    if (IsGbkLeadByte(c)) return false;  // cut double-byte character
-    if (c < 0x20) return false;
-    for (const char invalid : std::string_view("<>:\"/\\|?*")) {
-      if (c == static_cast<unsigned char>(invalid)) return false;
-    }
-  }
-  return true;
 }
 
 // The comparison key of SamePathForWindows.
@@ -66,11 +52,15 @@ std::string PathKey(std::string_view path) {
 
 // Kept when the path occurs in the list in any letter case (a task naming a
 // longer path that starts with it keeps it too), or when a task names the
-// same file in another spelling.
+// same file in another spelling, or a file of the same name anywhere: after
+// the program folder was moved or copied, the tasks still name the old
+// folder's library, and this library's file is the one they play.
 bool NamedByTask(const std::string& path, const std::string& lowerPathList, const TaskRows& rows) {
   if (FindGbk(lowerPathList, AsciiLower(path)) != std::string_view::npos) return true;
+  const std::string_view name = MusicFileName(path);
   for (const TaskRow& row : rows) {
-    if (SamePathForWindows(row.Cell(MusicPath), path)) return true;
+    const std::string& music = row.Cell(MusicPath);
+    if (SamePathForWindows(music, path) || SameFileName(MusicFileName(music), name)) return true;
   }
   return false;
 }

@@ -3,10 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "app/timestamp.h"
 #include "app/window_design.h"
 #include "commands/library_cleanup.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 namespace {
@@ -18,7 +20,7 @@ constexpr int32_t kPlaying = 1;
 
 TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
                    SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
-                   SaveTables saveTables)
+                   LogSink& log, const Clock& clock, SaveTables saveTables)
     : _table(table),
       _menu(menu),
       _editor(editor),
@@ -27,12 +29,15 @@ TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, Mus
       _ownProcessId(ownProcessId),
       _prompts(prompts),
       _files(files),
+      _log(log),
+      _clock(clock),
       _saveTables(std::move(saveTables)) {}
 
-// The event comes before the list moves its selection, so a right-button
-// press on a row while none is selected shows no menu.
+// The test item says what a click on it will do now: the player may have
+// started, ended or been stopped by the scheduler since the last click.
 void TaskMenu::ShowTaskMenu() {
   if (_table.SelectedRow() == -1) return;
+  _menu.SetTestMusicCaption(_player.GetPlayState() == kPlaying ? kStopMusicCaption : kTestMusicCaption);
   const ScreenPoint pointer = _menu.PointerPosition();
   RunMenuCommand(_menu.PopUpTaskMenu({pointer.x + kMenuOffset, pointer.y + kMenuOffset}));
 }
@@ -51,7 +56,7 @@ void TaskMenu::RunMenuCommand(int itemId) {
 // caption changes only here and does not follow the player.
 void TaskMenu::ToggleTestPlayback() {
   const int32_t row = _table.SelectedRow();
-  const std::string path = _table.CellText(row, MusicPath);
+  const std::string path = MusicPathOf(row);
   if (_player.GetPlayState() == kPlaying) {
     _player.PauseMusic();
     _volume.SetSessionVolume(_ownProcessId, 1.0f);
@@ -65,32 +70,58 @@ void TaskMenu::ToggleTestPlayback() {
   _menu.SetTestMusicCaption(kStopMusicCaption);
 }
 
-// Cancel keeps everything. Otherwise the row goes and the change is saved
-// at once, so a crash cannot bring the task back without its music.
+// Whenever the file is there the user is asked, and Cancel keeps
+// everything. Otherwise the row goes and the change is saved at once, so a
+// crash cannot bring the task back without its music.
 void TaskMenu::DeleteTask() {
   const int32_t selected = _table.SelectedRow();
-  const std::string path = _table.CellText(selected, MusicPath);
-  if (MayDeleteMusicOf(selected, path)) {
+  if (selected == -1) return;
+  const std::string taskId = _table.CellText(selected, TaskId);
+  const std::string path = MusicPathOf(selected);
+  if (_files.Exists(path)) {
     const MessageBoxAnswer answer =
         _prompts.ShowMessageBox("是否删除音乐文件？", "注意：", MessageBoxKind::YesNoCancelQuestion);
     if (answer != MessageBoxAnswer::Yes && answer != MessageBoxAnswer::No) return;
-    if (answer == MessageBoxAnswer::Yes) _files.RemoveFile(path);  // a failure goes unreported
+    if (answer == MessageBoxAnswer::Yes) {
+      if (MayDeleteMusicOf(selected, path)) {
+        _files.RemoveFile(path);  // a failure goes unreported
+      } else {
+        LogLine("    音乐文件仍被使用或不在音乐库中，未删除：" + path);
+      }
+    }
   }
   const int32_t rowsBefore = _table.RowCount();
   _table.DeleteRow(_table.SelectedRow());
-  if (_table.RowCount() != rowsBefore && _saveTables) _saveTables();
+  if (_table.RowCount() == rowsBefore) return;
+  LogLine("    任务删除,任务编号：" + taskId);
+  if (_saveTables) _saveTables();
+}
+
+// The stored path, or the same file in this copy's library when the
+// program folder was moved or copied since.
+std::string TaskMenu::MusicPathOf(int32_t row) {
+  return ResolveMusicPath(_table.CellText(row, MusicPath), _files.SoundLibraryFolder(),
+                          [this](const std::string& path) { return _files.Exists(path); });
 }
 
 // The task file can be edited by anyone who can write to the program's
 // folder, and the program runs elevated: a row may only ever cost a file of
-// the sound library, and never one that another task still plays.
+// the sound library, and never one that another task still plays, by this
+// path or, from a moved or copied folder, by its name.
 bool TaskMenu::MayDeleteMusicOf(int32_t row, const std::string& path) {
-  if (!_files.Exists(path) || !IsInsideSoundLibrary(path, _files.SoundLibraryFolder())) return false;
+  if (!IsInsideSoundLibrary(path, _files.SoundLibraryFolder())) return false;
   const TaskRows rows = _table.Snapshot();
+  const std::string_view name = MusicFileName(path);
   for (size_t r = 0; r < rows.size(); ++r) {
-    if (static_cast<int32_t>(r) != row && SamePathForWindows(rows[r].Cell(MusicPath), path)) return false;
+    if (static_cast<int32_t>(r) == row) continue;
+    const std::string& other = rows[r].Cell(MusicPath);
+    if (SamePathForWindows(other, path) || SameFileName(MusicFileName(other), name)) return false;
   }
   return true;
+}
+
+void TaskMenu::LogLine(const std::string& message) {
+  _log.AppendLog(CurrentTimeStamp(_clock, 3) + message + "\r\n");
 }
 
 }  // namespace qom

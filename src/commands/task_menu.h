@@ -8,6 +8,8 @@
 #include "audio/session_volume.h"
 #include "commands/command_ports.h"
 #include "commands/task_editor.h"
+#include "common/clock.h"
+#include "common/log_sink.h"
 #include "tasks/task_table.h"
 
 namespace qom {
@@ -16,21 +18,25 @@ class TaskMenu {
  public:
   TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
            SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
-           SaveTables saveTables);
+           LogSink& log, const Clock& clock, SaveTables saveTables);
 
-  // Right button pressed on, or double click in, the task list: pops up
-  // the menu beside the pointer when a row is already selected, and runs
-  // the chosen item.
+  // Right button pressed on a row (the window selects it first), or double
+  // click in the task list: pops up the menu beside the pointer when a row
+  // is selected, its test item named after what a click on it will do, and
+  // runs the chosen item.
   void ShowTaskMenu();
   // Runs the menu item with this id; other ids do nothing.
   void RunMenuCommand(int itemId);
   // Pauses whatever plays, or plays the selected task's music once.
   void ToggleTestPlayback();
-  // Removes the selected task; may delete its music file after asking.
+  // Removes the selected task after asking about its music file, which
+  // goes only when it is the task's own file of the sound library.
   void DeleteTask();
 
  private:
+  std::string MusicPathOf(int32_t row);
   bool MayDeleteMusicOf(int32_t row, const std::string& path);
+  void LogLine(const std::string& message);
 
   TaskTable& _table;
   TaskMenuView& _menu;
@@ -40,6 +46,8 @@ class TaskMenu {
   uint32_t _ownProcessId;
   WindowPrompts& _prompts;
   CommandFiles& _files;
+  LogSink& _log;
+  const Clock& _clock;
   SaveTables _saveTables;
 };
 

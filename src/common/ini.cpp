@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/gbk_unicode.h"
 #include "common/text.h"
 
 // The profile functions decode the whole file from the ANSI code page before
@@ -9,6 +10,10 @@
 // whole: a lead byte takes the next byte with it, whatever that byte is
 // (that is also what the decoder does with a broken pair). A ']' or an ASCII
 // letter that is the second byte of a character is neither.
+//
+// A file in UTF-16 or UTF-8 is brought into that same GBK text line by line,
+// and each line keeps its own bytes until it is rewritten, so a character
+// that GBK lacks (in a comment, say) survives every write.
 //
 // This file holds no Chinese literal and needs nothing from text.cpp, so the
 // fuzzer (clang, which cannot compile GBK literals) builds it on its own.
@@ -88,6 +93,120 @@ std::vector<RawLine> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+// Lines of a file in a Unicode form: the break characters are never part of
+// another character there.
+template <typename Unit>
+std::vector<std::pair<std::basic_string_view<Unit>, size_t>> SplitUnicodeLines(std::basic_string_view<Unit> text) {
+  std::vector<std::pair<std::basic_string_view<Unit>, size_t>> lines;  // text, length of its break
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    const size_t n = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    lines.push_back({text.substr(start, i - start), n});
+    i += n - 1;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back({text.substr(start), 0});
+  return lines;
+}
+
+std::string_view BreakText(size_t length, char first) {
+  if (length == 2) return "\r\n";
+  if (length == 0) return {};
+  return first == '\r' ? "\r" : "\n";
+}
+
+// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD,
+// which GBK lacks, so the line keeps its bytes.
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+    bool valid = n > 0 && i + n <= s.size();
+    for (size_t k = 1; valid && k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      valid = (t & 0xC0) == 0x80;
+      c = (c << 6) | (t & 0x3F);
+    }
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    if (valid && ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))) {
+      valid = false;
+    }
+    if (!valid) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += n;
+  }
+  return out;
+}
+
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+void AppendUtf16Le(std::u16string_view text, std::string& out) {
+  for (char16_t unit : text) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+  }
+}
+
+// A line's text in GBK, with "?" for each character GBK lacks and the
+// offsets of those stand-ins in lost.
+std::string UnitsToGbk(std::u16string_view units, std::vector<size_t>& lost) {
+  std::string gbk;
+  if (Utf16ToGbk(units, gbk)) return gbk;
+  gbk.clear();
+  std::string piece;
+  for (size_t i = 0; i < units.size();) {
+    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                      units[i + 1] <= 0xDFFF;
+    const size_t n = pair ? 2 : 1;
+    if (Utf16ToGbk(units.substr(i, n), piece)) {
+      gbk += piece;
+    } else {
+      lost.push_back(gbk.size());
+      gbk += '?';
+    }
+    i += n;
+  }
+  return gbk;
+}
+
 // The value as the read function hands it out: one pair of matching quotes
 // around it is removed, then it is cut to what fits the caller's buffer. The
 // buffer is counted in characters first and then in bytes, and a character
@@ -119,15 +238,80 @@ std::string ValueAsRead(std::string_view v) {
 IniDocument::IniDocument(std::string_view bytes) { Parse(bytes); }
 
 void IniDocument::Parse(std::string_view bytes) {
+  encoding_ = Encoding::Gbk;
   bom_.clear();
+  tail_.clear();
   sections_.clear();
   firstSection_.clear();
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {  // a UTF-8 mark is kept but is no part of a line
+  // The mark is kept but is no part of a line.
+  if (bytes.substr(0, 2) == "\xFF\xFE") {
+    encoding_ = Encoding::Utf16Le;
+    bom_ = std::string(bytes.substr(0, 2));
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) {
+      tail_ = std::string(bytes.substr(bytes.size() - 1));
+      bytes.remove_suffix(1);
+    }
+  } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    encoding_ = Encoding::Utf8;
     bom_ = std::string(bytes.substr(0, 3));
     bytes.remove_prefix(3);
   }
   sections_.emplace_back();
-  for (const RawLine& raw : SplitLines(bytes)) AddLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
+  for (DecodedLine& decoded : DecodeLines(bytes)) {
+    Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
+    if (encoding_ != Encoding::Gbk) {
+      line.original = std::move(decoded.original);
+      line.hasOriginal = true;
+    }
+    AddLine(std::move(line));
+  }
+}
+
+std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view bytes) const {
+  std::vector<DecodedLine> lines;
+  if (encoding_ == Encoding::Gbk) {
+    for (const RawLine& raw : SplitLines(bytes)) lines.push_back({std::string(raw.text), std::string(raw.ending), {}, {}});
+    return lines;
+  }
+  if (encoding_ == Encoding::Utf8) {
+    for (const auto& [text, breakLength] : SplitUnicodeLines<char>(bytes)) {
+      DecodedLine line;
+      line.original = std::string(text);
+      line.text = UnitsToGbk(Utf8ToUtf16(text), line.lost);
+      line.ending = std::string(BreakText(breakLength, breakLength ? text.data()[text.size()] : '\0'));
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  const std::u16string_view all(units);
+  for (const auto& [text, breakLength] : SplitUnicodeLines<char16_t>(all)) {
+    DecodedLine line;
+    const size_t start = static_cast<size_t>(text.data() - all.data());
+    line.original = std::string(bytes.substr(2 * start, 2 * text.size()));
+    line.text = UnitsToGbk(text, line.lost);
+    line.ending = std::string(BreakText(breakLength, breakLength ? static_cast<char>(all[start + text.size()]) : 0));
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string IniDocument::Encode(std::string_view gbk) const {
+  if (encoding_ == Encoding::Gbk) return std::string(gbk);
+  std::u16string units;
+  GbkToUtf16(gbk, units);
+  std::string out;
+  if (encoding_ == Encoding::Utf8) {
+    AppendUtf8(units, out);
+  } else {
+    AppendUtf16Le(units, out);
+  }
+  return out;
 }
 
 namespace {
@@ -171,9 +355,13 @@ LineMeaning Classify(std::string_view text) {
 
 }  // namespace
 
-IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending) {
+IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost) {
   const LineMeaning m = Classify(text);
   Line line;
+  if (!m.name.empty()) {
+    const size_t from = static_cast<size_t>(m.name.data() - text.data());
+    for (size_t at : lost) line.nameLost = line.nameLost || (at >= from && at < from + m.name.size());
+  }
   line.kind = m.header ? LineKind::Header : m.blank ? LineKind::Blank : LineKind::Key;
   line.name = std::string(m.name);
   line.value = std::string(m.value);
@@ -184,15 +372,16 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending) {
 }
 
 void IniDocument::AddLine(Line line) {
+  // A name with a character GBK lacks is no name that can be asked for.
   if (line.kind == LineKind::Header) {
-    firstSection_.emplace(Fold(line.name), sections_.size());
+    if (!line.nameLost) firstSection_.emplace(Fold(line.name), sections_.size());
     Section section;
     section.lines.push_back(std::move(line));
     sections_.push_back(std::move(section));
     return;
   }
   Section& section = sections_.back();
-  if (line.kind == LineKind::Key) section.firstKey.emplace(Fold(line.name), section.lines.size());
+  if (line.kind == LineKind::Key && !line.nameLost) section.firstKey.emplace(Fold(line.name), section.lines.size());
   section.lines.push_back(std::move(line));
 }
 
@@ -211,10 +400,20 @@ std::string IniDocument::Serialize() const {
   out += bom_;
   for (const Section& s : sections_) {
     for (const Line& l : s.lines) {
-      out += l.text;
-      out += l.ending;
+      if (encoding_ == Encoding::Gbk) {
+        out += l.text;
+        out += l.ending;
+      } else {
+        out += l.hasOriginal ? l.original : Encode(l.text);
+        // Line breaks are ASCII: in UTF-16 each byte takes a zero after it.
+        for (char c : l.ending) {
+          out += c;
+          if (encoding_ == Encoding::Utf16Le) out += '\0';
+        }
+      }
     }
   }
+  out += tail_;
   return out;
 }
 
@@ -231,21 +430,17 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   return line.hasValue ? ValueAsRead(line.value) : std::string();
 }
 
-namespace {
-
 // Whether a line that we wrote reads back as exactly this one line with this
 // meaning. It may not: a name can hold '=' or line breaks, a value can end in
-// a lead byte that takes the line break with it.
-bool ReadsBackAs(std::string_view text, std::string_view ending, bool header,
-                 std::string_view foldedName) {
-  const std::string bytes = std::string(text) + std::string(ending);
-  const std::vector<RawLine> lines = SplitLines(bytes);
-  if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending) return false;
+// a lead byte that takes the line break with it, or hold bytes that are no
+// GBK character and so do not survive a Unicode file.
+bool IniDocument::ReadsBackAs(std::string_view text, std::string_view ending, bool header,
+                              std::string_view foldedName) const {
+  const std::vector<DecodedLine> lines = DecodeLines(Encode(std::string(text) + std::string(ending)));
+  if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending || !lines[0].lost.empty()) return false;
   const LineMeaning m = Classify(text);
   return !m.blank && m.header == header && Fold(m.name) == foldedName;
 }
-
-}  // namespace
 
 // A new key goes after the section's last line that is not blank (its
 // header at least), so blank lines that part it from the next section stay
@@ -258,10 +453,11 @@ size_t IniDocument::KeyInsertPoint(const Section& section) {
 
 // A line that ends the file without a line break gets one before a line is
 // put after it. Returns false when that changes how the line reads.
-bool IniDocument::Terminate(Line& line) {
+bool IniDocument::Terminate(Line& line) const {
   if (!line.ending.empty()) return true;
   line.ending = "\r\n";
-  return line.kind == LineKind::Blank ||
+  // In a Unicode file no character can take the line break with it.
+  return line.kind == LineKind::Blank || encoding_ != Encoding::Gbk ||
          ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.name));
 }
 
@@ -309,6 +505,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
     }
   }
+  tail_.clear();
   if (!readsBack) Reparse();
   return true;
 }
@@ -324,10 +521,14 @@ std::string_view StripLeadingControls(std::string_view s) {
   return s.substr(i);
 }
 
-IniDocument LoadDocument(FileSystem& fs, const std::string& file) {
+// A missing file is an empty one; an unreadable one gives an empty document
+// too, and the caller keeps its hands off the file.
+FileRead LoadDocument(FileSystem& fs, const std::string& file, IniDocument& doc) {
   std::string bytes;
-  if (!fs.ReadWholeFile(file, bytes)) bytes.clear();  // missing: an empty file
-  return IniDocument(bytes);
+  const FileRead read = fs.ReadFileBytes(file, bytes);
+  if (read != FileRead::Read) bytes.clear();
+  doc = IniDocument(bytes);
+  return read;
 }
 
 }  // namespace
@@ -337,8 +538,10 @@ std::string IniRead(FileSystem& fs, std::string_view file, std::string_view sect
   return IniReadAll(fs, file, {IniKey{std::string(section), std::string(key)}})[0];
 }
 
-std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys) {
+std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys,
+                                    FileRead* read) {
   std::vector<std::string> values(keys.size());
+  if (read != nullptr) *read = FileRead::Missing;
   file = StripLeadingControls(file);
   if (file.empty()) return values;
   IniDocument doc;
@@ -348,7 +551,8 @@ std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const
     const std::string_view key = StripLeadingControls(keys[i].key);
     if (section.empty() || key.empty()) continue;  // the file is not even opened
     if (!loaded) {
-      doc = LoadDocument(fs, std::string(file));
+      const FileRead outcome = LoadDocument(fs, std::string(file), doc);
+      if (read != nullptr) *read = outcome;
       loaded = true;
     }
     values[i] = doc.Get(section, key);
@@ -377,7 +581,7 @@ bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEnt
       continue;
     }
     if (!loaded) {
-      doc = LoadDocument(fs, path);
+      if (LoadDocument(fs, path, doc) == FileRead::Unreadable) return false;
       loaded = true;
     }
     changed = doc.Set(section, key, e.value) || changed;

@@ -19,6 +19,10 @@ constexpr size_t kIniValueLimit = 10239;
 
 // One INI file in memory. Serialize() gives back every byte that no Set()
 // changed: comments, blank lines, unknown lines, line endings, stale keys.
+// A file that starts with a UTF-16 LE or a UTF-8 byte-order mark (an editor
+// saved it so) is read into the same GBK text that the same file in GBK
+// gives, and what Set() writes goes into it in that encoding; a file
+// without a mark is GBK.
 class IniDocument {
  public:
   IniDocument() = default;
@@ -35,28 +39,46 @@ class IniDocument {
   std::string Serialize() const;
 
  private:
+  enum class Encoding { Gbk, Utf8, Utf16Le };
   enum class LineKind { Blank, Header, Key };
   struct Line {
-    std::string text;    // without the line break
+    std::string text;    // without the line break, in GBK
     std::string ending;  // "\r\n", "\n", "\r" or empty on an unterminated last line
     LineKind kind = LineKind::Blank;
     std::string name;    // section or key name, trimmed, as written in the file
     std::string value;   // key lines: the text after '=', trimmed
     bool hasValue = false;
+    // Files in a Unicode encoding: the text's bytes as the file holds them,
+    // until a Set() rewrites the line. A character that GBK lacks is "?" in
+    // text; a name holding one matches no name asked for.
+    std::string original;
+    bool hasOriginal = false;
+    bool nameLost = false;
+  };
+  struct DecodedLine {
+    std::string text;
+    std::string ending;
+    std::string original;
+    std::vector<size_t> lost;  // offsets in text of characters GBK lacks
   };
   struct Section {
     std::vector<Line> lines;  // lines[0] is the header, except in the part before the first header
     std::unordered_map<std::string, size_t> firstKey;  // folded key name -> line
   };
 
-  static Line MakeLine(std::string text, std::string ending);
+  static Line MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost = {});
   static size_t KeyInsertPoint(const Section& section);
-  static bool Terminate(Line& line);
+  bool Terminate(Line& line) const;
+  bool ReadsBackAs(std::string_view text, std::string_view ending, bool header, std::string_view foldedName) const;
+  std::vector<DecodedLine> DecodeLines(std::string_view bytes) const;
+  std::string Encode(std::string_view gbk) const;
   void Parse(std::string_view bytes);
   void AddLine(Line line);
   void Reparse();
 
+  Encoding encoding_ = Encoding::Gbk;
   std::string bom_;
+  std::string tail_;  // UTF-16: an odd last byte, no character; dropped by the first change
   std::vector<Section> sections_;  // sections_[0]: the lines before the first header
   std::unordered_map<std::string, size_t> firstSection_;  // folded section name -> section
 };
@@ -68,8 +90,10 @@ std::string IniRead(FileSystem& fs, std::string_view file, std::string_view sect
                     std::string_view key);
 
 // INI write, with the same name rules as IniRead: nothing is touched when a
-// name is empty. The file and the section are created when missing. Returns
-// whether the file holds the value afterwards.
+// name is empty. The file and the section are created when missing; a file
+// that is there but cannot be read is left alone (false), since replacing
+// it would lose what it holds. Returns whether the file holds the value
+// afterwards.
 bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
               std::string_view key, std::string_view value);
 
@@ -78,8 +102,11 @@ struct IniKey {
   std::string key;
 };
 
-// Many INI reads from one file, read once: per key what IniRead gives.
-std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys);
+// Many INI reads from one file, read once: per key what IniRead gives. When
+// read is given, it tells whether the file was read, missing or there but
+// unreadable (a file not opened, since no key had a name, counts as missing).
+std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys,
+                                    FileRead* read = nullptr);
 
 struct IniEntry {
   std::string section;

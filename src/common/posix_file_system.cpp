@@ -66,12 +66,13 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+FileRead PosixFileSystem::ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
+  if (path.empty()) return FileRead::Missing;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::Unreadable;
   std::string data;
   data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
@@ -79,13 +80,13 @@ bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& bytes)
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FileRead::Unreadable;
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
   }
   bytes = std::move(data);
-  return true;
+  return FileRead::Read;
 }
 
 bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {

@@ -20,27 +20,30 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-bool WindowsFileSystem::ReadWholeFile(const std::string& path, std::string& bytes) {
+FileRead WindowsFileSystem::ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  if (path.empty()) return false;
+  if (path.empty()) return FileRead::Missing;
   FileHandle file(CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
+  if (!file.Valid()) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing : FileRead::Unreadable;
+  }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > (1LL << 31)) return false;
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > (1LL << 31)) return FileRead::Unreadable;
   bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD got = 0;
     if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
       bytes.clear();
-      return false;
+      return FileRead::Unreadable;
     }
     if (got == 0) break;  // the file shrank while we read it
     done += got;
   }
   bytes.resize(done);
-  return true;
+  return FileRead::Read;
 }
 
 bool WindowsFileSystem::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {

@@ -11,7 +11,9 @@ namespace qom {
 
 class WindowsFileSystem : public FileSystem {
  public:
-  bool ReadWholeFile(const std::string& path, std::string& bytes) override;
+  // Only "no such file" and "no such folder" are missing; a file held
+  // open without sharing, a denied one or a folder is unreadable.
+  FileRead ReadFileBytes(const std::string& path, std::string& bytes) override;
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;
 };
 

@@ -30,7 +30,7 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   int32_t loopCount = TextToInt(row.Cell(LoopCount));
   if (loopCount == 0) loopCount = -1;  // 0 means endless
-  const std::string& path = row.Cell(MusicPath);
+  const std::string path = context.musicPathFor ? context.musicPathFor(row.Cell(MusicPath)) : row.Cell(MusicPath);
   const float level = static_cast<float>(TextToInt(row.Cell(Volume)) / 100.0);
   context.volume.SetSessionVolume(context.ownProcessId, level);
   context.player.PlayMusic(loopCount, path);
@@ -49,20 +49,25 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute) {
+void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute, MinuteEntry entry) {
   const size_t rowCount = context.tasks.size();
 
-  // A shutdown request returns at once; the tasks of this minute still run.
-  CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
+  // In a minute entered late nothing that ends now was started by this run,
+  // and a machine that was just started or woken does not go off at once.
+  // Its starts still run: a late bell is better than none.
+  if (entry == MinuteEntry::AtItsBeginning) {
+    // A shutdown request returns at once; the tasks of this minute still run.
+    CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
 
-  // Ends first, so a task that ends as another starts leaves the new one playing.
-  for (size_t i = 0; i < rowCount; ++i) {
-    const TaskRow& row = context.tasks[i];
-    if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
-    if (IsEnabled(row)) {
-      StopTask(context, row);
-    } else {
-      LogTaskLine(context, kSkippedMessage, row);
+    // Ends first, so a task that ends as another starts leaves the new one playing.
+    for (size_t i = 0; i < rowCount; ++i) {
+      const TaskRow& row = context.tasks[i];
+      if (!TimeTextMatches(row.Cell(EndTime), hour, minute)) continue;
+      if (IsEnabled(row)) {
+        StopTask(context, row);
+      } else {
+        LogTaskLine(context, kSkippedMessage, row);
+      }
     }
   }
 

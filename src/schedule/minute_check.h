@@ -1,8 +1,10 @@
 // What happens at the start of a local minute: the timed power-off check,
-// then the tasks that end now, then the tasks that start now.
+// then the tasks that end now, then the tasks that start now. A minute
+// entered late gets the start pass only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "audio/music_player.h"
@@ -35,10 +37,20 @@ struct MinuteCheckContext {
   LogSink& log;
   const Clock& clock;
   uint32_t ownProcessId;
+  // Where a stored music path's file is now (a moved program folder); the
+  // stored path itself when not given.
+  std::function<std::string(const std::string&)> musicPathFor = {};
+};
+
+// How the scheduler came into the minute it handles.
+enum class MinuteEntry {
+  AtItsBeginning,  // it was running when the minute began
+  Late,            // it started, woke from sleep or was moved by the clock inside the minute
 };
 
 // Handles the minute hour:minute of the clock reading.
-void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute);
+void RunMinuteCheck(const MinuteCheckContext& context, int hour, int minute,
+                    MinuteEntry entry = MinuteEntry::AtItsBeginning);
 
 // Shuts the computer down when the setting is on and names hour:minute.
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);

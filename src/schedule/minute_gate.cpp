@@ -8,6 +8,11 @@ namespace {
 // really changed and its minutes come round as new ones.
 constexpr int64_t kRepeatGuardMs = 10 * 60 * 1000;
 
+// Wake-ups come every second, a few seconds late on a busy machine. Two
+// wake-ups further apart than this, on either clock, mean that the
+// scheduler was not running in between (asleep, or the clock was moved).
+constexpr int64_t kContinuousWakeUpsMs = 30 * 1000;
+
 // Days since 1970-01-01 of a proleptic Gregorian date (the well-known
 // era-based civil-to-days conversion). <chrono> would do this, but with
 // -fexec-charset=GBK its header does not compile (its "µs" has no GBK code).
@@ -29,8 +34,12 @@ int64_t LocalMinuteNumber(const LocalTime& time) {
 MinuteGateDecision MinuteGate::OnWakeUp(const LocalTime& now, int64_t monotonicMs) {
   ForgetOldMinutes(monotonicMs);
   const int64_t minute = LocalMinuteNumber(now);
+  const int64_t wallMs = minute * 60000 + now.second * 1000 + now.millisecond;
 
   MinuteGateDecision decision;
+  decision.beginningSeen = _previousMinute && minute == *_previousMinute + 1 &&
+                           wallMs - _previousWallMs <= kContinuousWakeUpsMs &&
+                           monotonicMs - _previousMonotonicMs <= kContinuousWakeUpsMs;
   if (_previousMinute && minute > *_previousMinute + 1) {
     // The minutes in between that were handled earlier (the clock had been
     // set back over them) were not passed over.
@@ -42,6 +51,8 @@ MinuteGateDecision MinuteGate::OnWakeUp(const LocalTime& now, int64_t monotonicM
     decision.minutesPassedOver = gap;
   }
   _previousMinute = minute;
+  _previousWallMs = wallMs;
+  _previousMonotonicMs = monotonicMs;
 
   if (!RecentlyHandled(minute)) {
     _handled[minute] = monotonicMs;

@@ -15,6 +15,10 @@ struct MinuteGateDecision {
   // Minutes between the previous wake-up and this one into which no wake-up
   // fell (the machine slept or the clock went forward). They are not caught up.
   int64_t minutesPassedOver = 0;
+  // The wake-up before this one fell shortly before this minute began, so the
+  // scheduler was running when it began. False for a minute entered late:
+  // the first one after the start, or one the clock or a sleep jumped into.
+  bool beginningSeen = false;
 };
 
 class MinuteGate {
@@ -28,6 +32,8 @@ class MinuteGate {
   void ForgetOldMinutes(int64_t monotonicMs);
 
   std::optional<int64_t> _previousMinute;
+  int64_t _previousWallMs = 0;       // the previous reading, in local ms since 1970
+  int64_t _previousMonotonicMs = 0;
   // Minute number -> monotonic ms at which it was handled, for the last ten
   // minutes of elapsed time only.
   std::map<int64_t, int64_t> _handled;

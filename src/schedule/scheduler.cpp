@@ -68,8 +68,9 @@ void Scheduler::OnWakeUp() {
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
   const MinuteCheckContext context{tasks,         _parts.powerOff, _parts.power,
                                    _parts.player, _parts.volume,   _parts.log,
-                                   _parts.clock,  _parts.ownProcessId};
-  RunMinuteCheck(context, now.hour, now.minute);
+                                   _parts.clock,  _parts.ownProcessId, _parts.musicPathFor};
+  RunMinuteCheck(context, now.hour, now.minute,
+                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
 }
 
 }  // namespace qom

@@ -34,6 +34,8 @@ struct SchedulerParts {
   // Run on the scheduler thread first and last (COM for the session volume).
   std::function<void()> onThreadStart = {};
   std::function<void()> onThreadEnd = {};
+  // Where a stored music path's file is now; called on the scheduler thread.
+  std::function<std::string(const std::string&)> musicPathFor = {};
 };
 
 class Scheduler {

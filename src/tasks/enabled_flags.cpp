@@ -31,16 +31,18 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
   return IniWriteAll(fs, path, entries);
 }
 
-void LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
+FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
   std::vector<IniKey> keys;
   keys.reserve(rows.size());
   for (size_t r = 0; r < rows.size(); ++r) keys.push_back({kSection, RowKey(r)});
-  const std::vector<std::string> values = IniReadAll(fs, path, keys);
+  FileRead read = FileRead::Missing;
+  const std::vector<std::string> values = IniReadAll(fs, path, keys, &read);
   for (size_t r = 0; r < rows.size(); ++r) {
     const int32_t value = TextToInt(values[r]);
     // Brought into range first: StateImageForFlag adds one to the flag.
     rows[r].stateImage = StateImageForFlag(FlagFromFileValue(value));
   }
+  return read;
 }
 
 }  // namespace qom

@@ -18,7 +18,9 @@ int32_t FlagFromFileValue(int32_t value);
 // leaves the file alone.
 bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& rows);
 
-// Sets every row's flag from the file; a missing file, key or number is 0.
-void LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows);
+// Sets every row's flag from the file; a missing file, key or number is 0,
+// and so is every flag when the file is there but cannot be read, which the
+// result tells (a table of no rows does not look at the file: Missing).
+FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows);
 
 }  // namespace qom

@@ -35,6 +35,16 @@ void AppendRecord(std::string& out, char kind, int32_t value, const std::string&
   out.append("\0\0", 2);  // the text's zero, then an empty spare text
 }
 
+// Where the record at `at` ends (past its spare text), or npos when the
+// data ends inside it.
+size_t RecordEnd(std::string_view bytes, size_t at) {
+  if (bytes.size() - at < kFixedPart) return std::string_view::npos;  // fixed part cut short
+  const size_t textEnd = bytes.find('\0', at + kFixedPart);
+  if (textEnd == std::string_view::npos) return textEnd;
+  const size_t spareEnd = bytes.find('\0', textEnd + 1);
+  return spareEnd == std::string_view::npos ? spareEnd : spareEnd + 1;
+}
+
 }  // namespace
 
 std::string EncodeTaskFile(const TaskRows& rows) {
@@ -57,13 +67,10 @@ TaskRows DecodeTaskFile(std::string_view bytes) {
   size_t column = 0;  // column records since the last row record
   size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes.size() - at < kFixedPart) break;  // fixed part cut short
+    const size_t end = RecordEnd(bytes, at);
+    if (end == std::string_view::npos) break;
     const size_t textStart = at + kFixedPart;
-    const size_t textEnd = bytes.find('\0', textStart);
-    if (textEnd == std::string_view::npos) break;
-    const size_t spareEnd = bytes.find('\0', textEnd + 1);
-    if (spareEnd == std::string_view::npos) break;
-    const std::string_view text = bytes.substr(textStart, textEnd - textStart);
+    const std::string_view text = bytes.substr(textStart, bytes.find('\0', textStart) - textStart);
     if (bytes[at] == kRowRecord) {
       TaskRow row;  // not enabled: state image 1
       row.value = ReadInt32(bytes, at + 13);
@@ -76,9 +83,20 @@ TaskRows DecodeTaskFile(std::string_view bytes) {
         rows.back().cells[column] = std::string(text);
       }
     }
-    at = spareEnd + 1;
+    at = end;
   }
   return rows;
+}
+
+bool IsWholeTaskFile(std::string_view bytes) {
+  size_t records = 0;
+  for (size_t at = 0; at < bytes.size(); ++records) {
+    // Every seventh record, from the first, starts a row; no other does.
+    if ((bytes[at] == kRowRecord) != (records % kColumnCount == 0)) return false;
+    at = RecordEnd(bytes, at);
+    if (at == std::string_view::npos) return false;
+  }
+  return records % kColumnCount == 0;
 }
 
 bool SaveTaskFile(FileSystem& fs, const TaskRows& rows, const std::string& path) {

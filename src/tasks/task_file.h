@@ -20,6 +20,13 @@ std::string EncodeTaskFile(const TaskRows& rows);
 // enabled; their flags live in the enabled-flag file.
 TaskRows DecodeTaskFile(std::string_view bytes);
 
+// Whether the bytes are a whole run of task rows: records back to back up to
+// the end, each row one row record and six column records. An empty file
+// is whole. Anything else (garbage, a file cut short, another program's
+// file) still loads as DecodeTaskFile says, but is damaged: the caller keeps
+// a copy before replacing it.
+bool IsWholeTaskFile(std::string_view bytes);
+
 // Replaces the file in one step; on failure the old file stays as it was.
 bool SaveTaskFile(FileSystem& fs, const TaskRows& rows, const std::string& path);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <set>
 
 #include "../common/memory_file_system.h"
 #include "commands/command_ports.h"
@@ -32,15 +34,6 @@ class RecordingFiles : public MemoryFileSystem {
     _recorder.steps.push_back("write " + path);
     return MemoryFileSystem::ReplaceFileAtomically(path, bytes);
   }
-  // A file that is there but cannot be read (locked by another program).
-  bool ReadWholeFile(const std::string& path, std::string& bytes) override {
-    if (path == locked) {
-      bytes.clear();
-      return false;
-    }
-    return MemoryFileSystem::ReadWholeFile(path, bytes);
-  }
-  std::string locked;
 
  private:
   Recorder& _recorder;
@@ -57,6 +50,13 @@ class FakePorts : public StartupPorts {
       if (box.name == name) box.checked = checked;
     }
   }
+  PowerOffTime SelectedPowerOffTime() override { return powerOffTime; }
+  void SelectPowerOffTime(const PowerOffTime& time) override {
+    auto text = [](const std::optional<int>& part) { return part ? std::to_string(*part) : std::string("-"); };
+    _recorder.steps.push_back("power-off time " + text(time.hour) + ":" + text(time.minute));
+    if (time.hour) powerOffTime.hour = time.hour;
+    if (time.minute) powerOffTime.minute = time.minute;
+  }
   bool EnsureDirectory(const std::string& path) override {
     _recorder.steps.push_back("folder " + path);
     return true;
@@ -65,6 +65,7 @@ class FakePorts : public StartupPorts {
   void SyncStartAtBoot() override { _recorder.steps.push_back("sync start at boot"); }
 
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
+  PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
   std::set<std::string> existing;
 
  private:
@@ -146,6 +147,35 @@ TEST_F(StartupSequenceTest, ASchedulerThreadThatCannotStartIsLoggedAndShown) {
   EXPECT_EQ(recorder.steps, expected);
 }
 
+// The folder was copied from D:\\old to C:\\铃: a task whose stored file is
+// gone but whose name this copy's library holds names that file from now
+// on, and the next save writes it; the others stay as they were.
+TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSaveKeepsIt) {
+  const std::string own = paths.soundLibrary + "\\20180509080000铃.mp3";
+  const TaskRows stored = {Task("1", "D:\\old\\QOMdata\\sound\\20180509080000铃.mp3"),
+                           Task("2", "D:\\old\\qomdata\\SOUND\\gone.mp3"),
+                           Task("3", "D:\\old\\music\\20180509080000铃.mp3")};
+  files.files[paths.taskFile] = EncodeTaskFile(stored);
+  ports.existing = {own};
+  RunStartupSequence(Context());
+
+  EXPECT_EQ(table.CellText(0, MusicPath), own);
+  EXPECT_EQ(table.CellText(1, MusicPath), stored[1].Cell(MusicPath));
+  EXPECT_EQ(table.CellText(2, MusicPath), stored[2].Cell(MusicPath)) << "not in a sound library";
+  std::vector<std::string> missing;
+  for (const std::string& step : recorder.steps) {
+    if (step.find("的音乐文件不存在") != std::string::npos) missing.push_back(step);
+  }
+  EXPECT_EQ(missing, (std::vector<std::string>{"log ------任务ID：2  的音乐文件不存在\r\n",
+                                               "log ------任务ID：3  的音乐文件不存在\r\n"}));
+  EXPECT_EQ(files.replacements, 0) << "start-up writes nothing";
+
+  ASSERT_TRUE(SaveTaskTables(Context()));
+  TaskRows saved = stored;
+  saved[0].cells[MusicPath] = own;
+  EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(saved));
+}
+
 TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.ReplaceAll({Task("1", "")});
   table.SetEnabledFlag(0, 1);
@@ -156,22 +186,110 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
       "write " + paths.flagFile,
   };
   EXPECT_EQ(recorder.steps, expected);
-  EXPECT_EQ(files.files[paths.checkBoxFile], "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n");
+  EXPECT_EQ(files.files[paths.checkBoxFile],
+            "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n");
 }
 
-TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheFlagsAlone) {
+// Ticked at 17:30 and restarted: the box and the time come back, the time
+// once its combo boxes are filled.
+TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTheFill) {
+  ports.boxes[0].checked = true;
+  ports.powerOffTime = {17, 30};
+  ASSERT_TRUE(SaveCheckBoxes(Context()));
+
+  FakePorts restarted{recorder};
+  recorder.steps.clear();
+  RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+  const std::vector<std::string> expected = {
+      "log 20180509 080503    启动成功，等待初始化。。\r\n",
+      "folder C:\\铃\\QOMdata",
+      "folder C:\\铃\\QOMdata\\sound",
+      "fill time boxes",
+      "box 选择框1定时关机 on",
+      "box 选择框开机启动 off",
+      "power-off time 17:30",
+      "sync start at boot",
+      "log 20180509 080503    总任务数：0 启用任务数：0\r\n",
+      "log 20180509 080503    初始化通过，运行中。。。\r\n",
+  };
+  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(restarted.powerOffTime.hour, 17);
+  EXPECT_EQ(restarted.powerOffTime.minute, 30);
+}
+
+// A file of an older run, without the time, or with a value that names no
+// item: those boxes stay at 0 and the boxes' values still load.
+TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"[定时关机]\r\n时=25\r\n分=15\r\n", "power-off time -:15"},
+      {"[定时关机]\r\n时=abc\r\n", ""},
+  };
+  for (const auto& [section, step] : cases) {
+    files.files[paths.checkBoxFile] = "[选择框]\r\n选择框1定时关机=真\r\n" + section;
+    FakePorts restarted{recorder};
+    recorder.steps.clear();
+    RunStartupSequence({restarted, table, files, recorder, clock, paths, state});
+    std::vector<std::string> timeSteps;
+    for (const std::string& s : recorder.steps) {
+      if (s.rfind("power-off time", 0) == 0) timeSteps.push_back(s);
+    }
+    EXPECT_EQ(timeSteps, step.empty() ? std::vector<std::string>{} : std::vector<std::string>{step}) << section;
+    EXPECT_EQ(restarted.powerOffTime.hour, 0) << section;
+    EXPECT_TRUE(restarted.boxes[0].checked) << section;
+  }
+}
+
+TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
+  files.failReplace = true;
+  EXPECT_FALSE(SaveCheckBoxes(Context()));
+  ASSERT_EQ(recorder.steps.size(), 2u);
+  EXPECT_EQ(recorder.steps[0], "write " + paths.checkBoxFile);
+  EXPECT_EQ(recorder.steps[1], "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n");
+}
+
+TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
   EXPECT_FALSE(SaveTaskTables(Context()));
-  ASSERT_EQ(recorder.steps.size(), 2u);
-  EXPECT_EQ(recorder.steps[0], "write " + paths.taskFile);
-  EXPECT_EQ(recorder.steps[1], "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n");
+  const std::vector<std::string> expected = {
+      "write " + paths.taskFile,
+      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
+      "write " + paths.flagFile,
+      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n",
+  };
+  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(table.RowCount(), 1);
+}
+
+// A user froze the table by making the task file read-only: the ticks still
+// reach their own file, at every save and at shutdown.
+TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
+  files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
+  files.readOnly = {paths.taskFile};
+  RunStartupSequence(Context());
+  table.SetEnabledFlag(1, 1);
+  recorder.steps.clear();
+
+  EXPECT_FALSE(SaveTaskTables(Context()));
+  const std::vector<std::string> expected = {
+      "write " + paths.taskFile,
+      "log 20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
+      "write " + paths.flagFile,
+  };
+  EXPECT_EQ(recorder.steps, expected);
+  EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n1=1\r\n");
+
+  table.SetEnabledFlag(0, 1);
+  RunShutdownSequence(Context());
+  EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n1=1\r\n");
+  EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile({Task("1", ""), Task("2", "")}));
 }
 
 TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "C:\\a.mp3")});
-  files.locked = paths.taskFile;
+  files.unreadable = {paths.taskFile};
   ports.existing = {paths.taskFile};
   RunStartupSequence(Context());
   EXPECT_EQ(table.RowCount(), 0);
@@ -191,6 +309,137 @@ TEST_F(StartupSequenceTest, AMissingTaskFileIsAnEmptyTableAndNoReadFailure) {
   RunStartupSequence(Context());
   EXPECT_EQ(recorder.steps[1], "folder C:\\铃\\QOMdata");
   EXPECT_FALSE(state.keepTaskFile);
+}
+
+// A backup program, a virus scan or an editor holds a settings file at
+// start-up: what it holds is not known, so it is kept for the whole run.
+TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
+  struct Case {
+    std::string path;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n"},
+      {paths.checkBoxFile, "[选择框]\r\n选择框开机启动=真\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Recorder log;
+    RecordingFiles held{log};
+    FakePorts window{log};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{window, tasks, held, log, clock, paths, store};
+    held.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
+    held.files[c.path] = c.bytes;
+    held.unreadable = {c.path};
+    window.boxes[1].checked = true;  // a box designed ticked stays so
+
+    RunStartupSequence(context);
+    EXPECT_EQ(log.steps[4], "log 20180509 080503    读取失败：" + c.path + "\r\n");
+    EXPECT_EQ(std::count_if(log.steps.begin(), log.steps.end(),
+                            [](const std::string& step) { return step.rfind("box ", 0) == 0; }),
+              0);
+    EXPECT_EQ(tasks.EnabledFlag(0), 0);
+    EXPECT_TRUE(window.boxes[1].checked);
+    // Unknown box states do not touch the start-at-boot registration.
+    const bool synced = std::find(log.steps.begin(), log.steps.end(), "sync start at boot") != log.steps.end();
+    EXPECT_EQ(synced, c.path != paths.checkBoxFile);
+
+    // The file reads again later in the run; it is still not replaced.
+    held.unreadable.clear();
+    tasks.SetEnabledFlag(0, 1);
+    log.steps.clear();
+    EXPECT_EQ(SaveTaskTables(context), c.path != paths.flagFile);
+    RunShutdownSequence(context);
+    EXPECT_EQ(held.files[c.path], c.bytes);
+    EXPECT_EQ(std::count(log.steps.begin(), log.steps.end(), "write " + c.path), 0);
+    EXPECT_NE(std::find(log.steps.begin(), log.steps.end(), "log 20180509 080503    保存失败：" + c.path + "\r\n"),
+              log.steps.end());
+    // The other files are saved as ever.
+    EXPECT_EQ(held.files.count(c.path == paths.flagFile ? paths.checkBoxFile : paths.flagFile), 1u);
+  }
+}
+
+TEST_F(StartupSequenceTest, AMissingSettingsFileIsNoReadFailureAndIsWritten) {
+  files.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
+  RunStartupSequence(Context());
+  for (const std::string& step : recorder.steps) EXPECT_EQ(step.find("读取失败"), std::string::npos) << step;
+  RunShutdownSequence(Context());
+  EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
+  EXPECT_EQ(files.files[paths.checkBoxFile],
+            "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
+}
+
+const std::string kBackup = "C:\\铃\\QOMdata\\qomin2.ebb.损坏-20180509080503";
+
+// A task file that is not a whole run of rows is copied aside before
+// anything can replace it; it still loads as far as it goes.
+TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
+  const std::string whole = EncodeTaskFile({Task("1", ""), Task("2", "")});
+  const std::string damaged[] = {
+      whole.substr(0, whole.size() - 3),                   // cut inside a record
+      whole.substr(0, whole.size() - 19),                  // cut between the records of a row
+      "[列表框单选]\r\n0=1\r\n",                          // another program's file
+      std::string("\x01\xFF\xFF\xFF\xFF", 5) + whole,  // junk in front
+  };
+  for (const std::string& bytes : damaged) {
+    Recorder log;
+    RecordingFiles disk{log};
+    FakePorts window{log};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{window, tasks, disk, log, clock, paths, store};
+    disk.files[paths.taskFile] = bytes;
+
+    RunStartupSequence(context);
+    EXPECT_EQ(disk.files[kBackup], bytes);
+    EXPECT_EQ(tasks.Snapshot().size(), DecodeTaskFile(bytes).size());
+    const std::vector<std::string> expected = {"write " + kBackup,
+                                               "log 20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n"};
+    ASSERT_GE(log.steps.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(log.steps.begin() + 4, log.steps.begin() + 6), expected);
+
+    // The next save replaces the task file; the copy stays.
+    EXPECT_TRUE(SaveTaskTables(context));
+    EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(tasks.Snapshot()));
+    EXPECT_EQ(disk.files[kBackup], bytes);
+  }
+}
+
+TEST_F(StartupSequenceTest, AWholeOrEmptyTaskFileIsNotBackedUp) {
+  for (const std::string& bytes : {EncodeTaskFile({Task("1", "")}), std::string()}) {
+    Recorder log;
+    RecordingFiles disk{log};
+    FakePorts window{log};
+    TaskTable tasks;
+    StoreState store;
+    disk.files[paths.taskFile] = bytes;
+    RunStartupSequence({window, tasks, disk, log, clock, paths, store});
+    EXPECT_EQ(disk.replacements, 0);
+    for (const std::string& step : log.steps) EXPECT_EQ(step.find("损坏"), std::string::npos) << step;
+  }
+}
+
+TEST_F(StartupSequenceTest, ABackupNeverReplacesAnEarlierOne) {
+  files.files[paths.taskFile] = "junk";
+  ports.existing = {kBackup};
+  RunStartupSequence(Context());
+  EXPECT_EQ(files.files[kBackup + "-2"], "junk");
+  EXPECT_EQ(files.files.count(kBackup), 0u);
+  EXPECT_EQ(recorder.steps[5], "log 20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "-2\r\n");
+}
+
+// Without its copy the damaged file is kept for the run, as a locked one is.
+TEST_F(StartupSequenceTest, ADamagedTaskFileThatCannotBeCopiedIsKept) {
+  files.files[paths.taskFile] = "junk";
+  files.readOnly = {kBackup};
+  RunStartupSequence(Context());
+  EXPECT_EQ(recorder.steps[5], "log 20180509 080503    保存失败：" + kBackup + "\r\n");
+  EXPECT_TRUE(state.keepTaskFile);
+  table.ReplaceAll({Task("1", "")});
+  RunShutdownSequence(Context());
+  EXPECT_EQ(files.files[paths.taskFile], "junk");
 }
 
 }  // namespace

@@ -61,9 +61,12 @@ TEST(CleanSoundLibrary, KeepsAFileThatATaskNamesInAnyForm) {
       {"the start of a longer stored path", InLibrary("ring.mp3.bak"), true},
       {"named in another spelling", "C:\\qom\\QOMdata\\sound\\.\\ring.mp3", true},
       {"named with forward slashes", "C:/qom/QOMdata/sound/ring.mp3", true},
-      {"a path under the program's old folder", "D:\\old\\QOMdata\\sound\\ring.mp3", false},
-      {"a match that would start inside a double-byte character", "D:\\綾:\\qom\\QOMdata\\sound\\ring.mp3",
-       false},
+      // The program folder was moved or copied: the tasks name the old one.
+      {"the same name in the program's old folder", "D:\\old\\QOMdata\\sound\\ring.mp3", true},
+      {"the same name anywhere, in other letter case", "E:\\铃声\\RING.MP3", true},
+      {"a match that would start inside a double-byte character",
+       "D:\\綾:\\qom\\QOMdata\\sound\\ring.mp3.bak", false},
+      {"a longer name elsewhere", "D:\\old\\QOMdata\\sound\\old-ring.mp3", false},
       {"another file", InLibrary("ring2.mp3"), false},
       {"no music", "", false},
   };

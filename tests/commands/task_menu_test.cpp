@@ -49,6 +49,32 @@ TEST(ShowTaskMenu, ADismissedMenuDoesNothing) {
   EXPECT_TRUE(world.journal.entries.empty());
 }
 
+// The caption says what a click will do, whatever the last click left there.
+TEST(ShowTaskMenu, NamesTheTestItemAfterWhatTheClickWillDo) {
+  const struct {
+    const char* what;
+    int32_t playState;
+    const char* captionBefore;
+    const char* captionShown;
+  } cases[] = {
+      {"a scheduled bell plays", 1, kTestMusicCaption, kStopMusicCaption},
+      {"a test plays", 1, kStopMusicCaption, kStopMusicCaption},
+      {"a test ended by itself", 0, kStopMusicCaption, kTestMusicCaption},
+      {"paused at a task's end", -1, kStopMusicCaption, kTestMusicCaption},
+      {"nothing played yet", 0, kTestMusicCaption, kTestMusicCaption},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    world.table.SetSelectedRow(world.AddRowWithId("1"));
+    world.player.state = c.playState;
+    world.menu.caption = c.captionBefore;
+    world.taskMenu.ShowTaskMenu();
+    EXPECT_EQ(world.menu.shownCaptions, std::vector<std::string>{c.captionShown});
+    EXPECT_TRUE(world.journal.entries.empty()) << "showing the menu plays or stops nothing";
+  }
+}
+
 TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
   const std::string music = std::string(kLibrary) + "\\bell.mp3";
   const struct {
@@ -98,6 +124,21 @@ TEST(ToggleTestPlayback, TwoClicksStartAndStopATest) {
                                           VolumeCall(kOwnProcessId, 1.0f)}));
 }
 
+// The program folder was copied from D:\\old: the task names the old
+// library, and this copy's library has the file.
+TEST(ToggleTestPlayback, PlaysTheSameFileOfThisCopysLibraryWhenTheStoredOneIsGone) {
+  CommandWorld world;
+  const std::string own = world.AddLibraryFile("bell.mp3");
+  world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", "D:\\old\\QOMdata\\sound\\bell.mp3", "40"}));
+  world.taskMenu.ToggleTestPlayback();
+  EXPECT_EQ(world.journal.entries, (Calls{VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, own)}));
+}
+
+const char kDeletedLine[] = "20180509 153000    任务删除,任务编号：1\r\n";
+std::string KeptLine(const std::string& path) {
+  return "20180509 153000    音乐文件仍被使用或不在音乐库中，未删除：" + path + "\r\n";
+}
+
 // A library file named by the selected row 0 and an ordinary second task.
 struct DeleteWorld : CommandWorld {
   DeleteWorld() {
@@ -134,6 +175,7 @@ TEST(DeleteTask, AsksAboutTheMusicFileAndFollowsTheAnswer) {
     EXPECT_EQ(world.table.RowCount(), c.rowsAfter);
     EXPECT_EQ(world.table.CellText(0, TaskId), c.rowsAfter == 1 ? "2" : "1");
     EXPECT_EQ(world.saves, c.saves);
+    EXPECT_EQ(world.log.lines, c.rowsAfter == 1 ? std::vector<std::string>{kDeletedLine} : std::vector<std::string>{});
   }
 }
 
@@ -141,16 +183,18 @@ TEST(DeleteTask, SavesRightAfterTheRowIsGone) {
   DeleteWorld world;
   world.prompts.answer = MessageBoxAnswer::Yes;
   world.taskMenu.DeleteTask();
-  EXPECT_EQ(world.journal.entries, (Calls{"box 是否删除音乐文件？", "remove " + world.music, "save"}));
+  EXPECT_EQ(world.journal.entries, (Calls{"box 是否删除音乐文件？", "remove " + world.music, "log", "save"}));
 }
 
-TEST(DeleteTask, RemovesOnlyTheRowWhenTheFileIsNotTheTasksOwnLibraryFile) {
+// Only the task's own file of the sound library may go: the user is asked
+// all the same, Yes removes the task and says why the file stayed, No
+// removes the task quietly, Cancel keeps both.
+TEST(DeleteTask, AsksButKeepsAFileOutsideTheLibraryOrUsedByAnotherTask) {
   const struct {
     const char* what;
     const char* path;
     const char* otherTaskPath;  // the second task's music
   } cases[] = {
-      {"missing file", "C:\\qom\\QOMdata\\sound\\gone.mp3", ""},
       {"outside the program", "C:\\Windows\\system32\\kernel32.dll", ""},
       {"the program's own files", "C:\\qom\\QOMdata\\qomin2.ebb", ""},
       {"climbs out of the library", "C:\\qom\\QOMdata\\sound\\..\\qomin2.ebb", ""},
@@ -165,32 +209,68 @@ TEST(DeleteTask, RemovesOnlyTheRowWhenTheFileIsNotTheTasksOwnLibraryFile) {
        "c:\\QOM\\qomdata\\SOUND\\SHARED.MP3"},
       {"another task names it in another spelling", "C:\\qom\\QOMdata\\sound\\shared.mp3",
        "C:\\qom\\QOMdata\\sound\\.\\shared.mp3"},
+      {"another task names its name in the old folder", "C:\\qom\\QOMdata\\sound\\shared.mp3",
+       "D:\\old\\QOMdata\\sound\\shared.mp3"},
   };
+  const MessageBoxAnswer answers[] = {MessageBoxAnswer::Yes, MessageBoxAnswer::No, MessageBoxAnswer::Cancel};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    CommandWorld world;
-    world.files.AddFolder("C:\\Windows");
-    world.files.AddFolder("C:\\Windows\\system32");
-    world.files.AddFile("C:\\Windows\\system32\\kernel32.dll");
-    world.files.AddFile("C:\\qom\\QOMdata\\qomin2.ebb");
-    world.files.AddFolder("C:\\qom\\QOMdata\\sound\\old");
-    world.files.AddFile("C:\\qom\\QOMdata\\sound\\old\\a.mp3");
-    world.files.AddFolder("C:\\qom\\QOMdata\\soundtrack");
-    world.files.AddFile("C:\\qom\\QOMdata\\soundtrack\\a.mp3");
-    world.files.AddFile("C:\\qom\\QOMdata\\sound\\shared.mp3");
-    world.files.AddFile("C:\\qom\\QOMdata\\sound\\x.mp3");
-    world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", c.path, "100"}));
-    world.AddRow({"2", "9:0", "9:30", "0", c.otherTaskPath, "100"});
-    world.prompts.answer = MessageBoxAnswer::Yes;
+    for (const MessageBoxAnswer answer : answers) {
+      SCOPED_TRACE(std::string(c.what) + ", answer " + std::to_string(static_cast<int>(answer)));
+      CommandWorld world;
+      world.files.AddFolder("C:\\Windows");
+      world.files.AddFolder("C:\\Windows\\system32");
+      world.files.AddFile("C:\\Windows\\system32\\kernel32.dll");
+      world.files.AddFile("C:\\qom\\QOMdata\\qomin2.ebb");
+      world.files.AddFolder("C:\\qom\\QOMdata\\sound\\old");
+      world.files.AddFile("C:\\qom\\QOMdata\\sound\\old\\a.mp3");
+      world.files.AddFolder("C:\\qom\\QOMdata\\soundtrack");
+      world.files.AddFile("C:\\qom\\QOMdata\\soundtrack\\a.mp3");
+      world.files.AddFile("C:\\qom\\QOMdata\\sound\\shared.mp3");
+      world.files.AddFile("C:\\qom\\QOMdata\\sound\\x.mp3");
+      world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", c.path, "100"}));
+      world.AddRow({"2", "9:0", "9:30", "0", c.otherTaskPath, "100"});
+      world.prompts.answer = answer;
 
-    world.taskMenu.DeleteTask();
+      world.taskMenu.DeleteTask();
 
-    EXPECT_TRUE(world.prompts.boxes.empty());
-    EXPECT_TRUE(world.files.removeAttempts.empty());
-    EXPECT_EQ(world.table.RowCount(), 1);
-    EXPECT_EQ(world.table.CellText(0, TaskId), "2");
-    EXPECT_EQ(world.saves, 1);
+      ASSERT_EQ(world.prompts.boxes.size(), 1u);
+      EXPECT_EQ(world.prompts.boxes[0].text, "是否删除音乐文件？");
+      EXPECT_TRUE(world.files.removeAttempts.empty());
+      const bool deleted = answer != MessageBoxAnswer::Cancel;
+      EXPECT_EQ(world.table.RowCount(), deleted ? 1 : 2);
+      EXPECT_EQ(world.table.CellText(0, TaskId), deleted ? "2" : "1");
+      EXPECT_EQ(world.saves, deleted ? 1 : 0);
+      std::vector<std::string> lines;
+      if (answer == MessageBoxAnswer::Yes) lines.push_back(KeptLine(c.path));
+      if (deleted) lines.push_back(kDeletedLine);
+      EXPECT_EQ(world.log.lines, lines);
+    }
   }
+}
+
+TEST(DeleteTask, AMissingFileAsksNothingAndTheRowGoes) {
+  CommandWorld world;
+  world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", std::string(kLibrary) + "\\gone.mp3", "100"}));
+  world.AddRowWithId("2");
+  world.taskMenu.DeleteTask();
+  EXPECT_TRUE(world.prompts.boxes.empty());
+  EXPECT_TRUE(world.files.removeAttempts.empty());
+  EXPECT_EQ(world.table.RowCount(), 1);
+  EXPECT_EQ(world.saves, 1);
+  EXPECT_EQ(world.log.lines, std::vector<std::string>{kDeletedLine});
+}
+
+// From a copied folder the task's file is this copy's library file of the
+// same name; Yes deletes that one.
+TEST(DeleteTask, TheFileOfAMovedFolderIsThisCopysLibraryFile) {
+  CommandWorld world;
+  const std::string own = world.AddLibraryFile("bell.mp3");
+  world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", "D:\\old\\QOMdata\\sound\\bell.mp3", "100"}));
+  world.prompts.answer = MessageBoxAnswer::Yes;
+  world.taskMenu.DeleteTask();
+  EXPECT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.files.removeAttempts, Calls{own});
+  EXPECT_EQ(world.table.RowCount(), 0);
 }
 
 TEST(DeleteTask, ALibraryPathInOtherLetterCaseIsStillTheLibrary) {

@@ -192,6 +192,138 @@ TEST(IniDocumentTest, ParseAndSerializeGiveBackEveryByte) {
   for (const std::string& file : files) EXPECT_EQ(IniDocument(file).Serialize(), file);
 }
 
+// The same file as an editor saves it in UTF-16 LE or UTF-8, each with its
+// byte-order mark. The texts are spelt in the source's own characters, so
+// they do not depend on the conversion under test.
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+std::string Utf8File(std::u8string_view text) {
+  return "\xEF\xBB\xBF" + std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+struct EncodedCase {
+  const char* what;
+  std::string gbk;
+  std::u16string utf16;
+  std::u8string utf8;
+};
+
+const EncodedCase kEncodedFiles[] = {
+    {"flags", "[列表框单选]\r\n0=1\r\n1=0\r\n2= 1 \r\n", u"[列表框单选]\r\n0=1\r\n1=0\r\n2= 1 \r\n",
+     u8"[列表框单选]\r\n0=1\r\n1=0\r\n2= 1 \r\n"},
+    {"check boxes", "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n",
+     u"[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n", u8"[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n"},
+    {"untidy lines", "; 注释\n  [ 选择框 ]  \n\t选择框开机启动 = \"真\" \r\rx=\xA1\xA1y", u"; 注释\n  [ 选择框 ]  \n\t选择框开机启动 = \"真\" \r\rx=\u3000y",
+     u8"; 注释\n  [ 选择框 ]  \n\t选择框开机启动 = \"真\" \r\rx=\u3000y"},
+    {"zero character ends a value", "[s]\r\nk=ab\0cd\r\n"s, u"[s]\r\nk=ab\0cd\r\n"s, u8"[s]\r\nk=ab\0cd\r\n"s},
+    {"mark only", "", u"", u8""},
+};
+
+TEST(IniEncodingTest, UnicodeFilesReadAsTheSameFileInGbk) {
+  const std::vector<IniKey> keys = {{"列表框单选", "0"}, {"列表框单选", "1"}, {"列表框单选", "2"}, {"选择框", "选择框1定时关机"},
+                                    {"选择框", "选择框开机启动"}, {"选择框", "x"}, {"s", "k"}};
+  for (const EncodedCase& c : kEncodedFiles) {
+    const IniDocument gbk(c.gbk), utf16(Utf16File(c.utf16)), utf8(Utf8File(c.utf8));
+    for (const IniKey& k : keys) {
+      EXPECT_EQ(utf16.Get(k.section, k.key), gbk.Get(k.section, k.key)) << c.what << " UTF-16 " << k.key;
+      EXPECT_EQ(utf8.Get(k.section, k.key), gbk.Get(k.section, k.key)) << c.what << " UTF-8 " << k.key;
+    }
+    EXPECT_EQ(IniDocument(Utf16File(c.utf16)).Serialize(), Utf16File(c.utf16)) << c.what;
+    EXPECT_EQ(IniDocument(Utf8File(c.utf8)).Serialize(), Utf8File(c.utf8)) << c.what;
+  }
+  EXPECT_EQ(IniDocument(Utf16File(u"[选择框]\r\n选择框开机启动=真\r\n")).Get("选择框", "选择框开机启动"), "真");
+}
+
+TEST(IniEncodingTest, WritesGoIntoTheFileInTheEncodingFound) {
+  struct Case {
+    std::u16string before16, after16;
+    std::u8string before8, after8;
+    std::string section, key, value;
+  };
+  const Case cases[] = {
+      {u"[列表框单选]\r\n0=1\r\n", u"[列表框单选]\r\n0=1\r\n1=0\r\n", u8"[列表框单选]\r\n0=1\r\n",
+       u8"[列表框单选]\r\n0=1\r\n1=0\r\n", "列表框单选", "1", "0"},
+      {u"; 注释\n[选择框]\n 选择框开机启动 = 假 \n", u"; 注释\n[选择框]\n选择框开机启动=真\n", u8"; 注释\n[选择框]\n 选择框开机启动 = 假 \n",
+       u8"; 注释\n[选择框]\n选择框开机启动=真\n", "选择框", "选择框开机启动", "真"},
+      {u"[s]\r\nk=1", u"[s]\r\nk=1\r\n[选择框]\r\n选择框开机启动=真\r\n", u8"[s]\r\nk=1",
+       u8"[s]\r\nk=1\r\n[选择框]\r\n选择框开机启动=真\r\n", "选择框", "选择框开机启动", "真"},
+      {u"", u"[列表框单选]\r\n0=1\r\n", u8"", u8"[列表框单选]\r\n0=1\r\n", "列表框单选", "0", "1"},
+  };
+  for (const Case& c : cases) {
+    IniDocument utf16(Utf16File(c.before16));
+    EXPECT_TRUE(utf16.Set(c.section, c.key, c.value));
+    EXPECT_EQ(utf16.Serialize(), Utf16File(c.after16)) << c.key;
+    EXPECT_EQ(utf16.Get(c.section, c.key), c.value);
+    IniDocument utf8(Utf8File(c.before8));
+    EXPECT_TRUE(utf8.Set(c.section, c.key, c.value));
+    EXPECT_EQ(utf8.Serialize(), Utf8File(c.after8)) << c.key;
+  }
+}
+
+// An editor may put characters into the file that GBK does not have: a read
+// gives "?" for them, as the ANSI profile function does, a name holding one
+// is no name the program can ask for, and every line that no write touches
+// keeps its bytes.
+TEST(IniEncodingTest, CharactersGbkLacksSurviveEveryWrite) {
+  const std::u16string before = u"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=a\u0E01b\r\n[ก]\r\nx=3\r\n";
+  for (const std::string& file : {Utf16File(before), Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=aกb\r\n[ก]\r\nx=3\r\n")}) {
+    IniDocument doc(file);
+    EXPECT_EQ(doc.Get("s", "k?"), "2");
+    EXPECT_EQ(doc.Get("s", "v"), "a?b");
+    EXPECT_EQ(doc.Get("?", "x"), "");
+    EXPECT_TRUE(doc.Set("s", "v", "4"));
+    EXPECT_TRUE(doc.Set("s", "new", "5"));
+    EXPECT_TRUE(doc.Set("?", "x", "6"));  // a section of its own, at the end
+    const IniDocument expected(file[0] == '\xFF'
+                                   ? Utf16File(u"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n")
+                                   : Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n"));
+    EXPECT_EQ(doc.Serialize(), expected.Serialize());
+  }
+}
+
+TEST(IniEncodingTest, DamagedUnicodeFilesGiveBackEveryByteUntilWritten) {
+  const std::string files[] = {
+      Utf16File(u"[s]\r\nk=1\r\n") + "\x41",           // an odd last byte
+      Utf16File(u"[s]\r\nk=\xD800\r\nj=2\r\n"),      // an unpaired surrogate
+      "\xEF\xBB\xBF[s]\r\nk=\xC0\xAF\xFF\r\nj=2\r\n",  // no UTF-8
+  };
+  for (const std::string& file : files) {
+    IniDocument doc(file);
+    EXPECT_EQ(doc.Serialize(), file);
+    EXPECT_TRUE(doc.Set("s", "j", "3"));
+    EXPECT_EQ(IniDocument(doc.Serialize()).Get("s", "j"), "3");
+  }
+  EXPECT_EQ(IniDocument(files[0]).Get("s", "k"), "1");
+  EXPECT_EQ(IniDocument(files[1]).Get("s", "j"), "2");
+  EXPECT_EQ(IniDocument(files[2]).Get("s", "k"), "???");
+}
+
+TEST(IniReadWriteTest, AFileThatCannotBeReadIsToldFromAMissingOneAndNotReplaced) {
+  MemoryFileSystem fs;
+  fs.files["/a.ini"] = "[s]\r\nk=1\r\n";
+  fs.unreadable = {"/a.ini"};
+  FileRead read = FileRead::Read;
+  EXPECT_EQ(IniReadAll(fs, "/a.ini", {{"s", "k"}}, &read), std::vector<std::string>{""});
+  EXPECT_EQ(read, FileRead::Unreadable);
+  EXPECT_FALSE(IniWriteAll(fs, "/a.ini", {{"s", "j", "2"}}));
+  EXPECT_FALSE(IniWrite(fs, "/a.ini", "s", "k", "2"));
+  EXPECT_EQ(fs.replacements, 0);
+  EXPECT_EQ(fs.files.at("/a.ini"), "[s]\r\nk=1\r\n");
+
+  IniReadAll(fs, "/b.ini", {{"s", "k"}}, &read);
+  EXPECT_EQ(read, FileRead::Missing);
+  fs.unreadable.clear();
+  EXPECT_EQ(IniReadAll(fs, "/a.ini", {{"s", "k"}}, &read), std::vector<std::string>{"1"});
+  EXPECT_EQ(read, FileRead::Read);
+}
+
 TEST(IniReadWriteTest, NamesLoseLeadingControlCharactersAndBlanks) {
   MemoryFileSystem fs;
   EXPECT_TRUE(IniWrite(fs, " \t/d/a.ini", "\x01 s", "\x1f k", "v"));

@@ -42,8 +42,12 @@ bool LogonTaskListed() {
   return listed;
 }
 
+// The boxes, then the power-off time, which stays at 0:00 here.
 std::vector<uint8_t> CheckBoxFile(const char* startAtBoot) {
-  return IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", startAtBoot}});
+  std::vector<uint8_t> bytes = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", startAtBoot}});
+  const std::vector<uint8_t> time = IniFileBytes("定时关机", {{"时", "0"}, {"分", "0"}});
+  bytes.insert(bytes.end(), time.begin(), time.end());
+  return bytes;
 }
 
 TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
@@ -59,6 +63,7 @@ TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
     user.Click(ControlId::StartAtBootCheckBox);
     EXPECT_TRUE(user.Checked(ControlId::StartAtBootCheckBox));
     EXPECT_TRUE(LogonTaskListed()) << "ticking the box registered nothing";
+    EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("真")) << "the tick is not on disk at once";
     ASSERT_TRUE(user.CloseWithEsc());
     EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("真"));
   }
@@ -71,6 +76,7 @@ TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
   user.Click(ControlId::StartAtBootCheckBox);
   EXPECT_FALSE(user.Checked(ControlId::StartAtBootCheckBox));
   EXPECT_FALSE(LogonTaskListed()) << "clearing the box left the logon task";
+  EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("假")) << "the clear box is not on disk at once";
   ASSERT_TRUE(user.CloseWithEsc());
   EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("假"));
 }

@@ -40,9 +40,8 @@ class TaskMenuScenario : public testing::Test {
       EXPECT_TRUE(closed);
     }
   }
-  // Selects the row, presses the right button on it and picks the item.
+  // Presses the right button on the row and picks the item.
   testing::AssertionResult ChooseFromMenu(int row, int item) {
-    user.SelectRow(row);
     user.RightClickRow(row);
     if (!user.ChooseMenuItem(item)) return testing::AssertionFailure() << "the task menu did not open or close";
     return testing::AssertionSuccess();
@@ -159,6 +158,41 @@ TEST_F(TaskMenuScenario, DeleteTaskFollowsTheAnswerAboutItsMusicFile) {
 
   ASSERT_TRUE(user.CloseWithEsc());
   EXPECT_EQ(FileBytes(user.DataFile("qomin2.ebb")).size(), 0u) << "the empty table is an empty file";
+}
+
+// The menu is for the row under the pointer, whichever row was selected;
+// a right click below the rows shows nothing and keeps the selection.
+TEST_F(TaskMenuScenario, ARightClickActsOnTheRowUnderThePointer) {
+  ASSERT_TRUE(AddTask(user, FarTask(Music("上课铃.mp3"), 10), nullptr));
+  ASSERT_TRUE(AddTask(user, FarTask(Music("下课铃.mp3"), 20), nullptr));
+
+  user.SelectRow(0);
+  user.RightClickRow(1);
+  ASSERT_TRUE(user.ChooseMenuItem(kMenuEdit));
+  ASSERT_EQ(user.CurrentTab(), kAddTab);
+  EXPECT_EQ(user.Text(ControlId::TaskIdBox), "2");
+
+  user.ClickTab(kHomeTab);
+  user.SelectRow(0);
+  user.RightClickBelowRows();
+  const bool menuShown = user.MenuOpens(1500);
+  EXPECT_FALSE(menuShown) << "a menu below the rows";
+  if (menuShown) user.PressEsc();
+  std::vector<ListRow> rows = user.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0].selected);
+  EXPECT_FALSE(rows[1].selected);
+
+  user.RightClickRow(1);
+  ASSERT_TRUE(user.ChooseMenuItem(kMenuDelete));
+  const DialogWindow box = user.WaitForDialog("注意：");
+  ASSERT_TRUE(box) << "no question before deleting";
+  user.ClickDialogButton(box, IDNO);
+  ASSERT_TRUE(user.WaitForDialogToClose(box.window));
+  EXPECT_TRUE(user.WaitForLog("    任务删除,任务编号：2\r\n", 5000)) << user.Log();
+  rows = user.Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].cells.at(1), "1");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/gbk_literals.h"
 #include "fakes.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 namespace {
@@ -67,6 +68,7 @@ struct MinuteCase {
   int minute;
   std::vector<std::string> expected;
   PowerOffState powerOff = {};
+  MinuteEntry entry = MinuteEntry::AtItsBeginning;
 };
 
 // With the power-off box clear, only the box itself is read, first of all.
@@ -173,6 +175,23 @@ const MinuteCase kCases[] = {
      Join({{kPowerOffRead}, StartCalls(" 早操-1 ", 1.0f, 1, "D:\\音乐\\晨 曲.mp3"),
            {Skipped("课间")}})},
 
+    // Entered late (the program started or woke inside the minute): nothing
+    // that ends now was playing, and the power-off is not even looked at.
+    {"LateMinuteRunsOnlyTheStartPass",
+     {Task(1, "1", "7:00", "8:05"), Task(0, "2", "7:00", "8:05"), Task(1, "3", "8:05", "9:00"),
+      Task(0, "4", "8:05", "9:00")},
+     8, 5,
+     Join({StartCalls("3", 1.0f, 1), {Skipped("4")}}),
+     {true, "8", "5"},
+     MinuteEntry::Late},
+
+    {"LateMinuteOfThePowerOffDoesNotShutDown",
+     {Task(1, "1", "8:05", "8:05")},
+     8, 5,
+     StartCalls("1", 1.0f, 1),
+     {true, "8", "5"},
+     MinuteEntry::Late},
+
     {"NoTaskAtThisMinute", {Task(1, "1", "8:04", "8:06")}, 8, 5, {kPowerOffRead}},
     {"EmptyTable", {}, 8, 5, {kPowerOffRead}},
 };
@@ -191,7 +210,7 @@ TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
 
-  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute);
+  RunMinuteCheck({c.tasks, powerOff, power, player, volume, log, clock, kOwnPid}, c.hour, c.minute, c.entry);
 
   EXPECT_EQ(calls.Calls(), c.expected);
 }
@@ -225,6 +244,31 @@ TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
                        LogCall("20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n"),
                        LogCall("20240305 080502    任务开始播放，任务ID：3\r\n"),
                    }));
+}
+
+// The program folder was moved from D:\\old: a task naming the old library
+// plays the same file of this copy's library; a task whose file is nowhere
+// is started with its stored path, as before.
+TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
+  CallList calls;
+  RecordingPowerOffSetting powerOff(calls);
+  RecordingPowerControl power(calls);
+  RecordingPlayer player(calls);
+  RecordingVolume volume(calls);
+  RecordingLog log(calls);
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 5, 0), 0);
+  const std::string own = "E:\\广播\\QOMdata\\sound";
+  const TaskRows tasks = {Task(1, "1", "8:05", "", "1", "D:\\old\\QOMdata\\sound\\a.mp3"),
+                          Task(1, "2", "8:05", "", "1", "D:\\old\\QOMdata\\sound\\gone.mp3")};
+  const auto musicPathFor = [&own](const std::string& stored) {
+    return ResolveMusicPath(stored, own, [&own](const std::string& path) { return path == own + "\\a.mp3"; });
+  };
+
+  RunMinuteCheck({tasks, powerOff, power, player, volume, log, clock, kOwnPid, musicPathFor}, 8, 5);
+
+  EXPECT_EQ(calls.Calls(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
+                                 StartCalls("2", 1.0f, 1, "D:\\old\\QOMdata\\sound\\gone.mp3")}));
 }
 
 }  // namespace

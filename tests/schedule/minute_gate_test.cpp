@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -85,6 +86,7 @@ class SimulatedMachine {
 
     const MinuteGateDecision decision = _gate.OnWakeUp(now, _monotonic);
     if (decision.handleNow) ++_handled[Wall() / kMinute];
+    if (decision.handleNow && !decision.beginningSeen) _enteredLate.push_back(Wall() / kMinute * kMinute);
     if (decision.minutesPassedOver > 0) _passedOverReports.push_back(decision.minutesPassedOver);
   }
   void SetClockTo(int64_t wallMs) { _offset = wallMs - _monotonic; }
@@ -98,6 +100,8 @@ class SimulatedMachine {
   }
   const std::map<int64_t, int>& Handled() const { return _handled; }
   const std::vector<int64_t>& PassedOverReports() const { return _passedOverReports; }
+  // The starts of the minutes handled without their beginning seen, in order.
+  const std::vector<int64_t>& EnteredLate() const { return _enteredLate; }
 
  private:
   MinuteGate _gate;
@@ -105,6 +109,7 @@ class SimulatedMachine {
   int64_t _offset;
   std::map<int64_t, int> _handled;  // wall minute -> times handled
   std::vector<int64_t> _passedOverReports;
+  std::vector<int64_t> _enteredLate;
   int64_t _cachedDay = -1;
   LocalTime _cachedDayStart;
 };
@@ -201,6 +206,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinuteGateSetBack,
                                            SetBackCase{9 * kMinute, 21},
                                            SetBackCase{11 * kMinute, 9},
                                            SetBackCase{2 * kHour, 0}));
+
+// Whether the scheduler saw a handled minute begin: only when it was
+// running across the boundary. The first minute after the start, one that
+// a sleep, a stall or the clock jumped into, is entered late; a wake-up a
+// few seconds late or a small clock correction is not.
+struct EntryCase {
+  const char* name;
+  int64_t startWall;
+  std::function<void(SimulatedMachine&)> run;
+  std::vector<int64_t> enteredLate;
+};
+
+const int64_t k0804 = WallMs(2024, 3, 5, 8, 4);
+const int64_t k0805 = WallMs(2024, 3, 5, 8, 5);
+
+const EntryCase kEntryCases[] = {
+    {"FirstWakeUpAfterTheStart", WallMs(2024, 3, 5, 8, 5, 37), [](SimulatedMachine& m) { m.WakeUp(); },
+     {k0805}},
+    {"RunningAcrossTheBoundary", WallMs(2024, 3, 5, 8, 4, 58),
+     [](SimulatedMachine& m) { m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 2, 500)); }, {k0804}},
+    {"WakeUpFiveSecondsLate", WallMs(2024, 3, 5, 8, 4, 59),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 5));
+     },
+     {k0804}},
+    {"ClockSetForwardFortySecondsOverTheBoundary", WallMs(2024, 3, 5, 8, 4, 50),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.SetClockTo(WallMs(2024, 3, 5, 8, 5, 30));
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 32));
+     },
+     {k0804, k0805}},
+    {"ClockCorrectedForwardFiveSeconds", WallMs(2024, 3, 5, 8, 4, 57),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.SetClockTo(WallMs(2024, 3, 5, 8, 5, 2));
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 4));
+     },
+     {k0804}},
+    {"AsleepOrStalledFortySecondsOverTheBoundary", WallMs(2024, 3, 5, 8, 4, 45),
+     [](SimulatedMachine& m) {
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 4, 50, 500));
+       m.Sleep(40 * kSecond);
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 33));
+     },
+     {k0804, k0805}},
+    {"MinutesPassedOver", WallMs(2024, 3, 5, 8, 3, 50),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 0, 500));
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 6, 1));
+     },
+     {WallMs(2024, 3, 5, 8, 3), k0805}},
+    {"ClockSetBackTwoHours", WallMs(2024, 3, 5, 10, 4, 30),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.SetClockTo(WallMs(2024, 3, 5, 8, 4, 30, 500));
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 1));
+     },
+     {WallMs(2024, 3, 5, 10, 4), k0804}},
+};
+
+class MinuteGateEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(MinuteGateEntry, MinutesEnteredLateAreThoseWhoseBeginningNoWakeUpSaw) {
+  const EntryCase& c = GetParam();
+  SimulatedMachine machine(c.startWall);
+  c.run(machine);
+  EXPECT_EQ(machine.EnteredLate(), c.enteredLate);
+  EXPECT_EQ(machine.TimesHandled(machine.Wall()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinuteGateEntry, ::testing::ValuesIn(kEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Consecutive minutes across the ends of months and years, leap days
 // included, are neighbours; a day later is 1439 minutes passed over.
@@ -314,6 +394,11 @@ TEST(MinuteGate, SimulatedWeek) {
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
   EXPECT_EQ(machine.Handled().rbegin()->first, machine.Wall() / kMinute);
   EXPECT_EQ(machine.PassedOverReports(), (std::vector<int64_t>{119, 479}));
+  // Late and doubled wake-ups and the small correction enter no minute late;
+  // the start and the three big jumps do.
+  EXPECT_EQ(machine.EnteredLate(), (std::vector<int64_t>{start, setBack - 2 * kHour - 30 * kSecond,
+                                                         setForward + 2 * kHour - 30 * kSecond,
+                                                         sleep + 8 * kHour - 10 * kSecond}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -124,7 +125,7 @@ TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
   Scheduler scheduler(Parts(player));
   ASSERT_TRUE(scheduler.Start());
 
-  WakeAt(8, 4, 59, 0);    // the first wake-up handles its minute, 08:04
+  WakeAt(8, 4, 59, 0);    // the first wake-up handles its minute, 08:04, entered late
   WakeAt(8, 5, 0, 1000);  // 08:05: the task starts
   WakeAt(8, 5, 0, 1010);  // a second wake-up in the same second
   WakeAt(8, 5, 1, 2000);
@@ -133,7 +134,7 @@ TEST_F(SchedulerTest, TakesASnapshotOnlyForMinutesItHandles) {
   scheduler.Stop();
 
   EXPECT_EQ(calls.Calls(),
-            (std::vector<std::string>{"thread start", "Enabled()", "Enabled()",
+            (std::vector<std::string>{"thread start", "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       LogCall("20240305 080500    任务开始播放，任务ID：1\r\n"),
                                       "thread end"}));
@@ -151,7 +152,7 @@ TEST_F(SchedulerTest, LogsTheMinutesPassedOverBeforeHandlingTheNewMinute) {
 
   EXPECT_EQ(calls.Calls(),
             (std::vector<std::string>{LogCall("20240305 120031    时间跳变，跳过119分钟未检查\r\n"),
-                                      "Enabled()", VolumeCall(kOwnPid, 1.0f),
+                                      VolumeCall(kOwnPid, 1.0f),
                                       PlayCall(1, "a.mp3"),
                                       LogCall("20240305 120031    任务开始播放，任务ID：9\r\n"),
                                       "thread end"}));
@@ -168,8 +169,10 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
   snapshotThrows = true;
   WakeAt(8, 4, 0, 0);
   snapshotThrows = false;
+  WakeAt(8, 4, 59, 59000);
   WakeAt(8, 5, 0, 60000);
   WakeAt(8, 5, 1, 61000);
+  WakeAt(8, 5, 59, 119000);
   WakeAt(8, 6, 0, 120000);
   scheduler.Stop();
 
@@ -179,6 +182,57 @@ TEST_F(SchedulerTest, AFailingMinuteDoesNotEndTheThreadAndIsNotRetried) {
                                       PlayCall(1, "a.mp3"), "Enabled()",
                                       VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
                                       "thread end"}));
+}
+
+// The program started inside the minute: the task that ends now was never
+// played by it, and the PC that was just switched on is not switched off.
+TEST_F(SchedulerTest, TheMinuteOfTheStartOnlyStartsTasks) {
+  TaskRow ending = StartsAt("7:00", "1");
+  ending.cells[EndTime] = "17:30";
+  tasks = {ending, StartsAt("17:30", "2")};
+  powerOff.Set(true, "17", "30");
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+
+  WakeAt(17, 30, 20, 0);
+  scheduler.Stop();
+
+  EXPECT_EQ(calls.Calls(),
+            (std::vector<std::string>{"thread start", VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"),
+                                      LogCall("20240305 173020    任务开始播放，任务ID：2\r\n"),
+                                      "thread end"}));
+}
+
+size_t ShutDowns(const CallList& calls) {
+  const std::vector<std::string> all = calls.Calls();
+  return static_cast<size_t>(std::count(all.begin(), all.end(), ShutDownCall()));
+}
+
+// Booted at 17:30:20 with the power-off at 17:30: no shutdown then, nor
+// after waking from a sleep into 17:30 the next day; the day after, running
+// through 17:30, it shuts down.
+TEST_F(SchedulerTest, PowersOffOnlyInAMinuteWhoseBeginningItSaw) {
+  powerOff.Set(true, "17", "30");
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  auto wakeOn = [&](int day, int hour, int minute, int second, int64_t monotonicMs) {
+    clock.Set(At(2024, 3, day, hour, minute, second, 2), monotonicMs);
+    waiter.Step();
+  };
+  constexpr int64_t kDay = 86400000;
+
+  wakeOn(5, 17, 30, 20, 0);
+  wakeOn(5, 17, 30, 21, 1000);
+  EXPECT_EQ(ShutDowns(calls), 0u) << "shut down in the minute of the start";
+
+  wakeOn(6, 17, 29, 50, kDay);
+  wakeOn(6, 17, 30, 40, kDay + 50000);  // asleep in between
+  EXPECT_EQ(ShutDowns(calls), 0u) << "shut down in the minute of the wake-up";
+
+  wakeOn(7, 17, 29, 59, 2 * kDay);
+  wakeOn(7, 17, 30, 0, 2 * kDay + 1000);
+  scheduler.Stop();
+  EXPECT_EQ(ShutDowns(calls), 1u);
 }
 
 TEST_F(SchedulerTest, StopEndsAWaitingThreadAndRunsTheEndHookOnIt) {
@@ -208,6 +262,19 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
   EXPECT_EQ(calls.Calls().back(), "thread end");
+}
+
+// A moved program folder: the player gets the path where the file is now.
+TEST_F(SchedulerTest, PlaysTheMusicWhereItsPathLeadsNow) {
+  tasks = {StartsAt("8:05", "1")};
+  SchedulerParts parts = Parts(player);
+  parts.musicPathFor = [](const std::string& stored) { return "E:\\own\\" + stored; };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 5, 0, 0);
+  scheduler.Stop();
+  const std::vector<std::string> seen = calls.Calls();
+  EXPECT_NE(std::find(seen.begin(), seen.end(), PlayCall(1, "E:\\own\\a.mp3")), seen.end());
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {

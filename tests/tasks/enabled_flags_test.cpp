@@ -51,6 +51,24 @@ TEST(EnabledFlagsTest, NoRowsLeaveTheFileAlone) {
   EXPECT_EQ(fs.replacements, 0);
 }
 
+// Held by another program: every task comes up not enabled, the caller
+// learns why, and no save replaces the file.
+TEST(EnabledFlagsTest, AFileThatCannotBeReadLoadsNoFlagsAndSaysSo) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[列表框单选]\r\n0=1\r\n";
+  fs.unreadable = {kPath};
+  TaskRows rows = RowsWithFlags({1});
+  EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Unreadable);
+  EXPECT_EQ(rows[0].EnabledFlag(), 0);
+  EXPECT_FALSE(SaveEnabledFlags(fs, kPath, RowsWithFlags({0})));
+  EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=1\r\n");
+
+  fs.unreadable.clear();
+  EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Read);
+  EXPECT_EQ(rows[0].EnabledFlag(), 1);
+  EXPECT_EQ(LoadEnabledFlags(fs, "/d/none.ini", rows), FileRead::Missing);
+}
+
 TEST(EnabledFlagsTest, FailedReplacementReturnsFalse) {
   MemoryFileSystem fs;
   fs.failReplace = true;

@@ -94,6 +94,7 @@ class DamagedTaskFileTest : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedTaskFileTest, LosesOnlyWhatIsDamaged) {
   ExpectSameRows(DecodeTaskFile(GetParam().bytes), GetParam().expected);
+  EXPECT_FALSE(IsWholeTaskFile(GetParam().bytes)) << "a damaged file is told apart";
 }
 
 const std::string kGoodTask = Record(0, "", 5) + Record(1, "1") + Record(1, "8:0") + Record(1, "8:30") +
@@ -132,6 +133,33 @@ TEST(TaskFileTest, EveryCutOfAFileGivesItsWholeRecords) {
     ASSERT_LE(decoded.size(), wholeRows + 1) << cut;
     for (size_t r = 0; r < wholeRows; ++r) ASSERT_EQ(decoded[r].cells, rows[r].cells) << cut;
   }
+}
+
+TEST(TaskFileTest, OnlyAWholeRunOfSevenRecordRowsIsWhole) {
+  const std::string wholeRow = kGoodTask;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"empty file", "", true},
+      {"one task", wholeRow, true},
+      {"two tasks, one of them saved from an empty table row", wholeRow + EncodeTaskFile({TaskRow{}}), true},
+      {"a kind other than 1 is a column record", Record(0, "") + Record(2, "1") + Record(1, "8:0") + Record(9, "8:30") +
+                                                     Record(1, "0") + Record(1, "a.mp3") + Record(1, "100"),
+       true},
+      {"a spare text is skipped", Record(0, "", 0, "x") + wholeRow.substr(Record(0, "", 5).size()), true},
+      {"fixed part cut short", wholeRow + Record(0, "x").substr(0, 10), false},
+      {"text cut short", wholeRow.substr(0, wholeRow.size() - 5), false},
+      {"spare text cut short", wholeRow.substr(0, wholeRow.size() - 1), false},
+      {"a file cut between the records of a row", wholeRow + Record(0, "") + Record(1, "2"), false},
+      {"a row with an eighth record", wholeRow + Record(1, "x"), false},
+      {"a column record first", Record(1, "x") + wholeRow, false},
+      {"text of another program", "[列表框单选]\r\n0=1\r\n", false},
+      {"zero bytes only", std::string(133, '\0'), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWholeTaskFile(c.bytes), c.whole) << c.what;
 }
 
 TEST(TaskFileTest, FailedSaveReturnsFalseAndKeepsTheOldFile) {

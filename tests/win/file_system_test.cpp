@@ -75,6 +75,29 @@ TEST_F(FileSystemTest, ReplacementIsWholeAndAFailureKeepsTheOldFile) {
   EXPECT_FALSE(files.ReadWholeFile(root, bytes));  // a folder is no file
 }
 
+// A file held open without sharing (a backup program, a virus scan) is
+// there, only unreadable: the settings code keeps such a file and writes a
+// missing one afresh.
+TEST_F(FileSystemTest, AFileThatCannotBeReadIsNotAMissingOne) {
+  const std::string path = Path("qomin3.ini");
+  ASSERT_TRUE(files.ReplaceFileAtomically(path, "[列表框单选]\r\n0=1\r\n"));
+  std::string bytes;
+  {
+    HANDLE held = CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(files.ReadFileBytes(path, bytes), FileRead::Unreadable);
+    EXPECT_EQ(bytes, "");
+    CloseHandle(held);
+  }
+  EXPECT_EQ(files.ReadFileBytes(path, bytes), FileRead::Read);
+  EXPECT_EQ(bytes, "[列表框单选]\r\n0=1\r\n");
+  EXPECT_EQ(files.ReadFileBytes(Path("gone.ini"), bytes), FileRead::Missing);
+  EXPECT_EQ(files.ReadFileBytes(Path("no folder\\qomin3.ini"), bytes), FileRead::Missing);
+  EXPECT_EQ(files.ReadFileBytes("", bytes), FileRead::Missing);
+  EXPECT_EQ(files.ReadFileBytes(root, bytes), FileRead::Unreadable);  // a folder is there, but no file
+}
+
 TEST_F(FileSystemTest, ListingGivesFilesNotFolders) {
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("a.mp3"), "x"));
   ASSERT_TRUE(files.ReplaceFileAtomically(Path("乙.mp3"), "x"));

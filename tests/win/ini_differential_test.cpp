@@ -14,6 +14,7 @@
 
 #include "../common/memory_file_system.h"
 #include "common/gbk_literals.h"
+#include "common/gbk_win.h"
 #include "common/ini.h"
 
 namespace qom {
@@ -99,6 +100,29 @@ std::string Repeat(const std::string& s, int n) {
 
 const std::string kLong(12000, 'x');
 
+// The file as an editor saves it: UTF-16 LE or UTF-8, with the mark.
+std::string Utf16(const std::string& gbk) {
+  const std::wstring wide = WidenGbk(gbk);
+  std::string bytes = "\xFF\xFE";
+  for (wchar_t unit : wide) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+  }
+  return bytes;
+}
+
+std::string Utf8(const std::string& gbk) {
+  const std::wstring wide = WidenGbk(gbk);
+  std::string bytes(wide.size() * 3, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                                    static_cast<int>(bytes.size()), nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return "\xEF\xBB\xBF" + bytes;
+}
+
+const std::string kFlags = "[列表框单选]\r\n0=1\r\n1=0\r\n";
+const std::string kBoxes = "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n";
+
 std::vector<DiffCase> Cases() {
   using C = FileCheck;
   return {
@@ -172,6 +196,22 @@ std::vector<DiffCase> Cases() {
       {"empty section or key writes nothing", std::nullopt, {Write("", "k", "1"), Write("s", "", "1"), Write("\x01", "k", "1")}},
       {"empty names leave a file alone", "[s]\r\n", {Write("", "k", "1"), Write("s", " ", "1")}},
       {"UTF-8 mark kept", "\xEF\xBB\xBF[s]\r\nk=1\r\n", {Write("s", "j", "2")}},
+
+      // Files an editor saved in a Unicode form.
+      {"UTF-16 flags read", Utf16(kFlags), {Read("列表框单选", "0"), Read("列表框单选", "1"), Read("列表框单选", "2")}},
+      {"UTF-16 check boxes read", Utf16(kBoxes), {Read("选择框", "选择框1定时关机"), Read("选择框", "选择框开机启动")}},
+      {"UTF-16 untidy file read", Utf16("; 注释\n  [ 选择框 ]  \n\t选择框开机启动 = \"真\" \r\rx=\xA1\xA1y"),
+       {Read("选择框", "选择框开机启动"), Read("选择框", "x")}},
+      {"UTF-16 flags written", Utf16(kFlags),
+       {Write("列表框单选", "1", "1"), Write("列表框单选", "2", "1"), Read("列表框单选", "1")}},
+      {"UTF-16 new section", Utf16(kFlags), {Write("选择框", "选择框开机启动", "假"), Read("选择框", "选择框开机启动")}},
+      {"UTF-16 mark alone", "\xFF\xFE", {Write("列表框单选", "0", "1"), Read("列表框单选", "0")}},
+      {"UTF-16 untidy file written", Utf16("; 注释\r\n[选择框]\n 选择框开机启动 = 假 \n\n"),
+       {Write("选择框", "选择框开机启动", "真")}, C::SameInNormalForm},
+      {"UTF-8 flags read", Utf8(kFlags), {Read("列表框单选", "0"), Read("列表框单选", "1")}},
+      {"UTF-8 check boxes read", Utf8(kBoxes), {Read("选择框", "选择框1定时关机"), Read("选择框", "选择框开机启动")}},
+      {"UTF-8 flags written", Utf8(kFlags), {Write("列表框单选", "1", "1"), Write("列表框单选", "2", "1")}},
+      {"UTF-8 new section", Utf8(kFlags), {Write("选择框", "选择框开机启动", "假")}},
   };
 }
 

@@ -329,29 +329,52 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
   }
 }
 
-TEST_F(MainWindowTest, RightButtonAndDoubleClickOnTheListAskForTheMenu) {
+// A right-button press on a row selects it and asks for the menu; one below
+// the rows does neither.
+TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
   HWND list = Get(ControlId::TaskList);
-  // The list waits for the release once it has the press: it is queued first.
-  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  // Two rows of one column: the task table's view is not part of this test.
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ListView_SetItemCountEx(list, 2, LVSICF_NOSCROLL);
+  RECT row{};
+  ListView_GetItemRect(list, 1, &row, LVIR_BOUNDS);
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, row.bottom + 40));
+  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, row.bottom + 40));
+  Pump();
+  EXPECT_EQ(events.Count("menu"), 0);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), -1);
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, (row.top + row.bottom) / 2));
+  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, (row.top + row.bottom) / 2));
   Pump();
   EXPECT_EQ(events.Count("menu"), 1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
   SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 40));
   Pump();
   EXPECT_GE(events.Count("menu"), 2);
 }
 
 TEST_F(MainWindowTest, AFailingMenuRequestIsDroppedAndTheListGoesOn) {
-  events.menuThrows = true;
   HWND list = Get(ControlId::TaskList);
-  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ListView_SetItemCountEx(list, 1, LVSICF_NOSCROLL);
+  RECT row{};
+  ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
+  const LPARAM onTheRow = MAKELPARAM(40, (row.top + row.bottom) / 2);
+  events.menuThrows = true;
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, onTheRow);
+  SendMessageW(list, WM_RBUTTONUP, 0, onTheRow);
   Pump();
   EXPECT_EQ(events.Count("menu"), 1);
   EXPECT_TRUE(IsWindow(list));
   events.menuThrows = false;
-  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(100, 40));
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 40));
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, onTheRow);
+  SendMessageW(list, WM_RBUTTONUP, 0, onTheRow);
   Pump();
   EXPECT_EQ(events.Count("menu"), 2);
 }

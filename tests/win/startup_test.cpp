@@ -153,7 +153,8 @@ TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
 
   EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(app->Table().Snapshot()));
   EXPECT_EQ(ReadFileBytes(paths.flagFile), "[列表框单选]\r\n0=1\r\n");
-  EXPECT_EQ(ReadFileBytes(paths.checkBoxFile), "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n");
+  EXPECT_EQ(ReadFileBytes(paths.checkBoxFile),
+            "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
 }
 
 TEST_F(StartupTest, EndOfTheWindowsSessionSavesOnce) {
@@ -179,6 +180,92 @@ TEST_F(StartupTest, AFailedSaveIsLoggedAndTheTableKept) {
   Pump();
   EXPECT_NE(Log().find("    保存失败：" + paths.taskFile + "\r\n"), std::string::npos) << Log();
   EXPECT_EQ(app->Table().RowCount(), 1);
+}
+
+// A user froze the table with a read-only task file: the ticks of the run
+// still reach the flag file when the window closes.
+TEST_F(StartupTest, AReadOnlyTaskFileKeepsTheTableAndSavesTheTicks) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  WriteFileBytes(paths.taskFile, EncodeTaskFile({Task("1", "8:0", "8:1", ""), Task("2", "9:0", "9:1", "")}));
+  WriteFileBytes(paths.flagFile, "[列表框单选]\r\n0=0\r\n1=0\r\n");
+  const std::wstring taskFile = WidenGbk(paths.taskFile);
+  ASSERT_TRUE(SetFileAttributesW(taskFile.c_str(), FILE_ATTRIBUTE_READONLY));
+  Open();
+  app->Table().SetEnabledFlag(1, 1);
+  SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
+  Pump();
+  EXPECT_NE(Log().find("    保存失败：" + paths.taskFile + "\r\n"), std::string::npos) << Log();
+  Close();
+  SetFileAttributesW(taskFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), "[列表框单选]\r\n0=0\r\n1=1\r\n");
+
+  Open();
+  EXPECT_EQ(app->Table().EnabledFlag(1), 1);
+}
+
+// Another program holds the flag file open without sharing while the
+// program starts: the ticks are not known, so the file is not replaced
+// in this run, even after it was let go.
+TEST_F(StartupTest, AFlagFileHeldAtStartUpIsReportedAndKept) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  WriteFileBytes(paths.taskFile, EncodeTaskFile({Task("1", "8:0", "8:1", "")}));
+  const std::string flags = "[列表框单选]\r\n0=1\r\n";
+  WriteFileBytes(paths.flagFile, flags);
+  HANDLE held = CreateFileW(WidenGbk(paths.flagFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Open();
+  CloseHandle(held);
+  EXPECT_NE(Log().find("    读取失败：" + paths.flagFile + "\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(app->Table().EnabledFlag(0), 0);
+  SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
+  Pump();
+  EXPECT_NE(Log().find("    保存失败：" + paths.flagFile + "\r\n"), std::string::npos) << Log();
+  Close();
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), flags);
+  EXPECT_TRUE(PathExists(paths.checkBoxFile));  // the other files are saved as ever
+}
+
+TEST_F(StartupTest, ADamagedTaskFileIsCopiedAsideBeforeItIsReplaced) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  const std::string whole = EncodeTaskFile({Task("1", "8:0", "8:1", ""), Task("2", "9:0", "9:1", "")});
+  const std::string cut = whole.substr(0, whole.size() - 30);
+  WriteFileBytes(paths.taskFile, cut);
+  Open();
+  std::vector<std::string> backups;
+  for (const std::string& name : ListFileNames(paths.dataFolder)) {
+    if (name.rfind("qomin2.ebb.损坏-", 0) == 0) backups.push_back(name);
+  }
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_TRUE(std::regex_match(backups[0], std::regex("qomin2\\.ebb\\.损坏-[0-9]{14}")));
+  const std::string backup = paths.dataFolder + "\\" + backups[0];
+  EXPECT_EQ(ReadFileBytes(backup), cut);
+  EXPECT_NE(LogWithoutTimes(Log()).find("T    任务文件已损坏，原文件已备份为：" + backup + "\r\n"), std::string::npos)
+      << Log();
+  EXPECT_EQ(app->Table().RowCount(), 2);  // what loads, loads
+  Close();
+  EXPECT_EQ(ReadFileBytes(backup), cut);
+  EXPECT_TRUE(IsWholeTaskFile(ReadFileBytes(paths.taskFile)));
+}
+
+// Notepad saved the flag file as UTF-16: the ticks come back, and the close
+// writes them into the file in UTF-16 again.
+TEST_F(StartupTest, AFlagFileSavedAsUtf16IsReadAndWrittenSo) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  WriteFileBytes(paths.taskFile, EncodeTaskFile({Task("1", "8:0", "8:1", ""), Task("2", "9:0", "9:1", "")}));
+  const std::wstring text = L"[\u5217\u8868\u6846\u5355\u9009]\r\n0=1\r\n1=0\r\n";  // [列表框单选]
+  std::string bytes = "\xFF\xFE";
+  bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  WriteFileBytes(paths.flagFile, bytes);
+  Open();
+  EXPECT_EQ(app->Table().EnabledFlag(0), 1);
+  EXPECT_EQ(app->Table().EnabledFlag(1), 0);
+  app->Table().SetEnabledFlag(1, 1);
+  Close();
+  const std::wstring after = L"[\u5217\u8868\u6846\u5355\u9009]\r\n0=1\r\n1=1\r\n";
+  std::string expected = "\xFF\xFE";
+  expected.append(reinterpret_cast<const char*>(after.data()), after.size() * 2);
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), expected);
 }
 
 }  // namespace

@@ -58,12 +58,14 @@ TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
       {"the test plays: paused, full volume, caption back", 0, -2, {"pause", Volume("1.00")}, kMenuWhilePlaying,
        "测试音乐"},
       {"paused counts as not playing", 0, -2, {Volume("0.40"), "play 1 " + bell}, kMenu, "停止播放"},
-      {"ended by itself: plays again, caption stays", 0, 0, {Volume("0.40"), "play 1 " + bell}, kMenuWhilePlaying,
+      {"ended by itself: the menu offers the test again", 0, 0, {Volume("0.40"), "play 1 " + bell}, kMenu,
        "停止播放"},
       {"a scheduled playback is paused too", 1, 1, {"pause", Volume("1.00")}, kMenuWhilePlaying, "测试音乐"},
+      {"a scheduled bell starts: the menu offers to stop it", 1, 1, {"pause", Volume("1.00")}, kMenuWhilePlaying,
+       "测试音乐"},
       {"paused after its end time: the selected task plays", 1, -1, {Volume("0.75"), "play 1 " + gong}, kMenu,
        "停止播放"},
-      {"a missing file: nothing at all", 2, 0, {}, kMenuWhilePlaying, "停止播放"},
+      {"a missing file: nothing at all", 2, 0, {}, kMenu, "测试音乐"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -98,6 +100,8 @@ TEST_F(TaskMenuTest, DeleteAsksAboutTheMusicFileAndEachAnswerDoesItsPart) {
     EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask, {test::PressButton(c.answer)})),
               (std::vector<std::string>{kMenu, kDeleteQuestion}));
     EXPECT_EQ(PathExists(bell), c.fileStays);
+    const bool deletionLogged = Log().find("    任务删除,任务编号：1\r\n") != std::string::npos;
+    EXPECT_EQ(deletionLogged, !c.rowStays) << Log();
     if (c.rowStays) {
       EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1", "2"}));
       EXPECT_EQ(ReadFileBytes(paths.taskFile), seededTasks);
@@ -113,8 +117,9 @@ TEST_F(TaskMenuTest, DeleteAsksAboutTheMusicFileAndEachAnswerDoesItsPart) {
 }
 
 // A task file can name any file; deleting a task may only ever cost a file
-// of the sound library that no other task plays.
-TEST_F(TaskMenuTest, DeleteKeepsFilesOutsideTheLibraryAndFilesOtherTasksNameWithoutAsking) {
+// of the sound library that no other task plays. The user is asked all the
+// same, and Yes says which file stayed.
+TEST_F(TaskMenuTest, DeleteAsksButKeepsFilesOutsideTheLibraryAndFilesOtherTasksName) {
   struct Case {
     const char* name;
     std::string music;      // of the deleted task
@@ -139,8 +144,12 @@ TEST_F(TaskMenuTest, DeleteKeepsFilesOutsideTheLibraryAndFilesOtherTasksNameWith
     Open();
     ClickRow(0);
     EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuDeleteTask, {test::PressButton(IDYES)})),
-              (std::vector<std::string>{kMenu}));
+              (std::vector<std::string>{kMenu, kDeleteQuestion}));
     EXPECT_EQ(ReadFileBytes(c.music), "keep me");
+    EXPECT_NE(test::LogWithoutTimes(Log()).find("T    音乐文件仍被使用或不在音乐库中，未删除：" + c.music +
+                                                "\r\nT    任务删除,任务编号：1\r\n"),
+              std::string::npos)
+        << Log();
     EXPECT_EQ(TaskIds(), (std::vector<std::string>{"2"}));
     EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile({seeded[1]}));
     EXPECT_EQ(ReadFileBytes(paths.flagFile), FlagFileText({0, 0}));
@@ -174,29 +183,59 @@ TEST_F(TaskMenuTest, DismissingTheMenuRunsNothing) {
   EXPECT_EQ(ReadFileBytes(paths.taskFile), seededTasks);
 }
 
-// The handler sees the right-button press before the list moves its
-// selection; a double click selects first.
-TEST_F(TaskMenuTest, TheMenuShowsOnlyForARowThatIsAlreadySelected) {
+// The row under the pointer is selected before the menu shows, so the menu
+// acts on the row the user pointed at, whichever was selected before.
+TEST_F(TaskMenuTest, ARightButtonPressOnARowSelectsItAndTheMenuActsOnIt) {
+  SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75"),
+             Task("3", "10:0", "10:5", "5", "", "75")});
+  Open();
+  HWND list = Control(ControlId::TaskList);
+  ASSERT_EQ(app->Table().SelectedRow(), -1);
+  EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { RightPressOnRow(1); })),
+            (std::vector<std::string>{kMenu}))
+      << "no row was selected";
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
+  EXPECT_EQ(Text(ControlId::LoopCountBox), "4");
+
+  ClickTab(kHomePage);
+  ClickRow(0);
+  EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuDeleteTask)}, [&] { RightPressOnRow(2); })),
+            (std::vector<std::string>{kMenu}));
+  EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1", "2"}));
+
+  ClickRow(0);
+  EXPECT_EQ(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })),
+            (std::vector<std::string>{kMenu}));
+  EXPECT_EQ(app->Table().SelectedRow(), 1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1) << "the list shows the row the menu was for";
+  EXPECT_EQ(ListView_GetSelectedCount(list), 1u);
+}
+
+TEST_F(TaskMenuTest, ARightButtonPressBelowTheRowsShowsNoMenuAndKeepsTheSelection) {
   SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
   Open();
-  ASSERT_EQ(app->Table().SelectedRow(), -1);
-  EXPECT_TRUE(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })).empty());
+  HWND list = Control(ControlId::TaskList);
+  ClickRow(1);
+  RECT last{}, client{};
+  ListView_GetItemRect(list, 1, &last, LVIR_BOUNDS);
+  GetClientRect(list, &client);
+  ASSERT_LT(last.bottom + 30, client.bottom) << "the list has room below its rows";
+  EXPECT_TRUE(Describe(WithModals({test::DismissMenu()}, [&] { RightPressAt(MAKELPARAM(40, last.bottom + 20)); })).empty());
+  EXPECT_EQ(app->Table().SelectedRow(), 1);
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
+  // The list is not left waiting for a release: the next press works.
+  EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { RightPressOnRow(0); })),
+            (std::vector<std::string>{kMenu}));
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "1");
+}
+
+TEST_F(TaskMenuTest, ADoubleClickShowsTheMenuForItsRow) {
+  SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
+  Open();
   EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { DoubleClickRow(1); })),
             (std::vector<std::string>{kMenu}));
   EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
   EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
-  EXPECT_EQ(Text(ControlId::LoopCountBox), "4");
-}
-
-// After the handler the list handles the press as usual: the row under the
-// pointer becomes selected, so a second press shows the menu.
-TEST_F(TaskMenuTest, ARightButtonPressSelectsItsRowForTheNextPress) {
-  SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
-  Open();
-  EXPECT_TRUE(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })).empty());
-  EXPECT_EQ(app->Table().SelectedRow(), 1);
-  EXPECT_EQ(Describe(WithModals({test::DismissMenu()}, [&] { RightPressOnRow(1); })),
-            (std::vector<std::string>{kMenu}));
 }
 
 TEST_F(TaskMenuTest, ATickOrAClearedBoxIsOnDiskAtOnce) {

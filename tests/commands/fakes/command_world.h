@@ -70,7 +70,7 @@ struct CommandWorld {
 
   TaskEditor editor{table, view, prompts, files, log, clock, saveTables};
   MusicImport import{view, dialog, prompts, files, clock};
-  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, saveTables};
+  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, log, clock, saveTables};
   LibraryCleanup cleanup{table, files, pump, prompts};
 };
 

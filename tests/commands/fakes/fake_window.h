@@ -125,6 +125,7 @@ class FakeMenuView : public TaskMenuView {
   ScreenPoint PointerPosition() override { return pointer; }
   int PopUpTaskMenu(ScreenPoint at) override {
     shownAt.push_back(at);
+    shownCaptions.push_back(caption);
     return chosenItem;
   }
   void SetTestMusicCaption(const std::string& text) override { caption = text; }
@@ -132,6 +133,7 @@ class FakeMenuView : public TaskMenuView {
   ScreenPoint pointer;
   int chosenItem = 0;  // 0: the menu is dismissed
   std::vector<ScreenPoint> shownAt;
+  std::vector<std::string> shownCaptions;  // the test item's caption as each menu showed
   std::string caption = kTestMusicCaption;
 };
 

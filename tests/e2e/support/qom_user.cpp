@@ -202,6 +202,15 @@ void QomUser::RightClickRow(int row) {
   RightClick(CentreOf(ListCellRect(Control(ControlId::TaskList), row, 1)));
 }
 
+void QomUser::RightClickBelowRows() {
+  Focus();
+  HWND list = Control(ControlId::TaskList);
+  const int rows = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
+  RECT below = ListCellRect(list, rows > 0 ? rows - 1 : 0, 1);
+  OffsetRect(&below, 0, 3 * (below.bottom - below.top));
+  RightClick(CentreOf(below));
+}
+
 void QomUser::DoubleClickRow(int row) {
   Focus();
   DoubleClick(CentreOf(ListCellRect(Control(ControlId::TaskList), row, 1)));
@@ -239,6 +248,10 @@ bool QomUser::ChooseMenuItem(int item) {
   PressKeyTimes(VK_DOWN, item);
   PressKey(VK_RETURN);
   return Poll([&] { return OpenMenu(ProcessId()) == nullptr; }, 3000);
+}
+
+bool QomUser::MenuOpens(int timeoutMs) const {
+  return Poll([&] { return OpenMenu(ProcessId()) != nullptr; }, timeoutMs);
 }
 
 void QomUser::PressEsc() {

@@ -73,9 +73,13 @@ class QomUser {
   void SelectRow(int row);
   void ClickRowCheckBox(int row);
   void RightClickRow(int row);
+  // A right click into the list, some way below its last row.
+  void RightClickBelowRows();
   void DoubleClickRow(int row);
   // With the task menu open: chooses an item with the keyboard.
   bool ChooseMenuItem(int item);
+  // The task menu shows within the time.
+  bool MenuOpens(int timeoutMs) const;
   void PressEsc();
   // Presses Esc and waits for the program to end with exit code 0.
   testing::AssertionResult CloseWithEsc(int timeoutMs = 15000);

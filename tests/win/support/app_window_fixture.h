@@ -178,9 +178,10 @@ class AppWindowTest : public ::testing::Test {
   // press waits in it for the release to reach its queue (click or drag?);
   // so the release is posted once no pop-up shows, as the user lets go
   // after the menu closed, and sent afterwards if nothing waited for it.
-  void RightPressOnRow(int row) {
+  void RightPressOnRow(int row) { RightPressAt(RowPoint(row)); }
+  // The same at a point of the list, in its coordinates.
+  void RightPressAt(LPARAM at) {
     HWND list = Control(ControlId::TaskList);
-    const LPARAM at = RowPoint(row);
     std::atomic<bool> pressDone{false}, released{false};
     std::thread releaser([&] {
       for (int quiet = 0; !pressDone;) {
