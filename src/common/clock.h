@@ -15,7 +15,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() const = 0;
-  // Milliseconds on a counter that never jumps with clock changes.
+  // Milliseconds on a counter that never jumps with clock changes and does
+  // not count the time the machine is suspended.
   virtual int64_t MonotonicMs() const = 0;
 };
 

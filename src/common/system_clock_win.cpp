@@ -39,6 +39,12 @@ LocalTime WindowsClock::Now() const {
   return FromSystemTime(moved);
 }
 
-int64_t WindowsClock::MonotonicMs() const { return static_cast<int64_t>(GetTickCount64()); }
+// The interrupt time without the time spent asleep: a resume shows as the
+// wall clock running ahead of it.
+int64_t WindowsClock::MonotonicMs() const {
+  ULONGLONG unbiased = 0;
+  if (QueryUnbiasedInterruptTime(&unbiased)) return static_cast<int64_t>(unbiased / 10000);
+  return static_cast<int64_t>(GetTickCount64());
+}
 
 }  // namespace qom

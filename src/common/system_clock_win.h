@@ -1,5 +1,5 @@
 // The clock of the running program: local time as GetLocalTime gives it and
-// GetTickCount64, optionally moved on by a fixed offset (tests, benchmarks).
+// the unbiased interrupt time, optionally moved on by a fixed offset (tests, benchmarks).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "schedule/minute_gate.h"
 
+#include <cstdlib>
+
 namespace qom {
 namespace {
 
@@ -12,6 +14,11 @@ constexpr int64_t kRepeatGuardMs = 10 * 60 * 1000;
 // wake-ups further apart than this, on either clock, mean that the
 // scheduler was not running in between (asleep, or the clock was moved).
 constexpr int64_t kContinuousWakeUpsMs = 30 * 1000;
+
+// The counter stops while the machine is suspended and the wall clock runs
+// on, so between two wake-ups the two differ by the time asleep. Less than
+// this is a clock correction of a few seconds; more is a resume (or a jump).
+constexpr int64_t kClocksAgreeMs = 10 * 1000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (the well-known
 // era-based civil-to-days conversion). <chrono> would do this, but with
@@ -39,7 +46,9 @@ MinuteGateDecision MinuteGate::OnWakeUp(const LocalTime& now, int64_t monotonicM
   MinuteGateDecision decision;
   decision.beginningSeen = _previousMinute && minute == *_previousMinute + 1 &&
                            wallMs - _previousWallMs <= kContinuousWakeUpsMs &&
-                           monotonicMs - _previousMonotonicMs <= kContinuousWakeUpsMs;
+                           monotonicMs - _previousMonotonicMs <= kContinuousWakeUpsMs &&
+                           std::llabs((wallMs - _previousWallMs) - (monotonicMs - _previousMonotonicMs)) <=
+                               kClocksAgreeMs;
   if (_previousMinute && minute > *_previousMinute + 1) {
     // The minutes in between that were handled earlier (the clock had been
     // set back over them) were not passed over.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/ini.h"
-#include "common/ini_lines.h"
 #include "common/text.h"
 #include "tasks/day_texts.h"
 
@@ -69,25 +68,14 @@ std::optional<size_t> RowOfKey(std::string_view key) {
   return row;
 }
 
-PresentKeys FindPresentKeys(std::string_view bytes) {
+PresentKeys FindPresentKeys(const IniDocument& doc) {
   PresentKeys present;
-  bool seen[3] = {false, false, false};
-  std::set<std::string>* current = nullptr;
-  for (const IniLine& line : ScanIniLines(bytes)) {
-    if (line.kind == IniLineKind::Header) {
-      current = nullptr;
-      std::set<std::string>* sets[3] = {&present.playDays, &present.skipDaysOff, &present.season};
-      const std::string_view names[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
-      for (int s = 0; s < 3; ++s) {
-        if (IniNamesMatch(line.name, names[s])) {
-          if (!seen[s]) current = sets[s];  // later sections of the name are not read
-          seen[s] = true;
-        }
-      }
-    } else if (line.kind == IniLineKind::Key && current && !line.name.empty()) {
-      const std::string key = AsciiLower(line.name);
-      current->insert(key);
+  std::set<std::string>* sets[3] = {&present.playDays, &present.skipDaysOff, &present.season};
+  const std::string_view names[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
+  for (int s = 0; s < 3; ++s) {
+    for (std::string& key : doc.KeyNames(names[s])) {
       if (const std::optional<size_t> row = RowOfKey(key)) present.rows.insert(*row);
+      sets[s]->insert(std::move(key));
     }
   }
   return present;
@@ -197,7 +185,7 @@ void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
 
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
   const IniDocument doc(fileBytes);
-  const PresentKeys present = FindPresentKeys(fileBytes);
+  const PresentKeys present = FindPresentKeys(doc);
   TaskDaysList list(rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
     const FileRow row = ReadRow(doc, present, RowKey(r));
@@ -207,8 +195,8 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
 }
 
 std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list) {
-  const PresentKeys present = FindPresentKeys(fileBytes);
   IniDocument doc(fileBytes);
+  const PresentKeys present = FindPresentKeys(doc);
   // The table's rows, then the rows past its end that the file has keys of.
   std::vector<size_t> rows(list.size());
   for (size_t r = 0; r < list.size(); ++r) rows[r] = r;

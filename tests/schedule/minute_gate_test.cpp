@@ -92,6 +92,8 @@ class SimulatedMachine {
   void SetClockTo(int64_t wallMs) { _offset = wallMs - _monotonic; }
   // Real time passes with no wake-up at all.
   void Sleep(int64_t ms) { _monotonic += ms; }
+  // Suspended: the counter stands still while the wall clock runs on.
+  void Suspend(int64_t ms) { _offset += ms; }
   int64_t NextBoundary() const { return (Wall() / kSecond + 1) * kSecond; }
 
   int TimesHandled(int64_t wallMs) const {
@@ -251,6 +253,13 @@ const EntryCase kEntryCases[] = {
        m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 4, 50, 500));
        m.Sleep(40 * kSecond);
        m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 33));
+     },
+     {k0804, k0805}},
+    {"SuspendedTwentyFiveSecondsOverTheBoundary", WallMs(2024, 3, 5, 8, 4, 45),
+     [](SimulatedMachine& m) {
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 4, 50, 500));
+       m.Suspend(25 * kSecond);
+       m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 5, 20));
      },
      {k0804, k0805}},
     {"MinutesPassedOver", WallMs(2024, 3, 5, 8, 3, 50),

@@ -161,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {kAllWeekdays, false, Season{10, 1, 4, 30}}},
         LoadCase{"unterminated", "[节假日不播放]\r\n0=真", {kAllWeekdays, true, std::nullopt}}));
 
+// Saved by an editor as UTF-8 with a mark: the same days as the GBK file.
+TEST(TaskDaysFileTest, AFileSavedAsUtf8ReadsAsItsGbkText) {
+  MemoryFileSystem fs;
+  const std::u8string utf8 = u8"\uFEFF[播放日期]\r\n0=六日\r\n[节假日不播放]\r\n0=真\r\n";
+  fs.files[kPath] = std::string(utf8.begin(), utf8.end());
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], (TaskDays{0x60, true, std::nullopt}));
+}
+
 TEST(TaskDaysFileTest, AChangedRowOverwritesItsUnreadableValue) {
   MemoryFileSystem fs;
   fs.files[kPath] = "[播放日期]\r\n0=周一\r\n1=x\r\n";
