@@ -49,7 +49,7 @@ StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _cl
 void App::SaveTables() { SaveTaskTables(Context()); }
 
 void App::OnMainWindowCreated() {
-  _view = std::make_unique<TaskListView>(_window.Control("超级列表框1"), _table);
+  _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
@@ -79,7 +79,7 @@ void App::StartScheduler() {
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread});
-  _scheduler->Start();
+  StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
 void App::OnMainWindowDestroying() {
@@ -115,15 +115,15 @@ void App::OnPowerOffSettingChanged() {
 }
 
 void App::UpdatePowerOffCopy() {
-  const bool enabled = SendMessageW(_window.Control("选择框1定时关机"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control("组合框1定时关机时")),
-                SelectedItemTextGbk(_window.Control("组合框1定时关机分")));
+  const bool enabled = SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
+                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)));
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
 
 void App::SyncStartAtBoot() {
-  const bool ticked = SendMessageW(_window.Control("选择框开机启动"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
   qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
 }
 

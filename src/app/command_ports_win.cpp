@@ -9,6 +9,8 @@
 #include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "common/file_system_win.h"
+#include "common/unique_handle_win.h"
 #include "program/window_design.h"
 
 namespace qom {
@@ -17,17 +19,17 @@ namespace qom {
 
 HWND EditorViewWin::TimeCombo(TimeBox box) const {
   switch (box) {
-    case TimeBox::StartHour: return _window.Control("组合框1时");
-    case TimeBox::StartMinute: return _window.Control("组合框1分");
-    case TimeBox::EndHour: return _window.Control("组合框1时1");
-    case TimeBox::EndMinute: return _window.Control("组合框1分1");
+    case TimeBox::StartHour: return _window.Control(ControlId::StartHourBox);
+    case TimeBox::StartMinute: return _window.Control(ControlId::StartMinuteBox);
+    case TimeBox::EndHour: return _window.Control(ControlId::EndHourBox);
+    case TimeBox::EndMinute: return _window.Control(ControlId::EndMinuteBox);
   }
   return nullptr;
 }
 
-std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Control("编辑框任务ID")); }
+std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Control(ControlId::TaskIdBox)); }
 
-void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control("编辑框任务ID"), text); }
+void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control(ControlId::TaskIdBox), text); }
 
 std::string EditorViewWin::SelectedTimeText(TimeBox box) { return SelectedItemTextGbk(TimeCombo(box)); }
 
@@ -36,29 +38,29 @@ void EditorViewWin::SelectTimeItem(TimeBox box, int32_t index) {
   SendMessageW(TimeCombo(box), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::string EditorViewWin::LoopCountText() { return GetWindowTextGbk(_window.Control("编辑框循环播放次数")); }
+std::string EditorViewWin::LoopCountText() { return GetWindowTextGbk(_window.Control(ControlId::LoopCountBox)); }
 
 void EditorViewWin::SetLoopCountText(const std::string& text) {
-  SetWindowTextGbk(_window.Control("编辑框循环播放次数"), text);
+  SetWindowTextGbk(_window.Control(ControlId::LoopCountBox), text);
 }
 
-std::string EditorViewWin::MusicPathText() { return GetWindowTextGbk(_window.Control("编辑框音乐路径")); }
+std::string EditorViewWin::MusicPathText() { return GetWindowTextGbk(_window.Control(ControlId::MusicPathBox)); }
 
 void EditorViewWin::SetMusicPathText(const std::string& text) {
-  SetWindowTextGbk(_window.Control("编辑框音乐路径"), text);
+  SetWindowTextGbk(_window.Control(ControlId::MusicPathBox), text);
 }
 
 int32_t EditorViewWin::SliderPosition() {
-  return static_cast<int32_t>(SendMessageW(_window.Control("滑块条1"), TBM_GETPOS, 0, 0));
+  return static_cast<int32_t>(SendMessageW(_window.Control(ControlId::VolumeSlider), TBM_GETPOS, 0, 0));
 }
 
 void EditorViewWin::SetSliderPosition(int32_t position) {
   // TBM_SETPOS sends no WM_HSCROLL: no position-changed event.
-  SendMessageW(_window.Control("滑块条1"), TBM_SETPOS, TRUE, position);
+  SendMessageW(_window.Control(ControlId::VolumeSlider), TBM_SETPOS, TRUE, position);
 }
 
 void EditorViewWin::SetVolumeLabelText(const std::string& text) {
-  HWND label = _window.Control("透明标签音量大小");
+  HWND label = _window.Control(ControlId::VolumeValueLabel);
   SetWindowTextGbk(label, text);
 }
 

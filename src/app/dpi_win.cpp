@@ -1,5 +1,6 @@
 #include "app/dpi_win.h"
 
+#include "common/unique_handle_win.h"
 #include "program/dpi_scale.h"
 
 namespace qom {
@@ -22,9 +23,8 @@ int SystemDpi() {
     const UINT dpi = getDpiForSystem();
     if (dpi > 0) return static_cast<int>(dpi);
   }
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
   return dpi > 0 ? dpi : kDesignDpi;
 }
 

@@ -50,7 +50,11 @@ LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     auto* events = reinterpret_cast<MainWindowEvents*>(data);
-    if (events) events->OnTaskMenuRequested();
+    try {
+      if (events) events->OnTaskMenuRequested();
+    } catch (...) {
+      // Nothing may unwind into the system; the request is dropped.
+    }
     return 0;
   }
   return DefSubclassProc(list, message, wParam, lParam);
@@ -93,10 +97,6 @@ ControlClass ClassFor(const ControlSpec& spec) {
 }
 
 }  // namespace
-
-MainWindow::~MainWindow() {
-  if (_taskMenu) DestroyMenu(_taskMenu);
-}
 
 bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) {
   _instance = instance;
@@ -169,10 +169,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == Control("滑块条1")) _events->OnVolumeSliderMoved();
+      if (reinterpret_cast<HWND>(lParam) == Control(ControlId::VolumeSlider)) _events->OnVolumeSliderMoved();
       return 0;
     case WM_DRAWITEM:
-      if (wParam == static_cast<WPARAM>(MainWindowControls()[0].id)) {
+      if (wParam == static_cast<WPARAM>(ControlId::Tabs)) {
         OnDrawTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       }
@@ -298,8 +298,8 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   _dpi = dpi;
   // The old fonts stay alive until every control holds the new one.
-  GdiOwner<HFONT> oldFont(std::move(_font));
-  GdiOwner<HFONT> oldTabFont(std::move(_tabFont));
+  GdiObject<HFONT> oldFont(std::move(_font));
+  GdiObject<HFONT> oldTabFont(std::move(_tabFont));
   CreateFonts();
   // Windows suggests the rectangle that keeps the window where it was.
   SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -311,14 +311,22 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void MainWindow::CreateTaskMenu() {
-  _taskMenu = CreatePopupMenu();
+  _taskMenu.Reset(CreatePopupMenu());
   for (const MenuItemSpec& item : TaskMenuItems()) {
     if (item.id == 0) {
-      AppendMenuW(_taskMenu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(_taskMenu.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(_taskMenu, MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
+      AppendMenuW(_taskMenu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
     }
   }
+}
+
+HWND MainWindow::Control(ControlId id) const {
+  const auto specs = MainWindowControls();
+  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
+    if (specs[i].id == id) return _controls[i];
+  }
+  return nullptr;
 }
 
 HWND MainWindow::Control(std::string_view name) const {
@@ -390,7 +398,7 @@ void MainWindow::DrainLog() {
   if (!_log) return;
   const std::string text = _log->TakePending();
   if (text.empty()) return;
-  HWND edit = Control("编辑框日志");
+  HWND edit = Control(ControlId::LogBox);
   // Caret to the end with an empty selection, into view, then the text as a
   // replacement of that selection that cannot be undone.
   const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
@@ -404,23 +412,29 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     if (id == kMenuEditTask || id == kMenuTestMusic || id == kMenuDeleteTask) _events->OnTaskMenuCommand(id);
     return;
   }
-  const ControlSpec* spec = FindControlSpec(id);
-  if (!spec) return;
-  const std::string_view name = spec->name;
-  if (code == BN_CLICKED) {
-    if (name == "按钮2") {
-      _events->OnAddSaveClicked();
-    } else if (name == "按钮1设置音乐") {
-      _events->OnSetMusicClicked();
-    } else if (name == "按钮1清理无用文件") {
-      _events->OnCleanUpClicked();
-    } else if (name == "选择框开机启动") {
-      _events->OnStartAtBootClicked();
-    } else if (name == "选择框1定时关机") {
-      _events->OnPowerOffSettingChanged();
-    }
-  } else if (code == CBN_SELCHANGE && (name == "组合框1定时关机时" || name == "组合框1定时关机分")) {
-    _events->OnPowerOffSettingChanged();
+  const bool clicked = code == BN_CLICKED;
+  switch (static_cast<ControlId>(id)) {
+    case ControlId::AddSaveButton:
+      if (clicked) _events->OnAddSaveClicked();
+      break;
+    case ControlId::SetMusicButton:
+      if (clicked) _events->OnSetMusicClicked();
+      break;
+    case ControlId::CleanUpButton:
+      if (clicked) _events->OnCleanUpClicked();
+      break;
+    case ControlId::StartAtBootCheckBox:
+      if (clicked) _events->OnStartAtBootClicked();
+      break;
+    case ControlId::PowerOffCheckBox:
+      if (clicked) _events->OnPowerOffSettingChanged();
+      break;
+    case ControlId::PowerOffHourBox:
+    case ControlId::PowerOffMinuteBox:
+      if (code == CBN_SELCHANGE) _events->OnPowerOffSettingChanged();
+      break;
+    default:
+      break;
   }
 }
 
@@ -432,7 +446,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     }
     return 0;
   }
-  if (header.hwndFrom == Control("超级列表框1")) {
+  if (header.hwndFrom == Control(ControlId::TaskList)) {
     if (header.code == NM_DBLCLK) {
       _events->OnTaskMenuRequested();
       return 0;
@@ -469,7 +483,7 @@ void MainWindow::OnDrawTab(const DRAWITEMSTRUCT& item) {
 }
 
 LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
-  if (control == Control("编辑框日志")) {
+  if (control == Control(ControlId::LogBox)) {
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));
     return reinterpret_cast<LRESULT>(_whiteBrush.Get());
@@ -477,7 +491,7 @@ LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
   // Labels and boxes look transparent: those inside a group box take the
   // group's face colour, the others the colour of the tab's page.
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const ControlSpec* spec = FindControlSpec(GetDlgCtrlID(control));
+  const ControlSpec* spec = FindControlSpec(static_cast<ControlId>(GetDlgCtrlID(control)));
   if (spec && spec->parent[0] != '\0') {
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -495,18 +509,17 @@ void MainWindow::UpdatePageBrush() {
   _pageColour = GetSysColor(COLOR_BTNFACE);
   RECT client{};
   if (tab && GetClientRect(tab, &client) && client.right > 20 && client.bottom > 20) {
-    HDC screen = GetDC(tab);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
-    SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
-    const COLORREF body = GetPixel(memory, client.right - 12, client.bottom - 12);
-    if (body != CLR_INVALID) _pageColour = body;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(tab, screen);
+    const WindowDc screen(tab);
+    const MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    const GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    if (memory && bitmap) {
+      HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
+      FillRect(memory.Get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+      SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+      const COLORREF body = GetPixel(memory.Get(), client.right - 12, client.bottom - 12);
+      if (body != CLR_INVALID) _pageColour = body;
+      SelectObject(memory.Get(), old);  // the bitmap is deleted only once it is out of the context
+    }
   }
   _pageBrush.Reset(CreateSolidBrush(_pageColour));
 }

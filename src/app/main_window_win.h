@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/gdi_owner_win.h"
+#include "common/unique_handle_win.h"
 #include "program/activity_log.h"
 #include "program/main_window_events.h"
+#include "program/window_design.h"
 
 namespace qom {
 
@@ -25,14 +26,15 @@ class MainWindow {
   MainWindow() = default;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
-  ~MainWindow();
 
   // Creates the window centred on the screen with every control, shows it
   // and runs the created event.
   bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
   HWND Handle() const { return _window; }
 
-  // Controls by their design name; nullptr for an unknown name.
+  HWND Control(ControlId id) const;
+  // By design name, where the name is data (the check-box settings file);
+  // nullptr for an unknown name.
   HWND Control(std::string_view name) const;
   // Check boxes of the window, in control order, with their names.
   std::vector<std::pair<std::string, HWND>> CheckBoxes() const;
@@ -41,7 +43,7 @@ class MainWindow {
   // Makes a tab current without the tab-changed event.
   void SetCurrentTab(int page);
 
-  HMENU TaskMenu() const { return _taskMenu; }
+  HMENU TaskMenu() const { return _taskMenu.Get(); }
   // True once the shutdown sequence has run: the window is going away.
   bool Closing() const { return _destroyed; }
   // Translates keys for the window (Esc closes, Tab moves the focus); true
@@ -80,11 +82,11 @@ class MainWindow {
   HINSTANCE _instance = nullptr;
   MainWindowEvents* _events = nullptr;
   std::vector<HWND> _controls;  // in design order
-  HMENU _taskMenu = nullptr;
-  GdiOwner<HFONT> _font;
-  GdiOwner<HFONT> _tabFont;
-  GdiOwner<HBRUSH> _whiteBrush;
-  GdiOwner<HBRUSH> _pageBrush;
+  Menu _taskMenu;
+  GdiObject<HFONT> _font;
+  GdiObject<HFONT> _tabFont;
+  GdiObject<HBRUSH> _whiteBrush;
+  GdiObject<HBRUSH> _pageBrush;
   COLORREF _pageColour = 0;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;

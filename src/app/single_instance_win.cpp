@@ -29,12 +29,11 @@ std::wstring LockName(const std::wstring& exePath) {
 }
 
 std::wstring ProcessImage(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  const KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return {};
   wchar_t path[MAX_PATH * 4] = {};
   DWORD size = MAX_PATH * 4;
-  const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
-  CloseHandle(process);
+  const BOOL ok = QueryFullProcessImageNameW(process.Get(), 0, path, &size);
   return ok ? std::wstring(path, size) : std::wstring();
 }
 
@@ -54,14 +53,13 @@ FolderIdentity IdentityOf(const std::wstring& folder) {
   FolderIdentity identity;
   if (folder.empty()) return identity;
   // Backup semantics open a folder; no access right is needed for its identity.
-  HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return identity;
+  const FileHandle handle(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return identity;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(handle, &info)) {
+  if (GetFileInformationByHandle(handle.Get(), &info)) {
     identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, true};
   }
-  CloseHandle(handle);
   return identity;
 }
 
@@ -71,17 +69,25 @@ struct Search {
   HWND found = nullptr;
 };
 
-BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
+bool IsRunningCopy(HWND window, const Search& search) {
   wchar_t className[64] = {};
   GetClassNameW(window, className, 64);
-  if (lstrcmpW(className, kMainWindowClass) != 0) return TRUE;
+  if (lstrcmpW(className, kMainWindowClass) != 0) return false;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  if (processId == GetCurrentProcessId()) return TRUE;
+  if (processId == GetCurrentProcessId()) return false;
   // The running copy may have been started by another path to the folder.
   const std::wstring folder = FolderOf(ProcessImage(processId));
-  if (Lower(folder) != search->folder && !(IdentityOf(folder) == search->identity)) return TRUE;
+  return Lower(folder) == search.folder || IdentityOf(folder) == search.identity;
+}
+
+BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  try {
+    if (!IsRunningCopy(window, *search)) return TRUE;
+  } catch (...) {
+    return TRUE;  // nothing may unwind into the system; this window is passed over
+  }
   search->found = window;
   return FALSE;
 }
@@ -94,20 +100,15 @@ BOOL CALLBACK FindRunningWindow(HWND window, LPARAM data) {
 SingleInstance::SingleInstance(const std::wstring& exePath) : _exePath(exePath) {
   const std::wstring dataFolder = FolderOf(exePath) + L"\\QOMdata";
   CreateDirectoryW(dataFolder.c_str(), nullptr);  // already there, or the lock below tells
-  _lock = CreateFileW((dataFolder + L"\\qom.lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (_lock != INVALID_HANDLE_VALUE) return;
+  _lock.Reset(CreateFileW((dataFolder + L"\\qom.lock").c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (_lock) return;
   if (GetLastError() == ERROR_SHARING_VIOLATION) {
     _first = false;
     return;
   }
-  _mutex = CreateMutexW(nullptr, FALSE, LockName(exePath).c_str());
+  _mutex.Reset(CreateMutexW(nullptr, FALSE, LockName(exePath).c_str()));
   _first = !(_mutex && GetLastError() == ERROR_ALREADY_EXISTS);
-}
-
-SingleInstance::~SingleInstance() {
-  if (_lock != INVALID_HANDLE_VALUE) CloseHandle(_lock);
-  if (_mutex) CloseHandle(_mutex);
 }
 
 void SingleInstance::ActivateRunningWindow() const {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/unique_handle_win.h"
+
 namespace qom {
 
 class SingleInstance {
@@ -14,7 +16,6 @@ class SingleInstance {
   // folder's QOMdata, so every path that reaches the folder (a link, a
   // junction, subst, a mapped drive, a UNC or 8.3 name) meets the same lock.
   explicit SingleInstance(const std::wstring& exePath);
-  ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -24,8 +25,8 @@ class SingleInstance {
 
  private:
   std::wstring _exePath;
-  HANDLE _lock = INVALID_HANDLE_VALUE;
-  HANDLE _mutex = nullptr;
+  FileHandle _lock;
+  KernelHandle _mutex;
   bool _first = true;
 };
 

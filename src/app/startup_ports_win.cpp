@@ -21,11 +21,13 @@ void FillNumbers(HWND combo, int last) {
 }  // namespace
 
 void StartupPortsWin::FillTimeComboBoxes() {
-  for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) FillNumbers(_window.Control(name), 23);
-  for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) FillNumbers(_window.Control(name), 59);
-  for (const char* name : {"组合框1时", "组合框1时1", "组合框1分", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
-    SendMessageW(_window.Control(name), CB_SETCURSEL, 0, 0);
-  }
+  constexpr ControlId kHourBoxes[] = {ControlId::StartHourBox, ControlId::EndHourBox, ControlId::PowerOffHourBox};
+  constexpr ControlId kMinuteBoxes[] = {ControlId::StartMinuteBox, ControlId::EndMinuteBox,
+                                        ControlId::PowerOffMinuteBox};
+  for (const ControlId id : kHourBoxes) FillNumbers(_window.Control(id), 23);
+  for (const ControlId id : kMinuteBoxes) FillNumbers(_window.Control(id), 59);
+  for (const ControlId id : kHourBoxes) SendMessageW(_window.Control(id), CB_SETCURSEL, 0, 0);
+  for (const ControlId id : kMinuteBoxes) SendMessageW(_window.Control(id), CB_SETCURSEL, 0, 0);
 }
 
 std::vector<CheckBoxState> StartupPortsWin::CheckBoxes() {
@@ -37,24 +39,25 @@ std::vector<CheckBoxState> StartupPortsWin::CheckBoxes() {
 }
 
 void StartupPortsWin::SetCheckBox(const std::string& name, bool checked) {
-  // BM_SETCHECK sends no click notification.
+  // The box by its name: the settings file names it. BM_SETCHECK sends no
+  // click notification.
   SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Item i of a time box is the number i.
 PowerOffTime StartupPortsWin::SelectedPowerOffTime() {
-  auto selected = [this](const char* name) -> std::optional<int> {
-    const LRESULT index = SendMessageW(_window.Control(name), CB_GETCURSEL, 0, 0);
+  auto selected = [this](ControlId id) -> std::optional<int> {
+    const LRESULT index = SendMessageW(_window.Control(id), CB_GETCURSEL, 0, 0);
     if (index < 0) return std::nullopt;
     return static_cast<int>(index);
   };
-  return {selected("组合框1定时关机时"), selected("组合框1定时关机分")};
+  return {selected(ControlId::PowerOffHourBox), selected(ControlId::PowerOffMinuteBox)};
 }
 
 void StartupPortsWin::SelectPowerOffTime(const PowerOffTime& time) {
   // CB_SETCURSEL sends no selection-change notification.
-  if (time.hour) SendMessageW(_window.Control("组合框1定时关机时"), CB_SETCURSEL, *time.hour, 0);
-  if (time.minute) SendMessageW(_window.Control("组合框1定时关机分"), CB_SETCURSEL, *time.minute, 0);
+  if (time.hour) SendMessageW(_window.Control(ControlId::PowerOffHourBox), CB_SETCURSEL, *time.hour, 0);
+  if (time.minute) SendMessageW(_window.Control(ControlId::PowerOffMinuteBox), CB_SETCURSEL, *time.minute, 0);
 }
 
 bool StartupPortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }

@@ -1,5 +1,7 @@
 #include "app/task_list_view_win.h"
 
+#include <utility>
+
 #include "app/dpi_win.h"
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
@@ -27,7 +29,6 @@ TaskListView::TaskListView(HWND list, TaskTable& table) : _list(list), _table(ta
 
 TaskListView::~TaskListView() {
   _table.SetObserver(nullptr);
-  if (_font) DeleteObject(_font);
 }
 
 void TaskListView::Configure() {
@@ -60,10 +61,10 @@ void TaskListView::ApplyDpi(int dpi) {
   font.lfHeight = -ScaleForDpi(16, dpi);
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = GB2312_CHARSET;
-  HFONT old = _font;
-  _font = CreateFontIndirectW(&font);
-  if (_font) SendMessageW(_list, WM_SETFONT, reinterpret_cast<WPARAM>(_font), TRUE);
-  if (old) DeleteObject(old);
+  // The old font stays alive until the list holds the new one.
+  GdiObject<HFONT> old(std::move(_font));
+  _font.Reset(CreateFontIndirectW(&font));
+  if (_font) SendMessageW(_list, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), TRUE);
   int index = 0;
   for (const ColumnSpec& spec : TaskListColumns()) {
     ListView_SetColumnWidth(_list, index, ScaleForDpi(spec.width, dpi));

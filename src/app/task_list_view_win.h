@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "common/unique_handle_win.h"
 #include "tasks/task_table.h"
 
 namespace qom {
@@ -46,7 +47,7 @@ class TaskListView : public TaskTableObserver {
 
   HWND _list;
   TaskTable& _table;
-  HFONT _font = nullptr;
+  GdiObject<HFONT> _font;
   std::wstring _text;  // the last text handed to the list; it must outlive the call
   int _updating = 0;   // selection changes made by this view are not the user's
   std::function<void(int32_t)> _flagChanged;

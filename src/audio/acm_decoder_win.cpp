@@ -19,6 +19,7 @@
 #include "audio/mp3_reader.h"
 #include "audio/pcm_wave_format_win.h"
 #include "common/gbk_win.h"
+#include "common/unique_handle_win.h"
 
 namespace qom {
 namespace {
@@ -30,6 +31,13 @@ constexpr size_t kFramesPerConvert = 8;
 constexpr size_t kSourceCapacity = 2 * kFramesPerConvert * kMaxMp3FrameLength;
 // Bounds the calls made to empty a codec that keeps returning full buffers.
 constexpr int kMaxRoundsPerConvert = 64;
+
+// Closing needs the header unprepared first; AcmStream::Close does that.
+struct AcmStreamTraits {
+  using Handle = HACMSTREAM;
+  static Handle None() { return nullptr; }
+  static bool Close(Handle stream) { return acmStreamClose(stream, 0) == MMSYSERR_NOERROR; }
+};
 
 // One ACM stream from MP3 to 16-bit PCM with its prepared header and
 // buffers. Opened for the format of one frame; reopened when it changes.
@@ -51,7 +59,7 @@ class AcmStream {
   bool Convert(bool last, std::vector<int16_t>& pcm);
 
  private:
-  HACMSTREAM _stream = nullptr;
+  UniqueHandle<AcmStreamTraits> _stream;
   ACMSTREAMHEADER _header{};
   bool _prepared = false;
   bool _started = false;
@@ -81,17 +89,21 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
 
   // Any codec that takes the format; one that cannot keep up with real
   // time is still far faster than playback needs.
+  // A failed open may leave anything in its out-parameter: only a success
+  // is kept.
   auto open = [&](DWORD flags) {
-    return acmStreamOpen(&_stream, nullptr, reinterpret_cast<WAVEFORMATEX*>(&mp3), &pcm, nullptr,
-                         0, 0, flags) == MMSYSERR_NOERROR;
+    HACMSTREAM stream = nullptr;
+    if (acmStreamOpen(&stream, nullptr, reinterpret_cast<WAVEFORMATEX*>(&mp3), &pcm, nullptr, 0, 0,
+                      flags) != MMSYSERR_NOERROR) {
+      return false;
+    }
+    _stream.Reset(stream);
+    return true;
   };
-  if (!open(0) && !open(ACM_STREAMOPENF_NONREALTIME)) {
-    _stream = nullptr;
-    return false;
-  }
+  if (!open(0) && !open(ACM_STREAMOPENF_NONREALTIME)) return false;
   // The codec's own estimate, but never less than the batch can give.
   DWORD targetBytes = 0;
-  if (acmStreamSize(_stream, kSourceCapacity, &targetBytes, ACM_STREAMSIZEF_SOURCE) !=
+  if (acmStreamSize(_stream.Get(), kSourceCapacity, &targetBytes, ACM_STREAMSIZEF_SOURCE) !=
       MMSYSERR_NOERROR) {
     targetBytes = 0;
   }
@@ -105,7 +117,7 @@ bool AcmStream::Open(const Mp3FrameHeader& frame) {
   _header.cbSrcLength = static_cast<DWORD>(_source.size());
   _header.pbDst = _target.data();
   _header.cbDstLength = static_cast<DWORD>(_target.size());
-  if (acmStreamPrepareHeader(_stream, &_header, 0) != MMSYSERR_NOERROR) {
+  if (acmStreamPrepareHeader(_stream.Get(), &_header, 0) != MMSYSERR_NOERROR) {
     Close();
     return false;
   }
@@ -120,11 +132,10 @@ void AcmStream::Close() {
     // Unprepare wants the lengths it was prepared with.
     _header.cbSrcLength = static_cast<DWORD>(_source.size());
     _header.cbDstLength = static_cast<DWORD>(_target.size());
-    acmStreamUnprepareHeader(_stream, &_header, 0);  // nothing to do if it fails
+    acmStreamUnprepareHeader(_stream.Get(), &_header, 0);  // nothing to do if it fails
     _prepared = false;
   }
-  acmStreamClose(_stream, 0);
-  _stream = nullptr;
+  _stream.Reset();
   _started = false;
   _queued = 0;
 }
@@ -148,7 +159,7 @@ bool AcmStream::Convert(bool last, std::vector<int16_t>& pcm) {
     _header.cbDstLength = static_cast<DWORD>(_target.size());
     _header.cbSrcLengthUsed = 0;
     _header.cbDstLengthUsed = 0;
-    if (acmStreamConvert(_stream, &_header, flags) != MMSYSERR_NOERROR) return false;
+    if (acmStreamConvert(_stream.Get(), &_header, flags) != MMSYSERR_NOERROR) return false;
     _started = true;
     const size_t used = std::min<size_t>(_header.cbSrcLengthUsed, _queued);
     const size_t made = std::min<size_t>(_header.cbDstLengthUsed, _target.size()) & ~size_t{1};
@@ -268,15 +279,13 @@ void AcmDecoder::Step(std::vector<int16_t>& pcm) {
 // that is playing, and the repetition in progress then still plays to its
 // end while the next one finds no file.
 std::FILE* OpenSharedForDelete(const std::string& path) {
-  const HANDLE handle = CreateFileW(WidenGbk(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
+  FileHandle handle(CreateFileW(WidenGbk(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) return nullptr;
+  handle.Release();  // the descriptor owns it now
   std::FILE* file = _fdopen(descriptor, "rb");  // now owns the descriptor and the handle
   if (!file) _close(descriptor);
   return file;

@@ -36,6 +36,7 @@ class Player {
   enum class FileEnd { kPlayedThrough, kNothingPlayed, kAbandoned };
 
   void Run(std::unique_ptr<PcmDecoder> decoder) noexcept;
+  void PlayRepeats(std::unique_ptr<PcmDecoder> decoder);
   FileEnd PlayFile(PcmDecoder& decoder);
   bool Reopen(const PcmFormat& format);
   void StopAfterOutputFailure();
@@ -100,7 +101,22 @@ void Player::Discard() {
   _closed = true;
 }
 
+// The thread's entry: nothing may unwind out of it (that ends the program).
+// A decoder or an output that throws (out of memory) ends the play.
 void Player::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
+  try {
+    PlayRepeats(std::move(decoder));
+  } catch (...) {
+    try {
+      std::lock_guard<std::mutex> hold(_lock);
+      _state = State::kStopped;
+    } catch (...) {
+      _state = State::kStopped;  // the lock itself failed: stopped all the same
+    }
+  }
+}
+
+void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   uint32_t repeats = _repeatCount;
   for (;;) {
     const FileEnd end = PlayFile(*decoder);

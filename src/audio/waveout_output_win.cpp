@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/pcm_wave_format_win.h"
+#include "common/unique_handle_win.h"
 
 namespace qom {
 namespace {
@@ -24,13 +25,17 @@ constexpr DWORD kBufferMilliseconds = 60;
 // Only a safety net: the device's event wakes the waits long before this.
 constexpr DWORD kWaitSliceMilliseconds = 100;
 
+// Closing needs the buffers unprepared first; CloseDevice does that.
+struct WaveOutTraits {
+  using Handle = HWAVEOUT;
+  static Handle None() { return nullptr; }
+  static bool Close(Handle device) { return waveOutClose(device) == MMSYSERR_NOERROR; }
+};
+
 class WaveOutOutput final : public AudioOutput {
  public:
   WaveOutOutput() : _event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  ~WaveOutOutput() override {
-    CloseDevice();
-    if (_event) CloseHandle(_event);
-  }
+  ~WaveOutOutput() override { CloseDevice(); }
   WaveOutOutput(const WaveOutOutput&) = delete;
   WaveOutOutput& operator=(const WaveOutOutput&) = delete;
 
@@ -54,9 +59,9 @@ class WaveOutOutput final : public AudioOutput {
   bool Queue(Buffer& buffer);
   void CloseDevice();
 
-  const HANDLE _event;  // set by the device whenever a buffer is done
+  const KernelHandle _event;  // set by the device whenever a buffer is done
   std::mutex _deviceLock;  // waveOutWrite, Pause, Stop and Close one at a time
-  HWAVEOUT _device = nullptr;
+  UniqueHandle<WaveOutTraits> _device;
   std::atomic<bool> _stopped{false};
   std::array<Buffer, kBufferCount> _buffers;
   size_t _current = 0;  // the buffer being filled
@@ -68,13 +73,13 @@ bool WaveOutOutput::Open(const PcmFormat& format) {
   WAVEFORMATEX wave = PcmWaveFormat(format);
   HWAVEOUT device = nullptr;
   // No device, or none that takes this format: nothing will be heard.
-  if (waveOutOpen(&device, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(_event), 0,
+  if (waveOutOpen(&device, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(_event.Get()), 0,
                   CALLBACK_EVENT) != MMSYSERR_NOERROR) {
     return false;
   }
   {
     std::lock_guard<std::mutex> hold(_deviceLock);
-    _device = device;
+    _device.Reset(device);
   }
   const size_t bytes =
       std::max<size_t>(1, wave.nSamplesPerSec * kBufferMilliseconds / 1000) * wave.nBlockAlign;
@@ -131,23 +136,23 @@ bool WaveOutOutput::Drain() {
 
 void WaveOutOutput::Pause() {
   std::lock_guard<std::mutex> hold(_deviceLock);
-  if (_device && !_stopped) waveOutPause(_device);
+  if (_device && !_stopped) waveOutPause(_device.Get());
 }
 
 void WaveOutOutput::Stop() {
   {
     std::lock_guard<std::mutex> hold(_deviceLock);
     _stopped = true;
-    if (_device) waveOutReset(_device);  // silent at once; every buffer comes back done
+    if (_device) waveOutReset(_device.Get());  // silent at once; every buffer comes back done
   }
-  SetEvent(_event);
+  SetEvent(_event.Get());
 }
 
 // While paused the device keeps its buffers, so this waits until a stop.
 bool WaveOutOutput::WaitUntilFree(Buffer& buffer) {
   while (buffer.queued && !(buffer.header.dwFlags & WHDR_DONE)) {
     if (_stopped) return false;
-    WaitForSingleObject(_event, kWaitSliceMilliseconds);
+    WaitForSingleObject(_event.Get(), kWaitSliceMilliseconds);
   }
   buffer.queued = false;
   return !_stopped;
@@ -159,7 +164,7 @@ bool WaveOutOutput::Queue(Buffer& buffer) {
   if (_stopped || !_device) return false;
   buffer.header.dwBufferLength = static_cast<DWORD>(buffer.used);
   buffer.header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-  buffer.queued = waveOutWrite(_device, &buffer.header, sizeof buffer.header) == MMSYSERR_NOERROR;
+  buffer.queued = waveOutWrite(_device.Get(), &buffer.header, sizeof buffer.header) == MMSYSERR_NOERROR;
   buffer.used = 0;
   return buffer.queued;
 }
@@ -167,17 +172,16 @@ bool WaveOutOutput::Queue(Buffer& buffer) {
 void WaveOutOutput::CloseDevice() {
   std::lock_guard<std::mutex> hold(_deviceLock);
   if (!_device) return;
-  waveOutReset(_device);
+  waveOutReset(_device.Get());
   for (Buffer& buffer : _buffers) {
     if (!buffer.prepared) continue;
     buffer.header.dwBufferLength = static_cast<DWORD>(buffer.data.size());
-    waveOutUnprepareHeader(_device, &buffer.header, sizeof buffer.header);
+    waveOutUnprepareHeader(_device.Get(), &buffer.header, sizeof buffer.header);
     buffer.prepared = false;
     buffer.queued = false;
     buffer.used = 0;
   }
-  waveOutClose(_device);  // a failure leaves nothing for us to release
-  _device = nullptr;
+  _device.Reset();  // a failure leaves nothing for us to release
 }
 
 }  // namespace

@@ -8,44 +8,18 @@
 #include "commands/task_scheduler_ids_win.h"
 #include "common/com_ptr_win.h"
 #include "common/gbk_win.h"
+#include "common/unique_handle_win.h"
 
 namespace qom {
 namespace {
 
 constexpr wchar_t kRunKeyPath[] = L"software\\microsoft\\windows\\CurrentVersion\\Run";
 
-// Sole owner of one BSTR.
-class Bstr {
- public:
-  explicit Bstr(const std::wstring& text)
-      : _text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~Bstr() { SysFreeString(_text); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  BSTR Get() const { return _text; }
-  explicit operator bool() const { return _text != nullptr; }
+Bstr MakeBstr(const std::wstring& text) {
+  return Bstr(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+}
 
- private:
-  BSTR _text;
-};
-
-// Sole owner of one open registry key.
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  ~RegistryKey() {
-    if (_key) RegCloseKey(_key);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  HKEY Get() const { return _key; }
-  HKEY* Put() { return &_key; }
-
- private:
-  HKEY _key = nullptr;
-};
-
-Bstr TaskName() { return Bstr(WidenGbk(kStartupTaskName)); }
+Bstr TaskName() { return MakeBstr(WidenGbk(kStartupTaskName)); }
 
 // The root task folder of the local machine, or nothing when the service
 // cannot be reached.
@@ -58,7 +32,7 @@ ComPtr<ITaskFolder> OpenRootFolder() {
   VARIANT empty;  // empty server, user, domain and password: this machine, this user
   VariantInit(&empty);
   if (FAILED(service->Connect(empty, empty, empty, empty))) return {};
-  const Bstr root(L"\\");
+  const Bstr root = MakeBstr(L"\\");
   ComPtr<ITaskFolder> folder;
   if (!root || FAILED(service->GetFolder(root.Get(), folder.Put()))) return {};
   return folder;  // the folder keeps what it needs of the service alive
@@ -104,7 +78,7 @@ bool TaskSchedulerRegistration::TaskExists() {
 bool TaskSchedulerRegistration::CreateTask(const std::string& xml) {
   const ComPtr<ITaskFolder> folder = OpenRootFolder();
   const Bstr name = TaskName();
-  const Bstr text(WidenGbk(xml));
+  const Bstr text = MakeBstr(WidenGbk(xml));
   if (!folder || !name || !text) return false;
   // No user and no password: the principal of the XML (a group) decides
   // who the task runs as.

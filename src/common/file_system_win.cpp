@@ -3,43 +3,10 @@
 #include <windows.h>
 
 #include "common/gbk_win.h"
+#include "common/unique_handle_win.h"
 
 namespace qom {
 namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : _handle(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool Valid() const { return _handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return _handle; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = CloseHandle(_handle) != FALSE;
-    _handle = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE _handle;
-};
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : _handle(handle) {}
-  ~FindHandle() {
-    if (_handle != INVALID_HANDLE_VALUE) FindClose(_handle);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool Valid() const { return _handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return _handle; }
-
- private:
-  HANDLE _handle;
-};
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -93,7 +60,7 @@ bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_v
     FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
     const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-    if (!file.Close() || !written) {
+    if (!file.Reset() || !written) {  // a failed close may have lost the data
       DeleteFileW(temporary.c_str());
       return false;
     }

@@ -1,5 +1,6 @@
 #include "program/startup_sequence.h"
 
+#include "commands/command_ports.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
@@ -116,6 +117,13 @@ void RunStartupSequence(const StartupContext& context) {
   LogLine(context, "    启动成功，等待初始化。。");
   InitialiseMainWindow(context);
   LogLine(context, "    初始化通过，运行中。。。");
+}
+
+bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts) {
+  if (start()) return true;
+  LogLine(context, "    调度线程启动失败");
+  prompts.ShowMessageBox("调度线程启动失败，定时任务不会播放，请重新启动本程序。", "错误", MessageBoxKind::Error);
+  return false;
 }
 
 void RunShutdownSequence(const StartupContext& context) {

@@ -2,6 +2,7 @@
 // the check boxes and the enabled flags, with the start-up report.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "tasks/task_table.h"
 
 namespace qom {
+
+class WindowPrompts;
 
 // What the sequences need from the window and the platform.
 class StartupPorts {
@@ -57,6 +60,9 @@ struct StartupContext {
 };
 
 void RunStartupSequence(const StartupContext& context);
+// Starts the scheduler's thread; `start` says whether it runs. Without it
+// no bell rings, so a failure is logged and shown in a box, never passed over.
+bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts);
 void RunShutdownSequence(const StartupContext& context);
 
 // The check boxes and the power-off time as the window shows them now, in

@@ -10,48 +10,49 @@ const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置"};
 namespace {
 
 using K = ControlKind;
+using I = ControlId;
 
 // Control order: the order of creation, of the Tab key and of the check-box
 // search (the power-off box comes before the start-at-boot box).
 constexpr ControlSpec kControls[] = {
-    {1000, "选择夹1", K::Tab, -1, "", 8, 0, 768, 480, "", kNoOption},
+    {I::Tabs, "选择夹1", K::Tab, -1, "", 8, 0, 768, 480, "", kNoOption},
 
     // Home
-    {1001, "超级列表框1", K::ListView, 0, "", 28, 7, 732, 233, "", kNoOption},
-    {1002, "编辑框日志", K::Edit, 0, "", 29, 244, 731, 215, "", kMultiline | kReadOnly},
+    {I::TaskList, "超级列表框1", K::ListView, 0, "", 28, 7, 732, 233, "", kNoOption},
+    {I::LogBox, "编辑框日志", K::Edit, 0, "", 29, 244, 731, 215, "", kMultiline | kReadOnly},
 
     // Add
-    {1101, "透明标签8", K::Label, 1, "", 40, 11, 56, 32, "任务ID", kNoOption},
-    {1102, "编辑框任务ID", K::Edit, 1, "", 92, 15, 28, 24, "", kReadOnly | kDisabled},
-    {1110, "分组框1", K::GroupBox, 1, "", 31, 55, 729, 72, "    一丶设置时间", kNoOption},
-    {1111, "透明标签1", K::Label, 1, "分组框1", 20, 24, 96, 32, "开始播放时间", kNoOption},
-    {1112, "组合框1时", K::ComboBox, 1, "分组框1", 100, 30, 64, 20, "", kNoOption},
-    {1113, "透明标签2", K::Label, 1, "分组框1", 168, 24, 16, 32, "时", kNoOption},
-    {1114, "组合框1分", K::ComboBox, 1, "分组框1", 188, 30, 64, 20, "", kNoOption},
-    {1115, "透明标签3", K::Label, 1, "分组框1", 260, 24, 16, 32, "分", kNoOption},
-    {1116, "透明标签4", K::Label, 1, "分组框1", 284, 26, 96, 32, "结束播放时间", kNoOption},
-    {1117, "组合框1时1", K::ComboBox, 1, "分组框1", 364, 32, 64, 20, "", kNoOption},
-    {1118, "透明标签5", K::Label, 1, "分组框1", 436, 26, 16, 32, "时", kNoOption},
-    {1119, "组合框1分1", K::ComboBox, 1, "分组框1", 452, 32, 64, 20, "", kNoOption},
-    {1120, "透明标签6", K::Label, 1, "分组框1", 524, 26, 16, 32, "分", kNoOption},
-    {1130, "分组框3", K::GroupBox, 1, "", 31, 135, 729, 72, "    二丶设置音乐", kNoOption},
-    {1131, "按钮1设置音乐", K::Button, 1, "分组框3", 16, 24, 88, 29, "设置音乐", kNoOption},
-    {1132, "透明标签7", K::Label, 1, "分组框3", 135, 21, 216, 32,
+    {I::TaskIdLabel, "透明标签8", K::Label, 1, "", 40, 11, 56, 32, "任务ID", kNoOption},
+    {I::TaskIdBox, "编辑框任务ID", K::Edit, 1, "", 92, 15, 28, 24, "", kReadOnly | kDisabled},
+    {I::TimeGroup, "分组框1", K::GroupBox, 1, "", 31, 55, 729, 72, "    一丶设置时间", kNoOption},
+    {I::StartTimeLabel, "透明标签1", K::Label, 1, "分组框1", 20, 24, 96, 32, "开始播放时间", kNoOption},
+    {I::StartHourBox, "组合框1时", K::ComboBox, 1, "分组框1", 100, 30, 64, 20, "", kNoOption},
+    {I::StartHourLabel, "透明标签2", K::Label, 1, "分组框1", 168, 24, 16, 32, "时", kNoOption},
+    {I::StartMinuteBox, "组合框1分", K::ComboBox, 1, "分组框1", 188, 30, 64, 20, "", kNoOption},
+    {I::StartMinuteLabel, "透明标签3", K::Label, 1, "分组框1", 260, 24, 16, 32, "分", kNoOption},
+    {I::EndTimeLabel, "透明标签4", K::Label, 1, "分组框1", 284, 26, 96, 32, "结束播放时间", kNoOption},
+    {I::EndHourBox, "组合框1时1", K::ComboBox, 1, "分组框1", 364, 32, 64, 20, "", kNoOption},
+    {I::EndHourLabel, "透明标签5", K::Label, 1, "分组框1", 436, 26, 16, 32, "时", kNoOption},
+    {I::EndMinuteBox, "组合框1分1", K::ComboBox, 1, "分组框1", 452, 32, 64, 20, "", kNoOption},
+    {I::EndMinuteLabel, "透明标签6", K::Label, 1, "分组框1", 524, 26, 16, 32, "分", kNoOption},
+    {I::MusicGroup, "分组框3", K::GroupBox, 1, "", 31, 135, 729, 72, "    二丶设置音乐", kNoOption},
+    {I::SetMusicButton, "按钮1设置音乐", K::Button, 1, "分组框3", 16, 24, 88, 29, "设置音乐", kNoOption},
+    {I::LoopCountLabel, "透明标签7", K::Label, 1, "分组框3", 135, 21, 216, 32,
      "是否循环播放（默认0循环到结束播放）\r\n", kNoOption},
-    {1133, "编辑框循环播放次数", K::Edit, 1, "分组框3", 351, 23, 72, 24, "0", kDigitsAndMinus},
-    {1140, "分组框2", K::GroupBox, 1, "", 31, 216, 729, 72, "    三丶设置音量", kNoOption},
-    {1141, "透明标签9", K::Label, 1, "分组框2", 9, 25, 80, 32, "音量大小:", kNoOption},
-    {1142, "滑块条1", K::Slider, 1, "分组框2", 73, 22, 536, 40, "", kNoOption},
-    {1143, "透明标签音量大小", K::Label, 1, "分组框2", 625, 18, 80, 32, "", kNoOption},
-    {1150, "按钮2", K::Button, 1, "", 668, 304, 88, 32, "添加保存", kNoOption},
-    {1151, "编辑框音乐路径", K::Edit, 1, "", 42, 420, 38, 20, "", kHidden},
+    {I::LoopCountBox, "编辑框循环播放次数", K::Edit, 1, "分组框3", 351, 23, 72, 24, "0", kDigitsAndMinus},
+    {I::VolumeGroup, "分组框2", K::GroupBox, 1, "", 31, 216, 729, 72, "    三丶设置音量", kNoOption},
+    {I::VolumeLabel, "透明标签9", K::Label, 1, "分组框2", 9, 25, 80, 32, "音量大小:", kNoOption},
+    {I::VolumeSlider, "滑块条1", K::Slider, 1, "分组框2", 73, 22, 536, 40, "", kNoOption},
+    {I::VolumeValueLabel, "透明标签音量大小", K::Label, 1, "分组框2", 625, 18, 80, 32, "", kNoOption},
+    {I::AddSaveButton, "按钮2", K::Button, 1, "", 668, 304, 88, 32, "添加保存", kNoOption},
+    {I::MusicPathBox, "编辑框音乐路径", K::Edit, 1, "", 42, 420, 38, 20, "", kHidden},
 
     // Settings
-    {1201, "选择框1定时关机", K::CheckBox, 2, "", 51, 65, 76, 32, "定时关机", kNoOption},
-    {1202, "组合框1定时关机时", K::ComboBox, 2, "", 136, 70, 64, 20, "", kNoOption},
-    {1203, "组合框1定时关机分", K::ComboBox, 2, "", 224, 70, 64, 20, "", kNoOption},
-    {1204, "选择框开机启动", K::CheckBox, 2, "", 48, 16, 96, 24, "开机启动", kNoOption},
-    {1205, "按钮1清理无用文件", K::Button, 2, "", 139, 10, 112, 32, "清理无用音乐文件", kNoOption},
+    {I::PowerOffCheckBox, "选择框1定时关机", K::CheckBox, 2, "", 51, 65, 76, 32, "定时关机", kNoOption},
+    {I::PowerOffHourBox, "组合框1定时关机时", K::ComboBox, 2, "", 136, 70, 64, 20, "", kNoOption},
+    {I::PowerOffMinuteBox, "组合框1定时关机分", K::ComboBox, 2, "", 224, 70, 64, 20, "", kNoOption},
+    {I::StartAtBootCheckBox, "选择框开机启动", K::CheckBox, 2, "", 48, 16, 96, 24, "开机启动", kNoOption},
+    {I::CleanUpButton, "按钮1清理无用文件", K::Button, 2, "", 139, 10, 112, 32, "清理无用音乐文件", kNoOption},
 };
 
 constexpr MenuItemSpec kTaskMenu[] = {
@@ -78,7 +79,7 @@ const ControlSpec* FindControlSpec(std::string_view name) {
   return nullptr;
 }
 
-const ControlSpec* FindControlSpec(int id) {
+const ControlSpec* FindControlSpec(ControlId id) {
   for (const ControlSpec& spec : kControls) {
     if (spec.id == id) return &spec;
   }

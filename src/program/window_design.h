@@ -22,9 +22,47 @@ enum ControlOption : uint32_t {
   kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
 };
 
+// Every control's identifier. Code reaches a control by these: a misspelt
+// constant does not compile, where a misspelt design name would find nothing.
+enum class ControlId : int {
+  Tabs = 1000,
+  TaskList = 1001,
+  LogBox = 1002,
+  // Add
+  TaskIdLabel = 1101,
+  TaskIdBox = 1102,
+  TimeGroup = 1110,
+  StartTimeLabel = 1111,
+  StartHourBox = 1112,
+  StartHourLabel = 1113,
+  StartMinuteBox = 1114,
+  StartMinuteLabel = 1115,
+  EndTimeLabel = 1116,
+  EndHourBox = 1117,
+  EndHourLabel = 1118,
+  EndMinuteBox = 1119,
+  EndMinuteLabel = 1120,
+  MusicGroup = 1130,
+  SetMusicButton = 1131,
+  LoopCountLabel = 1132,
+  LoopCountBox = 1133,
+  VolumeGroup = 1140,
+  VolumeLabel = 1141,
+  VolumeSlider = 1142,
+  VolumeValueLabel = 1143,
+  AddSaveButton = 1150,
+  MusicPathBox = 1151,
+  // Settings
+  PowerOffCheckBox = 1201,
+  PowerOffHourBox = 1202,
+  PowerOffMinuteBox = 1203,
+  StartAtBootCheckBox = 1204,
+  CleanUpButton = 1205,
+};
+
 struct ControlSpec {
-  int id;                   // control identifier, unique in the window
-  const char* name;         // design name, GBK
+  ControlId id;             // unique in the window
+  const char* name;         // design name, GBK: the check-box settings file keys its boxes by it
   ControlKind kind;
   int page;                 // tab page 0..2, or -1 for the tab control itself
   const char* parent;       // group box name, or "" for a control on its page
@@ -41,7 +79,7 @@ extern const char* const kTabTitles[kTabPageCount];
 
 std::span<const ControlSpec> MainWindowControls();
 const ControlSpec* FindControlSpec(std::string_view name);
-const ControlSpec* FindControlSpec(int id);
+const ControlSpec* FindControlSpec(ControlId id);
 
 // The task list's pop-up menu: item 3 is the test-playback toggle.
 struct MenuItemSpec {

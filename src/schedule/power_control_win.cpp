@@ -1,19 +1,20 @@
 #include "schedule/power_control_win.h"
 
+#include "common/unique_handle_win.h"
+
 namespace qom {
 
 // Nobody is told of a failure: a token that cannot be opened or a privilege
 // the account lacks simply leaves the shutdown to be refused.
 void EnableShutdownPrivilege() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  KernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put())) return;
   TOKEN_PRIVILEGES request{};
   request.PrivilegeCount = 1;
   request.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
   if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &request.Privileges[0].Luid)) {
-    AdjustTokenPrivileges(token, FALSE, &request, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(token.Get(), FALSE, &request, 0, nullptr, nullptr);
   }
-  CloseHandle(token);
 }
 
 // Plain shutdown, no force: applications may still object. Reason 0xFFFF.

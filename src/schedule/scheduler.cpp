@@ -1,7 +1,6 @@
 #include "schedule/scheduler.h"
 
 #include <string>
-#include <system_error>
 
 #include "common/gbk_literals.h"
 #include "common/timestamp.h"
@@ -23,15 +22,19 @@ bool Scheduler::Start() noexcept {
   if (_thread.joinable()) return true;
   try {
     _thread = std::thread(&Scheduler::Run, this);
-  } catch (const std::system_error&) {
+  } catch (...) {  // no thread (system_error) or no memory for its start
     return false;
   }
   return true;
 }
 
 void Scheduler::Stop() noexcept {
-  _parts.waiter.Stop();
-  if (_thread.joinable()) _thread.join();
+  try {
+    _parts.waiter.Stop();
+    if (_thread.joinable()) _thread.join();
+  } catch (...) {
+    // A join that fails (called from the thread itself) leaves it running.
+  }
 }
 
 void Scheduler::Run() noexcept {

@@ -35,11 +35,6 @@ WaitableTimerSecondWaiter::WaitableTimerSecondWaiter(int64_t clockOffsetMs)
       _timer(CreateTimer()),
       _stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-WaitableTimerSecondWaiter::~WaitableTimerSecondWaiter() {
-  if (_timer != nullptr) CloseHandle(_timer);
-  if (_stop != nullptr) CloseHandle(_stop);
-}
-
 // Local time differs from system time by whole minutes, so the boundaries of
 // the local clock are those of the system clock moved by the clock's offset.
 bool WaitableTimerSecondWaiter::WaitForNextSecond() {
@@ -53,21 +48,21 @@ bool WaitableTimerSecondWaiter::WaitForNextSecond() {
   LARGE_INTEGER dueTime;
   dueTime.QuadPart = due - _clockOffset100ns;  // positive: absolute system time
   const bool timerArmed =
-      _timer != nullptr && SetWaitableTimer(_timer, &dueTime, 0, nullptr, nullptr, FALSE);
-  if (!timerArmed || _stop == nullptr) {
+      _timer && SetWaitableTimer(_timer.Get(), &dueTime, 0, nullptr, nullptr, FALSE);
+  if (!timerArmed || !_stop) {
     // Without a timer the stop event's timeout serves (tick resolution);
     // without a stop event there is nothing that could stop the thread.
-    if (_stop == nullptr) return false;
-    return WaitForSingleObject(_stop, timeoutMs - 500) == WAIT_TIMEOUT;
+    if (!_stop) return false;
+    return WaitForSingleObject(_stop.Get(), timeoutMs - 500) == WAIT_TIMEOUT;
   }
-  const HANDLE handles[] = {_stop, _timer};
+  const HANDLE handles[] = {_stop.Get(), _timer.Get()};
   const DWORD result = WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
-  if (result == WAIT_FAILED) return WaitForSingleObject(_stop, 1000) == WAIT_TIMEOUT;
+  if (result == WAIT_FAILED) return WaitForSingleObject(_stop.Get(), 1000) == WAIT_TIMEOUT;
   return result != WAIT_OBJECT_0;
 }
 
 void WaitableTimerSecondWaiter::Stop() {
-  if (_stop != nullptr) SetEvent(_stop);
+  if (_stop) SetEvent(_stop.Get());
 }
 
 }  // namespace qom

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/unique_handle_win.h"
 #include "schedule/second_waiter.h"
 
 namespace qom {
@@ -14,7 +15,6 @@ class WaitableTimerSecondWaiter : public SecondWaiter {
  public:
   // clockOffsetMs: the offset of the SystemClockWin whose seconds to follow.
   explicit WaitableTimerSecondWaiter(int64_t clockOffsetMs = 0);
-  ~WaitableTimerSecondWaiter() override;
   WaitableTimerSecondWaiter(const WaitableTimerSecondWaiter&) = delete;
   WaitableTimerSecondWaiter& operator=(const WaitableTimerSecondWaiter&) = delete;
 
@@ -23,8 +23,8 @@ class WaitableTimerSecondWaiter : public SecondWaiter {
 
  private:
   int64_t _clockOffset100ns;
-  HANDLE _timer = nullptr;  // owned
-  HANDLE _stop = nullptr;   // owned, manual reset: once set, every wait ends at once
+  KernelHandle _timer;
+  KernelHandle _stop;  // manual reset: once set, every wait ends at once
 };
 
 }  // namespace qom

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@ constexpr PcmFormat kMono{22050, 1};
 // A file of the fake library: the chunks its decoder hands out.
 struct FakeFile {
   std::vector<PcmChunk> chunks;
+  bool throwsAtEnd = false;  // a decoder that runs out of memory after the last chunk
   std::vector<int16_t> AllSamples() const {
     std::vector<int16_t> all;
     for (const PcmChunk& c : chunks) all.insert(all.end(), c.samples.begin(), c.samples.end());
@@ -84,7 +86,10 @@ class FakeLibrary : public fakes::OpenGate {
       return _file.chunks.empty() ? kStereo : _file.chunks.front().format;
     }
     bool Decode(PcmChunk& chunk) override {
-      if (_next >= _file.chunks.size()) return false;
+      if (_next >= _file.chunks.size()) {
+        if (_file.throwsAtEnd) throw std::bad_alloc();
+        return false;
+      }
       chunk = _file.chunks[_next++];
       return true;
     }
@@ -136,6 +141,24 @@ TEST_F(PlayerTest, NothingPlaysBeforeTheFirstPlayMusic) {
   EXPECT_EQ(slot.GetPlayState(), 0);
   slot.PauseMusic();
   EXPECT_EQ(recorder.OutputsMade(), 0);
+}
+
+TEST_F(PlayerTest, ADecoderThatThrowsEndsThePlayAndTheNextOnePlays) {
+  FakeFile broken = MakeFile(500, 3);
+  broken.throwsAtEnd = true;
+  library.Add("broken.mp3", broken);
+  slot.PlayMusic(-1, "broken.mp3");  // endless: only the failure ends it
+  ASSERT_TRUE(recorder.WaitForSamples(broken.AllSamples().size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(library.Opens(), 1);
+
+  slot.PlayMusic(1, "b.mp3");
+  std::vector<int16_t> expected = broken.AllSamples();
+  const std::vector<int16_t> b = fileB.AllSamples();
+  expected.insert(expected.end(), b.begin(), b.end());
+  ASSERT_TRUE(recorder.WaitForSamples(expected.size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.Samples(), expected);
 }
 
 struct LoopCase {

@@ -50,7 +50,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     // The Add tab shows the next task ID.
     user.ClickTab(kAddTab);
     ASSERT_EQ(user.CurrentTab(), kAddTab);
-    EXPECT_EQ(user.Text("编辑框任务ID"), "1");
+    EXPECT_EQ(user.Text(ControlId::TaskIdBox), "1");
 
     start = MinuteAtLeast(kLeadSeconds);
     end = MinuteAfter(start);
@@ -61,7 +61,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     ASSERT_EQ(library.substr(0, libraryFolder.size()), libraryFolder);
     ExpectLibraryName(library.substr(libraryFolder.size()), beforeImport, afterImport, "上课铃.mp3");
     EXPECT_EQ(FileBytes(library), FileBytes(Music("上课铃.mp3")));
-    EXPECT_EQ(user.Text("透明标签音量大小"), "100%");
+    EXPECT_EQ(user.Text(ControlId::VolumeValueLabel), "100%");
     SaveTabScreenshot(user, "tab-add.png");
 
     const LocalTime beforeSave = LocalNow();

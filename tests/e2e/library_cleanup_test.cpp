@@ -34,7 +34,7 @@ TEST(LibraryCleanup, DeletesTheFilesNoTaskNamesAndReportsTheCounts) {
   ASSERT_EQ(user.LibraryFiles().size(), 3u);
 
   user.ClickTab(kSettingsTab);
-  user.Click("按钮1清理无用文件");
+  user.Click(ControlId::CleanUpButton);
   const DialogWindow box = user.WaitForDialog("清理：");
   ASSERT_TRUE(box) << "no message after the clean-up";
   EXPECT_EQ(box.text, "现共有：3个文件\r\n清理掉：2个。");
@@ -49,7 +49,7 @@ TEST(LibraryCleanup, DeletesTheFilesNoTaskNamesAndReportsTheCounts) {
   EXPECT_EQ(user.Rows().size(), 1u);
 
   // A second clean-up finds only the task's file.
-  user.Click("按钮1清理无用文件");
+  user.Click(ControlId::CleanUpButton);
   const DialogWindow again = user.WaitForDialog("清理：");
   ASSERT_TRUE(again);
   EXPECT_EQ(again.text, "现共有：1个文件\r\n清理掉：0个。");

@@ -58,10 +58,10 @@ TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
     ASSERT_TRUE(user.Start());
     EXPECT_FALSE(LogonTaskListed()) << "a start with the box clear leaves no logon task";
     user.ClickTab(kSettingsTab);
-    ASSERT_TRUE(user.Visible("选择框开机启动"));
-    EXPECT_FALSE(user.Checked("选择框开机启动"));
-    user.Click("选择框开机启动");
-    EXPECT_TRUE(user.Checked("选择框开机启动"));
+    ASSERT_TRUE(user.Visible(ControlId::StartAtBootCheckBox));
+    EXPECT_FALSE(user.Checked(ControlId::StartAtBootCheckBox));
+    user.Click(ControlId::StartAtBootCheckBox);
+    EXPECT_TRUE(user.Checked(ControlId::StartAtBootCheckBox));
     EXPECT_TRUE(LogonTaskListed()) << "ticking the box registered nothing";
     EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("真")) << "the tick is not on disk at once";
     ASSERT_TRUE(user.CloseWithEsc());
@@ -69,12 +69,12 @@ TEST(StartAtBoot, TheTickedBoxRegistersTheLogonTaskAndIsKeptOverARestart) {
   }
   QomUser user(folder);
   ASSERT_TRUE(user.Start());
-  EXPECT_TRUE(user.Checked("选择框开机启动"));
+  EXPECT_TRUE(user.Checked(ControlId::StartAtBootCheckBox));
   EXPECT_TRUE(LogonTaskListed());
 
   user.ClickTab(kSettingsTab);
-  user.Click("选择框开机启动");
-  EXPECT_FALSE(user.Checked("选择框开机启动"));
+  user.Click(ControlId::StartAtBootCheckBox);
+  EXPECT_FALSE(user.Checked(ControlId::StartAtBootCheckBox));
   EXPECT_FALSE(LogonTaskListed()) << "clearing the box left the logon task";
   EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), CheckBoxFile("假")) << "the clear box is not on disk at once";
   ASSERT_TRUE(user.CloseWithEsc());

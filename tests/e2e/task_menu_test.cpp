@@ -61,20 +61,20 @@ TEST_F(TaskMenuScenario, EditTaskLoadsTheTaskIntoTheAddTabAndSavingChangesItInPl
   user.DoubleClickRow(0);
   ASSERT_TRUE(user.ChooseMenuItem(kMenuEdit));
   ASSERT_EQ(user.CurrentTab(), kAddTab);
-  EXPECT_EQ(user.Text("编辑框任务ID"), "1");
-  EXPECT_EQ(user.Text("组合框1时"), std::to_string(task.startHour));
-  EXPECT_EQ(user.Text("组合框1分"), std::to_string(task.startMinute));
-  EXPECT_EQ(user.Text("组合框1时1"), std::to_string(task.endHour));
-  EXPECT_EQ(user.Text("组合框1分1"), std::to_string(task.endMinute));
-  EXPECT_EQ(user.Text("编辑框循环播放次数"), "0");
+  EXPECT_EQ(user.Text(ControlId::TaskIdBox), "1");
+  EXPECT_EQ(user.Text(ControlId::StartHourBox), std::to_string(task.startHour));
+  EXPECT_EQ(user.Text(ControlId::StartMinuteBox), std::to_string(task.startMinute));
+  EXPECT_EQ(user.Text(ControlId::EndHourBox), std::to_string(task.endHour));
+  EXPECT_EQ(user.Text(ControlId::EndMinuteBox), std::to_string(task.endMinute));
+  EXPECT_EQ(user.Text(ControlId::LoopCountBox), "0");
   EXPECT_EQ(user.SliderPosition(), 100);
-  EXPECT_EQ(user.Text("透明标签音量大小"), "100%");
+  EXPECT_EQ(user.Text(ControlId::VolumeValueLabel), "100%");
 
-  ASSERT_TRUE(user.PickItem("组合框1分", 45));
+  ASSERT_TRUE(user.PickItem(ControlId::StartMinuteBox, 45));
   user.TypeLoopCount(L"3");
   ASSERT_TRUE(user.SetVolume(40));
-  EXPECT_EQ(user.Text("透明标签音量大小"), "40%");
-  user.Click("按钮2");
+  EXPECT_EQ(user.Text(ControlId::VolumeValueLabel), "40%");
+  user.Click(ControlId::AddSaveButton);
   EXPECT_TRUE(user.WaitForLog("    任务修改,任务编号：1\r\n", 5000)) << user.Log();
   EXPECT_EQ(user.CurrentTab(), kHomeTab);
 
@@ -90,7 +90,7 @@ TEST_F(TaskMenuScenario, EditTaskLoadsTheTaskIntoTheAddTabAndSavingChangesItInPl
 
 TEST_F(TaskMenuScenario, SavingWithoutMusicWarnsAndStillAddsTheTask) {
   ASSERT_TRUE(FillEditor(user, FarTask(""), nullptr));
-  user.Click("按钮2");
+  user.Click(ControlId::AddSaveButton);
   const DialogWindow box = user.WaitForDialog("错误：");
   ASSERT_TRUE(box) << "no message box";
   EXPECT_EQ(box.text, "音乐文件不存在！");
@@ -170,7 +170,7 @@ TEST_F(TaskMenuScenario, ARightClickActsOnTheRowUnderThePointer) {
   user.RightClickRow(1);
   ASSERT_TRUE(user.ChooseMenuItem(kMenuEdit));
   ASSERT_EQ(user.CurrentTab(), kAddTab);
-  EXPECT_EQ(user.Text("编辑框任务ID"), "2");
+  EXPECT_EQ(user.Text(ControlId::TaskIdBox), "2");
 
   user.ClickTab(kHomeTab);
   user.SelectRow(0);

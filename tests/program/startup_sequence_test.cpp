@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_ports.h"
+#include "commands/fakes/fake_window.h"
 #include "common/gbk_literals.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
@@ -76,6 +78,7 @@ class StartupSequenceTest : public ::testing::Test {
   MemoryFileSystem files{steps};
   FakePorts ports{steps};
   FakeLog log{steps};
+  FakePrompts prompts{steps};
   TaskTable table;
   FakeClock clock{At(2018, 5, 9, 8, 5, 3)};
   DataPaths paths = DataPaths::For("C:\\铃");
@@ -104,6 +107,23 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.EnabledFlag(1), -1);  // shows no box, not counted as enabled
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
+}
+
+TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {
+  int starts = 0;
+  EXPECT_TRUE(StartScheduling(Context(), [&] { return ++starts > 0; }, prompts));
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(steps.Entries().empty());
+}
+
+// Without the scheduler's thread no bell rings: the user must learn it.
+TEST_F(StartupSequenceTest, ASchedulerThreadThatCannotStartIsLoggedAndShown) {
+  EXPECT_FALSE(StartScheduling(Context(), [] { return false; }, prompts));
+  const std::vector<std::string> expected = {
+      LogCall("20180509 080503    调度线程启动失败\r\n"),
+      BoxCall("调度线程启动失败，定时任务不会播放，请重新启动本程序。", "错误", MessageBoxKind::Error),
+  };
+  EXPECT_EQ(steps.Entries(), expected);
 }
 
 // The folder was copied from D:\\old to C:\\铃: a task whose stored file is

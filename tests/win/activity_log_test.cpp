@@ -26,7 +26,7 @@ TEST(ActivityLogWindow, LinesFromManyThreadsArriveWholeInOrderAtTheEnd) {
   App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));
   test::PumpMessages();
-  HWND edit = app.Window().Control("编辑框日志");
+  HWND edit = app.Window().Control(ControlId::LogBox);
   const std::string startup = GetWindowTextGbk(edit);
 
   // The user selected some text at the start; appending moves the caret.

@@ -24,15 +24,15 @@ const char kMissingMusicBox[] = "box: 错误： / 音乐文件不存在！ / OK"
 class EditorTest : public test::AppWindowTest {
  protected:
   void SetTimes(int startHour, int startMinute, int endHour, int endMinute) {
-    SelectItem("组合框1时", startHour);
-    SelectItem("组合框1分", startMinute);
-    SelectItem("组合框1时1", endHour);
-    SelectItem("组合框1分1", endMinute);
+    SelectItem(ControlId::StartHourBox, startHour);
+    SelectItem(ControlId::StartMinuteBox, startMinute);
+    SelectItem(ControlId::EndHourBox, endHour);
+    SelectItem(ControlId::EndMinuteBox, endMinute);
   }
   // What music import leaves in the editor: the path of a library copy.
-  void SetImportedMusic(const std::string& path) { SetWindowTextGbk(Control("编辑框音乐路径"), path); }
+  void SetImportedMusic(const std::string& path) { SetWindowTextGbk(Control(ControlId::MusicPathBox), path); }
   std::vector<std::string> Save() {
-    return Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮2"); }));
+    return Describe(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::AddSaveButton); }));
   }
   std::string LastLogLine() {
     const std::string log = LogWithoutTimes(Log());
@@ -59,10 +59,10 @@ class EditorTest : public test::AppWindowTest {
 TEST_F(EditorTest, AnEmptyTableGetsTaskOneAndSavesBothFilesAtOnce) {
   Open();
   ClickTab(kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "1");
-  EXPECT_EQ(Text("编辑框音乐路径"), "");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "1");
+  EXPECT_EQ(Text(ControlId::MusicPathBox), "");
   EXPECT_EQ(SliderPosition(), 100);
-  EXPECT_EQ(Text("透明标签音量大小"), "100%");
+  EXPECT_EQ(Text(ControlId::VolumeValueLabel), "100%");
 
   const std::string ring = LibraryFile("20180509095959ring.mp3");
   SetTimes(8, 0, 8, 30);
@@ -112,7 +112,7 @@ TEST_F(EditorTest, TheNewIdFollowsTheLastRowAndAnEarlierRowWithThatIdIsOverwritt
     SeedTasks(c.seeded);
     Open();
     ClickTab(kAddPage);
-    EXPECT_EQ(Text("编辑框任务ID"), "8");
+    EXPECT_EQ(Text(ControlId::TaskIdBox), "8");
     SetTimes(6, 0, 6, 15);
     EXPECT_EQ(Save(), (std::vector<std::string>{kMissingMusicBox}));
     ExpectTable(c.expected);
@@ -133,15 +133,15 @@ TEST_F(EditorTest, EditTaskShowsTheRowAndSavingItUnchangedRewritesTheSameTexts) 
             (std::vector<std::string>{"menu: 编辑任务||测试音乐||删除任务"}));
 
   EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "5");
-  EXPECT_EQ(SelectedItem("组合框1时"), 8);
-  EXPECT_EQ(SelectedItem("组合框1分"), 30);
-  EXPECT_EQ(SelectedItem("组合框1时1"), 9);
-  EXPECT_EQ(SelectedItem("组合框1分1"), 0);
-  EXPECT_EQ(Text("编辑框循环播放次数"), "3");
-  EXPECT_EQ(Text("编辑框音乐路径"), ring);
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "5");
+  EXPECT_EQ(SelectedItem(ControlId::StartHourBox), 8);
+  EXPECT_EQ(SelectedItem(ControlId::StartMinuteBox), 30);
+  EXPECT_EQ(SelectedItem(ControlId::EndHourBox), 9);
+  EXPECT_EQ(SelectedItem(ControlId::EndMinuteBox), 0);
+  EXPECT_EQ(Text(ControlId::LoopCountBox), "3");
+  EXPECT_EQ(Text(ControlId::MusicPathBox), ring);
   EXPECT_EQ(SliderPosition(), 40);
-  EXPECT_EQ(Text("透明标签音量大小"), "40%");
+  EXPECT_EQ(Text(ControlId::VolumeValueLabel), "40%");
 
   // Rewritten files, not the seeded ones left alone.
   ASSERT_TRUE(DeleteFileW(WidenGbk(paths.taskFile).c_str()));
@@ -159,7 +159,7 @@ TEST_F(EditorTest, SavingATaskWhoseMusicWasRemovedWarnsAndKeepsTheOldPath) {
   Open();
   ClickRow(0);
   ChooseFromTaskMenu(kMenuEditTask);
-  SelectItem("组合框1分1", 6);
+  SelectItem(ControlId::EndMinuteBox, 6);
   EXPECT_EQ(Save(), (std::vector<std::string>{kMissingMusicBox}));
   const TaskRows expected = {Task("1", "8:0", "8:6", "0", gone, "70", 1)};
   ExpectTable(expected);
@@ -174,13 +174,13 @@ TEST_F(EditorTest, BackOnTheAddTabALoadedTaskBecomesANewTaskWithItsTimesAndLoops
   ChooseFromTaskMenu(kMenuEditTask);
   ClickTab(kHomePage);
   ClickTab(kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "4");
-  EXPECT_EQ(Text("编辑框音乐路径"), "");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "4");
+  EXPECT_EQ(Text(ControlId::MusicPathBox), "");
   EXPECT_EQ(SliderPosition(), 100);
-  EXPECT_EQ(Text("透明标签音量大小"), "100%");
-  EXPECT_EQ(SelectedItem("组合框1时"), 8);
-  EXPECT_EQ(SelectedItem("组合框1分"), 30);
-  EXPECT_EQ(Text("编辑框循环播放次数"), "3");
+  EXPECT_EQ(Text(ControlId::VolumeValueLabel), "100%");
+  EXPECT_EQ(SelectedItem(ControlId::StartHourBox), 8);
+  EXPECT_EQ(SelectedItem(ControlId::StartMinuteBox), 30);
+  EXPECT_EQ(Text(ControlId::LoopCountBox), "3");
 }
 
 // Nothing checks the loop count: what the box holds is what the row gets.
@@ -197,7 +197,7 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
       {"pasted letters stay", true, L"abc", "abc"},
   };
   Open();
-  HWND edit = Control("编辑框循环播放次数");
+  HWND edit = Control(ControlId::LoopCountBox);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClickTab(kHomePage);
@@ -218,7 +218,7 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
       for (const wchar_t* ch = c.input; *ch; ++ch) PostMessageW(edit, WM_CHAR, *ch, 0);
       Pump();
     }
-    EXPECT_EQ(Text("编辑框循环播放次数"), c.stored);
+    EXPECT_EQ(Text(ControlId::LoopCountBox), c.stored);
     const int32_t row = app->Table().RowCount();
     Save();
     EXPECT_EQ(app->Table().CellText(row, Column::LoopCount), c.stored);
@@ -229,13 +229,13 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
 TEST_F(EditorTest, SliderMovedToOneShowsOnePercentAndStoresOne) {
   Open();
   ClickTab(kAddPage);
-  HWND slider = Control("滑块条1");
+  HWND slider = Control(ControlId::VolumeSlider);
   SetFocus(slider);
   SendMessageW(slider, WM_KEYDOWN, VK_HOME, 0);
   SendMessageW(slider, WM_KEYUP, VK_HOME, 0);
   Pump();
   EXPECT_EQ(SliderPosition(), 1);
-  EXPECT_EQ(Text("透明标签音量大小"), "1%");
+  EXPECT_EQ(Text(ControlId::VolumeValueLabel), "1%");
   SetImportedMusic(LibraryFile("quiet.mp3"));
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(app->Table().CellText(0, Column::Volume), "1");

@@ -50,7 +50,7 @@ class LibraryCleanupTest : public test::AppWindowTest {
   }
   std::string InLibrary(const std::string& name) { return paths.soundLibrary + "\\" + name; }
   std::vector<std::string> CleanUp() {
-    return Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮1清理无用文件"); }));
+    return Describe(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::CleanUpButton); }));
   }
 };
 
@@ -140,8 +140,8 @@ TEST_F(LibraryCleanupTest, AClickWhileItRunsDoesNothing) {
   SeedTasks({Task("1", "8:0", "8:5", "0", InLibrary("b.mp3"), "100")});
   Open();
   const std::vector<std::string> seen = Describe(WithModals({test::PressButton(IDOK)}, [&] {
-    PostMessageW(Control("按钮1清理无用文件"), BM_CLICK, 0, 0);
-    Click("按钮1清理无用文件");
+    PostMessageW(Control(ControlId::CleanUpButton), BM_CLICK, 0, 0);
+    Click(ControlId::CleanUpButton);
   }));
   EXPECT_EQ(seen, (std::vector<std::string>{Report(3, 2)}));
   EXPECT_EQ(LibraryContent(), (std::vector<std::string>{"b.mp3"}));
@@ -160,7 +160,7 @@ TEST_F(LibraryCleanupTest, ClosingTheWindowWhileItListsEndsTheProgramNormally) {
 
   test::ModalScript script({});
   PostMessageW(app->Window().Handle(), WM_CLOSE, 0, 0);
-  Click("按钮1清理无用文件");
+  Click(ControlId::CleanUpButton);
   EXPECT_TRUE(Describe(script.Finish()).empty());
   EXPECT_FALSE(IsWindow(app->Window().Handle()));
   EXPECT_EQ(LibraryContent(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ class RecordingEvents : public MainWindowEvents {
   void OnMainWindowCreated() override { _journal.Add(Call("OnMainWindowCreated")); }
   void OnMainWindowDestroying() override { _journal.Add(Call("OnMainWindowDestroying")); }
   void OnTabChangedByUser() override { _journal.Add(Call("OnTabChangedByUser")); }
-  void OnTaskMenuRequested() override { _journal.Add(Call("OnTaskMenuRequested")); }
+  void OnTaskMenuRequested() override {
+    _journal.Add(Call("OnTaskMenuRequested"));
+    if (menuThrows) throw std::runtime_error("menu failed");
+  }
   void OnTaskMenuCommand(int id) override { _journal.Add(Call("OnTaskMenuCommand", id)); }
   void OnAddSaveClicked() override { _journal.Add(Call("OnAddSaveClicked")); }
   void OnSetMusicClicked() override { _journal.Add(Call("OnSetMusicClicked")); }
@@ -37,6 +41,8 @@ class RecordingEvents : public MainWindowEvents {
   void OnStartAtBootClicked() override { _journal.Add(Call("OnStartAtBootClicked")); }
   void OnPowerOffSettingChanged() override { _journal.Add(Call("OnPowerOffSettingChanged")); }
   void OnTaskFlagChangedByUser() override { _journal.Add(Call("OnTaskFlagChangedByUser")); }
+
+  bool menuThrows = false;
 
  private:
   fakes::CallJournal& _journal;
@@ -56,12 +62,18 @@ class MainWindowTest : public ::testing::Test {
   void Pump() {
     test::PumpMessages([this](MSG& m) { return window.PreTranslate(m); });
   }
+  HWND Get(ControlId id) {
+    HWND control = window.Control(id);
+    EXPECT_NE(control, nullptr) << static_cast<int>(id);
+    return control;
+  }
+  // By design name, for the tests of the design itself.
   HWND Get(const char* name) {
     HWND control = window.Control(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
   }
-  LONG_PTR Style(const char* name) { return GetWindowLongPtrW(Get(name), GWL_STYLE); }
+  LONG_PTR Style(ControlId id) { return GetWindowLongPtrW(Get(id), GWL_STYLE); }
 
   fakes::CallJournal calls;
   RecordingEvents events{calls};
@@ -134,7 +146,7 @@ TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
 }
 
 TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
-  HWND tab = Get("选择夹1");
+  HWND tab = Get(ControlId::Tabs);
   EXPECT_EQ(test::ClassNameOf(tab), WC_TABCONTROLW);
   RECT rect = test::RectIn(tab, window.Handle());
   EXPECT_EQ(rect.left, 8);
@@ -163,7 +175,7 @@ TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
 }
 
 TEST_F(MainWindowTest, EveryControlHasItsDesignedKindPlaceSizeAndText) {
-  HWND tab = Get("选择夹1");
+  HWND tab = Get(ControlId::Tabs);
   for (const ExpectedControl& expected : kExpected) {
     SCOPED_TRACE(expected.name);
     HWND control = Get(expected.name);
@@ -198,33 +210,35 @@ TEST_F(MainWindowTest, ControlsShowOnlyOnTheirOwnPage) {
 }
 
 TEST_F(MainWindowTest, ControlSettingsMatchTheDesign) {
-  EXPECT_TRUE(Style("编辑框日志") & ES_MULTILINE);
-  EXPECT_TRUE(Style("编辑框日志") & ES_READONLY);
-  EXPECT_FALSE(Style("编辑框日志") & (WS_VSCROLL | WS_HSCROLL));
-  EXPECT_TRUE(Style("编辑框任务ID") & WS_DISABLED);
-  EXPECT_TRUE(Style("编辑框任务ID") & ES_READONLY);
-  EXPECT_FALSE(IsWindowEnabled(Get("编辑框任务ID")));
-  for (const char* combo : {"组合框1时", "组合框1分", "组合框1时1", "组合框1分1", "组合框1定时关机时", "组合框1定时关机分"}) {
-    EXPECT_EQ(Style(combo) & 3, CBS_DROPDOWNLIST) << combo;
-    EXPECT_FALSE(Style(combo) & CBS_SORT) << combo;
-    EXPECT_EQ(SendMessageW(Get(combo), CB_GETCOUNT, 0, 0), 0) << combo;
+  EXPECT_TRUE(Style(ControlId::LogBox) & ES_MULTILINE);
+  EXPECT_TRUE(Style(ControlId::LogBox) & ES_READONLY);
+  EXPECT_FALSE(Style(ControlId::LogBox) & (WS_VSCROLL | WS_HSCROLL));
+  EXPECT_TRUE(Style(ControlId::TaskIdBox) & WS_DISABLED);
+  EXPECT_TRUE(Style(ControlId::TaskIdBox) & ES_READONLY);
+  EXPECT_FALSE(IsWindowEnabled(Get(ControlId::TaskIdBox)));
+  for (const ControlId combo : {ControlId::StartHourBox, ControlId::StartMinuteBox, ControlId::EndHourBox,
+                                 ControlId::EndMinuteBox, ControlId::PowerOffHourBox, ControlId::PowerOffMinuteBox}) {
+    SCOPED_TRACE(static_cast<int>(combo));
+    EXPECT_EQ(Style(combo) & 3, CBS_DROPDOWNLIST);
+    EXPECT_FALSE(Style(combo) & CBS_SORT);
+    EXPECT_EQ(SendMessageW(Get(combo), CB_GETCOUNT, 0, 0), 0);
   }
-  HWND slider = Get("滑块条1");
+  HWND slider = Get(ControlId::VolumeSlider);
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 1);
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 100);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 100);
   EXPECT_EQ(SendMessageW(slider, TBM_GETLINESIZE, 0, 0), 1);
   EXPECT_EQ(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), 5);
-  EXPECT_TRUE(Style("滑块条1") & TBS_AUTOTICKS);
-  EXPECT_FALSE(Style("滑块条1") & (TBS_VERT | TBS_TOP));
-  EXPECT_EQ(Style("选择框开机启动") & BS_TYPEMASK, BS_AUTOCHECKBOX);
-  EXPECT_EQ(Style("选择框1定时关机") & BS_TYPEMASK, BS_AUTOCHECKBOX);
-  EXPECT_EQ(SendMessageW(Get("选择框开机启动"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(SendMessageW(Get("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(Style("分组框1") & BS_TYPEMASK, BS_GROUPBOX);
+  EXPECT_TRUE(Style(ControlId::VolumeSlider) & TBS_AUTOTICKS);
+  EXPECT_FALSE(Style(ControlId::VolumeSlider) & (TBS_VERT | TBS_TOP));
+  EXPECT_EQ(Style(ControlId::StartAtBootCheckBox) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(Style(ControlId::PowerOffCheckBox) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(SendMessageW(Get(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Get(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Style(ControlId::TimeGroup) & BS_TYPEMASK, BS_GROUPBOX);
 
-  HWND list = Get("超级列表框1");
-  const LONG_PTR listStyle = Style("超级列表框1");
+  HWND list = Get(ControlId::TaskList);
+  const LONG_PTR listStyle = Style(ControlId::TaskList);
   EXPECT_EQ(listStyle & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(listStyle & LVS_SINGLESEL);
   EXPECT_TRUE(listStyle & LVS_SHOWSELALWAYS);
@@ -255,7 +269,7 @@ TEST_F(MainWindowTest, TaskMenuHasItsFiveItems) {
 }
 
 TEST_F(MainWindowTest, LoopCountBoxTakesOnlyTypedDigitsAndMinusButPasteIsFree) {
-  HWND edit = Get("编辑框循环播放次数");
+  HWND edit = Get(ControlId::LoopCountBox);
   SetWindowTextW(edit, L"");
   for (wchar_t c : std::wstring(L"a5-x;2")) PostMessageW(edit, WM_CHAR, c, 0);
   Pump();
@@ -269,7 +283,7 @@ TEST_F(MainWindowTest, LoopCountBoxTakesOnlyTypedDigitsAndMinusButPasteIsFree) {
 }
 
 TEST_F(MainWindowTest, SliderRaisesItsEventOnlyWhenTheUserMovesIt) {
-  HWND slider = Get("滑块条1");
+  HWND slider = Get(ControlId::VolumeSlider);
   window.SetCurrentTab(1);
   SendMessageW(slider, TBM_SETPOS, TRUE, 40);
   Pump();
@@ -283,7 +297,7 @@ TEST_F(MainWindowTest, SliderRaisesItsEventOnlyWhenTheUserMovesIt) {
 }
 
 TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
-  HWND tab = Get("选择夹1");
+  HWND tab = Get(ControlId::Tabs);
   RECT item{};
   TabCtrl_GetItemRect(tab, 1, &item);
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
@@ -292,27 +306,27 @@ TEST_F(MainWindowTest, UserClickOnATabRaisesTheTabEvent) {
   Pump();
   EXPECT_EQ(window.CurrentTab(), 1);
   EXPECT_EQ(calls.Count(Call("OnTabChangedByUser")), 1);
-  EXPECT_TRUE(IsWindowVisible(Get("按钮2")));
-  EXPECT_FALSE(IsWindowVisible(Get("超级列表框1")));
+  EXPECT_TRUE(IsWindowVisible(Get(ControlId::AddSaveButton)));
+  EXPECT_FALSE(IsWindowVisible(Get(ControlId::TaskList)));
 }
 
 TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
   struct Route {
-    const char* control;
+    ControlId control;
     const char* event;  // the handler it reaches
   };
   const Route routes[] = {
-      {"按钮2", "OnAddSaveClicked"},
-      {"按钮1设置音乐", "OnSetMusicClicked"},
-      {"按钮1清理无用文件", "OnCleanUpClicked"},
-      {"选择框开机启动", "OnStartAtBootClicked"},
+      {ControlId::AddSaveButton, "OnAddSaveClicked"},
+      {ControlId::SetMusicButton, "OnSetMusicClicked"},
+      {ControlId::CleanUpButton, "OnCleanUpClicked"},
+      {ControlId::StartAtBootCheckBox, "OnStartAtBootClicked"},
   };
   for (const Route& route : routes) {
     SendMessageW(Get(route.control), BM_CLICK, 0, 0);
     Pump();
-    EXPECT_EQ(calls.Count(Call(route.event)), 1) << route.control;
+    EXPECT_EQ(calls.Count(Call(route.event)), 1) << route.event;
   }
-  EXPECT_EQ(SendMessageW(Get("选择框开机启动"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Get(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
   for (int id : {kMenuEditTask, kMenuTestMusic, kMenuDeleteTask}) {
     SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
     EXPECT_EQ(calls.Count(Call("OnTaskMenuCommand", id)), 1);
@@ -322,7 +336,7 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
 // A right-button press on a row selects it and asks for the menu; one below
 // the rows does neither.
 TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
-  HWND list = Get("超级列表框1");
+  HWND list = Get(ControlId::TaskList);
   // Two rows of one column: the task table's view is not part of this test.
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
@@ -346,8 +360,31 @@ TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
   EXPECT_GE(calls.Count(Call("OnTaskMenuRequested")), 2);
 }
 
+TEST_F(MainWindowTest, AFailingMenuRequestIsDroppedAndTheListGoesOn) {
+  HWND list = Get(ControlId::TaskList);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ListView_SetItemCountEx(list, 1, LVSICF_NOSCROLL);
+  RECT row{};
+  ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
+  const LPARAM onTheRow = MAKELPARAM(40, (row.top + row.bottom) / 2);
+  events.menuThrows = true;
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, onTheRow);
+  SendMessageW(list, WM_RBUTTONUP, 0, onTheRow);
+  Pump();
+  EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 1);
+  EXPECT_TRUE(IsWindow(list));
+  events.menuThrows = false;
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, onTheRow);
+  SendMessageW(list, WM_RBUTTONUP, 0, onTheRow);
+  Pump();
+  EXPECT_EQ(calls.Count(Call("OnTaskMenuRequested")), 2);
+}
+
 TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
-  HWND list = Get("超级列表框1");
+  HWND list = Get(ControlId::TaskList);
   SetFocus(list);
   PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
@@ -357,7 +394,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndRunsTheShutdownOnce) {
 
 TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
   window.SetCurrentTab(1);
-  HWND combo = Get("组合框1时");
+  HWND combo = Get(ControlId::StartHourBox);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"0"));
   SetFocus(combo);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
@@ -373,7 +410,7 @@ TEST_F(MainWindowTest, EscOnADroppedDownComboOnlyClosesItsList) {
 
 TEST_F(MainWindowTest, EnterAndF1DoNothing) {
   window.SetCurrentTab(1);
-  HWND edit = Get("编辑框循环播放次数");
+  HWND edit = Get(ControlId::LoopCountBox);
   HWND next = GetNextDlgTabItem(window.Handle(), edit, FALSE);
   ASSERT_NE(next, edit);
   SetForegroundWindow(window.Handle());
@@ -396,7 +433,7 @@ TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
-  EXPECT_EQ(boxes[1].second, Get("选择框开机启动"));
+  EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
@@ -415,7 +452,7 @@ TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
   EXPECT_EQ(outer.top, suggested.top);
   EXPECT_EQ(outer.right, suggested.right);
   EXPECT_EQ(outer.bottom, suggested.bottom);
-  HWND tab = Get("选择夹1");
+  HWND tab = Get(ControlId::Tabs);
   for (const ExpectedControl& expected : kExpected) {
     SCOPED_TRACE(expected.name);
     HWND control = Get(expected.name);
@@ -429,7 +466,7 @@ TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
     }
   }
   // The controls' font grew with the scale.
-  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Get("透明标签2"), WM_GETFONT, 0, 0));
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Get(ControlId::StartHourLabel), WM_GETFONT, 0, 0));
   LOGFONTW logFont{};
   ASSERT_TRUE(GetObjectW(font, sizeof logFont, &logFont));
   LOGFONTW designFont = {};

@@ -83,7 +83,7 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
   EXPECT_EQ(app->Table().CellText(0, Column::MusicPath), ownBell);
   EXPECT_EQ(app->Table().CellText(1, Column::MusicPath), seeded[1].Cell(Column::MusicPath));
   wchar_t shown[MAX_PATH] = {};
-  ListView_GetItemText(Control("超级列表框1"), 0, ColumnIndex(Column::MusicPath), shown, MAX_PATH);
+  ListView_GetItemText(Control(ControlId::TaskList), 0, ColumnIndex(Column::MusicPath), shown, MAX_PATH);
   EXPECT_EQ(NarrowToGbk(shown), ownBell);
 
   WaitForTheStartOf(ownBell);
@@ -94,7 +94,7 @@ TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath
 
   // The clean-up keeps the task's file and removes the unused one.
   ClickTab(kSettingsPage);
-  EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮1清理无用文件"); })),
+  EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::CleanUpButton); })),
             (std::vector<std::string>{"box: 清理： / 现共有：2个文件\r\n清理掉：1个。 / OK"}));
   EXPECT_TRUE(PathExists(ownBell));
 
@@ -122,7 +122,7 @@ TEST_F(MovedFolderTest, ACopyKeepsTheLibraryFilesItsTasksNameInTheFirstFolder) {
   EXPECT_EQ(app->Table().CellText(0, Column::MusicPath), firstBell) << "the stored file exists";
   WaitForTheStartOf(firstBell);
   ClickTab(kSettingsPage);
-  EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮1清理无用文件"); })),
+  EXPECT_EQ(Describe(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::CleanUpButton); })),
             (std::vector<std::string>{"box: 清理： / 现共有：2个文件\r\n清理掉：1个。 / OK"}));
   EXPECT_TRUE(PathExists(ownBell));
 

@@ -39,7 +39,7 @@ class MusicImportTest : public test::AppWindowTest {
     Imported imported;
     imported.before = Stamp();
     imported.seen = Describe(WithModals({test::OpenFile(WidenGbk(source)), test::PressButton(IDOK)},
-                                        [&] { Click("按钮1设置音乐"); }));
+                                        [&] { Click(ControlId::SetMusicButton); }));
     imported.after = Stamp();
     return imported;
   }
@@ -55,7 +55,7 @@ class MusicImportTest : public test::AppWindowTest {
   // The music path is the library, a stamp taken during the click, and the
   // source's own name.
   void ExpectImportedAs(const Imported& imported, const std::string& name) {
-    const std::string path = Text("编辑框音乐路径");
+    const std::string path = Text(ControlId::MusicPathBox);
     const std::string prefix = paths.soundLibrary + "\\";
     ASSERT_GT(path.size(), prefix.size() + 14) << path;
     EXPECT_EQ(path.substr(0, prefix.size()), prefix);
@@ -88,13 +88,13 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
     ExpectImportedAs(imported, c.name);
-    EXPECT_EQ(ReadFileBytes(Text("编辑框音乐路径")), "music of " + c.name);
+    EXPECT_EQ(ReadFileBytes(Text(ControlId::MusicPathBox)), "music of " + c.name);
     EXPECT_EQ(ReadFileBytes(source), "music of " + c.name);
     // Only the music path changed: the task comes with the save.
     EXPECT_EQ(app->Table().RowCount(), saved);
-    EXPECT_EQ(Text("编辑框任务ID"), std::to_string(saved + 1));
-    const std::string importedPath = Text("编辑框音乐路径");
-    EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click("按钮2"); }).empty());
+    EXPECT_EQ(Text(ControlId::TaskIdBox), std::to_string(saved + 1));
+    const std::string importedPath = Text(ControlId::MusicPathBox);
+    EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::AddSaveButton); }).empty());
     ++saved;
     ASSERT_EQ(app->Table().RowCount(), saved);
     EXPECT_EQ(app->Table().CellText(saved - 1, Column::MusicPath), importedPath);
@@ -124,13 +124,13 @@ TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastConte
     const size_t filesBefore = LibraryNames().size();
     const std::string source = Source("ring.mp3", "first");
     const Imported first = Import(source);
-    const std::string firstPath = Text("编辑框音乐路径");
+    const std::string firstPath = Text(ControlId::MusicPathBox);
     test::WriteFileBytes(source, "second");
     const Imported second = Import(source);
     if (first.before != second.after) continue;
     sameSecond = true;
     EXPECT_EQ(second.seen, (std::vector<std::string>{OpenDialogSeen()}));
-    EXPECT_EQ(Text("编辑框音乐路径"), firstPath);
+    EXPECT_EQ(Text(ControlId::MusicPathBox), firstPath);
     ExpectImportedAs(second, "ring.mp3");
     EXPECT_EQ(ReadFileBytes(firstPath), "second");
     EXPECT_EQ(LibraryNames().size(), filesBefore + 1);
@@ -141,11 +141,11 @@ TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastConte
 TEST_F(MusicImportTest, CancellingTheDialogChangesNothing) {
   Open();
   ClickTab(kAddPage);
-  SetWindowTextGbk(Control("编辑框音乐路径"), "D:\\earlier.mp3");
+  SetWindowTextGbk(Control(ControlId::MusicPathBox), "D:\\earlier.mp3");
   const std::vector<std::string> seen =
-      Describe(WithModals({test::CancelOpenDialog()}, [&] { Click("按钮1设置音乐"); }));
+      Describe(WithModals({test::CancelOpenDialog()}, [&] { Click(ControlId::SetMusicButton); }));
   EXPECT_EQ(seen, (std::vector<std::string>{OpenDialogSeen()}));
-  EXPECT_EQ(Text("编辑框音乐路径"), "D:\\earlier.mp3");
+  EXPECT_EQ(Text(ControlId::MusicPathBox), "D:\\earlier.mp3");
   EXPECT_TRUE(LibraryNames().empty());
 }
 
@@ -163,12 +163,12 @@ TEST_F(MusicImportTest, AFailedCopyShowsTheMessageAndKeepsTheOldPath) {
     SCOPED_TRACE(c.what);
     Open();
     ClickTab(kAddPage);
-    SetWindowTextGbk(Control("编辑框音乐路径"), "D:\\earlier.mp3");
+    SetWindowTextGbk(Control(ControlId::MusicPathBox), "D:\\earlier.mp3");
     const std::string source = c.sourceExists ? Source("ring.mp3", "ring") : sourceFolder + "\\missing.mp3";
     if (c.removeLibrary) test::RemoveTree(WidenGbk(paths.soundLibrary));
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen(), kCopyFailedBox}));
-    EXPECT_EQ(Text("编辑框音乐路径"), "D:\\earlier.mp3");
+    EXPECT_EQ(Text(ControlId::MusicPathBox), "D:\\earlier.mp3");
     Close();
   }
 }

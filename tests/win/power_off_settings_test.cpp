@@ -23,7 +23,7 @@ class PowerOffSettingsTest : public test::AppWindowTest {
  protected:
   std::string SettingsFile() { return test::ReadFileBytes(paths.checkBoxFile); }
   // The user steps through a closed drop-down list with the arrow key.
-  void PressDown(const char* combo, int times) {
+  void PressDown(ControlId combo, int times) {
     HWND box = Control(combo);
     SetFocus(box);
     for (int i = 0; i < times; ++i) {
@@ -45,15 +45,15 @@ TEST_F(PowerOffSettingsTest, EveryChangeReachesTheFileAtOnce) {
   ClickTab(kSettingsTab);
   ASSERT_FALSE(PathExists(paths.checkBoxFile));
 
-  Click("选择框1定时关机");
+  Click(ControlId::PowerOffCheckBox);
   EXPECT_EQ(SettingsFile(), SettingsText("真", 0, 0));
-  PressDown("组合框1定时关机时", 1);
+  PressDown(ControlId::PowerOffHourBox, 1);
   EXPECT_EQ(SettingsFile(), SettingsText("真", 1, 0));
-  PressDown("组合框1定时关机时", 16);
-  PressDown("组合框1定时关机分", 30);
-  EXPECT_EQ(SelectedItem("组合框1定时关机时"), 17);
+  PressDown(ControlId::PowerOffHourBox, 16);
+  PressDown(ControlId::PowerOffMinuteBox, 30);
+  EXPECT_EQ(SelectedItem(ControlId::PowerOffHourBox), 17);
   EXPECT_EQ(SettingsFile(), SettingsText("真", 17, 30));
-  Click("选择框1定时关机");
+  Click(ControlId::PowerOffCheckBox);
   EXPECT_EQ(SettingsFile(), SettingsText("假", 17, 30));
 }
 
@@ -62,9 +62,9 @@ TEST_F(PowerOffSettingsTest, TheTimeComesBackAndShutsDownAtItsMinute) {
   ASSERT_TRUE(test::WriteFileBytes(paths.checkBoxFile, SettingsText("真", 17, 30)));
   StartClockAt(17, 29, 57);
   Open();
-  EXPECT_EQ(SendMessageW(Control("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SelectedItem("组合框1定时关机时"), 17);
-  EXPECT_EQ(SelectedItem("组合框1定时关机分"), 30);
+  EXPECT_EQ(SendMessageW(Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SelectedItem(ControlId::PowerOffHourBox), 17);
+  EXPECT_EQ(SelectedItem(ControlId::PowerOffMinuteBox), 30);
   EXPECT_FALSE(PathExists(paths.taskFile)) << "start-up wrote the table";
 
   EXPECT_TRUE(test::PumpUntil([&] { return ShutDownRequested(); }, 10000)) << "no shutdown at 17:30";
@@ -76,7 +76,7 @@ TEST_F(PowerOffSettingsTest, NoShutdownInTheMinuteOfTheStart) {
   ASSERT_TRUE(test::WriteFileBytes(paths.checkBoxFile, SettingsText("真", 17, 30)));
   StartClockAt(17, 30, 50);
   Open();
-  ASSERT_EQ(SelectedItem("组合框1定时关机分"), 30);
+  ASSERT_EQ(SelectedItem(ControlId::PowerOffMinuteBox), 30);
 
   // Until the next minute has surely been handled.
   ASSERT_TRUE(test::PumpUntil(

@@ -101,7 +101,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   EXPECT_EQ(services.calls.Count(play), 1);
 
   test::PumpMessages();
-  const std::string log = GetWindowTextGbk(app.Window().Control("编辑框日志"));
+  const std::string log = GetWindowTextGbk(app.Window().Control(ControlId::LogBox));
   EXPECT_NE(log.find("    任务开始播放，任务ID：1\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("    任务停止播放，任务ID：1\r\n"), std::string::npos) << log;
   EXPECT_LT(log.find("任务开始播放"), log.find("任务停止播放"));

@@ -66,8 +66,8 @@ class StartupTest : public ::testing::Test {
   void Pump() {
     test::PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
   }
-  std::string Log() { return GetWindowTextGbk(app->Window().Control("编辑框日志")); }
-  HWND Control(const char* name) { return app->Window().Control(name); }
+  std::string Log() { return GetWindowTextGbk(app->Window().Control(ControlId::LogBox)); }
+  HWND Control(ControlId id) { return app->Window().Control(id); }
 
   test::TempFolder folder;
   std::string run;
@@ -90,16 +90,16 @@ TEST_F(StartupTest, FirstStartInAnEmptyFolderMakesTheFoldersAndWritesNothing) {
             "T    初始化通过，运行中。。。\r\n");
   EXPECT_EQ(app->Window().CurrentTab(), 0);
   // Every time box holds its numbers and shows 0.
-  for (const char* name : {"组合框1时", "组合框1时1", "组合框1定时关机时"}) {
-    EXPECT_EQ(SendMessageW(Control(name), CB_GETCOUNT, 0, 0), 24) << name;
-    EXPECT_EQ(SendMessageW(Control(name), CB_GETCURSEL, 0, 0), 0) << name;
+  for (const ControlId hours : {ControlId::StartHourBox, ControlId::EndHourBox, ControlId::PowerOffHourBox}) {
+    EXPECT_EQ(SendMessageW(Control(hours), CB_GETCOUNT, 0, 0), 24) << static_cast<int>(hours);
+    EXPECT_EQ(SendMessageW(Control(hours), CB_GETCURSEL, 0, 0), 0) << static_cast<int>(hours);
   }
-  for (const char* name : {"组合框1分", "组合框1分1", "组合框1定时关机分"}) {
-    EXPECT_EQ(SendMessageW(Control(name), CB_GETCOUNT, 0, 0), 60) << name;
-    EXPECT_EQ(SendMessageW(Control(name), CB_GETCURSEL, 0, 0), 0) << name;
+  for (const ControlId minutes : {ControlId::StartMinuteBox, ControlId::EndMinuteBox, ControlId::PowerOffMinuteBox}) {
+    EXPECT_EQ(SendMessageW(Control(minutes), CB_GETCOUNT, 0, 0), 60) << static_cast<int>(minutes);
+    EXPECT_EQ(SendMessageW(Control(minutes), CB_GETCURSEL, 0, 0), 0) << static_cast<int>(minutes);
   }
   wchar_t item[8] = {};
-  SendMessageW(Control("组合框1分"), CB_GETLBTEXT, 59, reinterpret_cast<LPARAM>(item));
+  SendMessageW(Control(ControlId::StartMinuteBox), CB_GETLBTEXT, 59, reinterpret_cast<LPARAM>(item));
   EXPECT_STREQ(item, L"59");
 }
 
@@ -125,11 +125,11 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
   EXPECT_EQ(table.EnabledFlag(1), 1);
   EXPECT_EQ(table.EnabledFlag(2), 0);
   EXPECT_EQ(table.CellText(0, Column::MusicPath), ring);
-  EXPECT_EQ(SendMessageW(Control("选择框1定时关机"), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageW(Control("选择框开机启动"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
   // The list shows the model: texts and check boxes.
-  HWND list = Control("超级列表框1");
+  HWND list = Control(ControlId::TaskList);
   ASSERT_EQ(ListView_GetItemCount(list), 3);
   wchar_t text[260] = {};
   ListView_GetItemText(list, 2, ColumnIndex(Column::StartTime), text, 260);
@@ -145,9 +145,9 @@ TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
     app->Table().SetCellText(row, column, std::string("c") + std::to_string(column));
   }
   app->Table().SetEnabledFlag(row, 1);
-  SendMessageW(Control("选择框开机启动"), BM_SETCHECK, BST_UNCHECKED, 0);
-  SendMessageW(Control("选择框1定时关机"), BM_SETCHECK, BST_CHECKED, 0);
-  PostMessageW(Control("超级列表框1"), WM_KEYDOWN, VK_ESCAPE, 0);
+  SendMessageW(Control(ControlId::StartAtBootCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageW(Control(ControlId::PowerOffCheckBox), BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageW(Control(ControlId::TaskList), WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
   EXPECT_FALSE(IsWindow(app->Window().Handle()));
 

@@ -165,7 +165,7 @@ TEST_F(TaskMenuTest, DeletingTheLastTaskWithoutItsFileAsksNothingAndFreesItsId) 
   EXPECT_EQ(TaskIds(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).size(), 1u);
   ClickTab(kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "2");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
 }
 
 TEST_F(TaskMenuTest, DismissingTheMenuRunsNothing) {
@@ -188,13 +188,13 @@ TEST_F(TaskMenuTest, ARightButtonPressOnARowSelectsItAndTheMenuActsOnIt) {
   SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75"),
              Task("3", "10:0", "10:5", "5", "", "75")});
   Open();
-  HWND list = Control("超级列表框1");
+  HWND list = Control(ControlId::TaskList);
   ASSERT_EQ(app->Table().SelectedRow(), -1);
   EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { RightPressOnRow(1); })),
             (std::vector<std::string>{kMenu}))
       << "no row was selected";
-  EXPECT_EQ(Text("编辑框任务ID"), "2");
-  EXPECT_EQ(Text("编辑框循环播放次数"), "4");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
+  EXPECT_EQ(Text(ControlId::LoopCountBox), "4");
 
   ClickTab(kHomePage);
   ClickRow(0);
@@ -213,7 +213,7 @@ TEST_F(TaskMenuTest, ARightButtonPressOnARowSelectsItAndTheMenuActsOnIt) {
 TEST_F(TaskMenuTest, ARightButtonPressBelowTheRowsShowsNoMenuAndKeepsTheSelection) {
   SeedTasks({Task("1", "8:0", "8:5", "3", "", "40"), Task("2", "9:0", "9:5", "4", "", "75")});
   Open();
-  HWND list = Control("超级列表框1");
+  HWND list = Control(ControlId::TaskList);
   ClickRow(1);
   RECT last{}, client{};
   ListView_GetItemRect(list, 1, &last, LVIR_BOUNDS);
@@ -225,7 +225,7 @@ TEST_F(TaskMenuTest, ARightButtonPressBelowTheRowsShowsNoMenuAndKeepsTheSelectio
   // The list is not left waiting for a release: the next press works.
   EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { RightPressOnRow(0); })),
             (std::vector<std::string>{kMenu}));
-  EXPECT_EQ(Text("编辑框任务ID"), "1");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "1");
 }
 
 TEST_F(TaskMenuTest, ADoubleClickShowsTheMenuForItsRow) {
@@ -234,7 +234,7 @@ TEST_F(TaskMenuTest, ADoubleClickShowsTheMenuForItsRow) {
   EXPECT_EQ(Describe(WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { DoubleClickRow(1); })),
             (std::vector<std::string>{kMenu}));
   EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
-  EXPECT_EQ(Text("编辑框任务ID"), "2");
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "2");
 }
 
 TEST_F(TaskMenuTest, ATickOrAClearedBoxIsOnDiskAtOnce) {

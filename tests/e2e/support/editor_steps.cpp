@@ -17,15 +17,16 @@ testing::AssertionResult FillEditor(QomUser& user, const TaskInput& task, std::s
   user.ClickTab(kAddTab);
   if (user.CurrentTab() != kAddTab) return testing::AssertionFailure() << "the Add tab did not open";
   const struct {
-    const char* box;
+    ControlId box;
+    const char* what;
     int value;
-  } times[] = {{"组合框1时", task.startHour},
-               {"组合框1分", task.startMinute},
-               {"组合框1时1", task.endHour},
-               {"组合框1分1", task.endMinute}};
+  } times[] = {{ControlId::StartHourBox, "the start hour", task.startHour},
+               {ControlId::StartMinuteBox, "the start minute", task.startMinute},
+               {ControlId::EndHourBox, "the end hour", task.endHour},
+               {ControlId::EndMinuteBox, "the end minute", task.endMinute}};
   for (const auto& time : times) {
     if (!user.PickItem(time.box, time.value)) {
-      return testing::AssertionFailure() << "could not pick " << time.value << " in " << time.box << ", it shows "
+      return testing::AssertionFailure() << "could not pick " << time.value << " in " << time.what << ", it shows "
                                          << user.Text(time.box);
     }
   }
@@ -54,7 +55,7 @@ testing::AssertionResult FillEditor(QomUser& user, const TaskInput& task, std::s
 
 testing::AssertionResult SaveNewTask(QomUser& user, int expectedId) {
   const std::string message = "    任务新建,任务编号：" + std::to_string(expectedId);
-  user.Click("按钮2");
+  user.Click(ControlId::AddSaveButton);
   if (!user.WaitForLog(message + "\r\n", 5000)) {
     return testing::AssertionFailure() << "no log line \"" << message << "\"; the log:\n" << user.Log();
   }
@@ -66,7 +67,7 @@ testing::AssertionResult AddTask(QomUser& user, const TaskInput& task, std::stri
   const testing::AssertionResult filled = FillEditor(user, task, libraryPath);
   if (!filled) return filled;
   // The log names the ID that the Add tab showed.
-  return SaveNewTask(user, std::atoi(user.Text("编辑框任务ID").c_str()));
+  return SaveNewTask(user, std::atoi(user.Text(ControlId::TaskIdBox).c_str()));
 }
 
 }  // namespace qom::e2e

@@ -108,21 +108,16 @@ bool QomUser::WaitForExit(int timeoutMs, DWORD* exitCode) {
   return _process && _process->WaitForExit(static_cast<DWORD>(timeoutMs), exitCode);
 }
 
-HWND QomUser::Control(const char* name) const {
-  const ControlSpec* spec = FindControlSpec(name);
-  return spec && _window ? GetDlgItem(_window, spec->id) : nullptr;
-}
+HWND QomUser::Control(ControlId id) const { return _window ? GetDlgItem(_window, static_cast<int>(id)) : nullptr; }
 
-std::string QomUser::Text(const char* name) const { return TextOf(Control(name)); }
+std::string QomUser::Text(ControlId id) const { return TextOf(Control(id)); }
 
-bool QomUser::Checked(const char* name) const {
-  return Ask(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool QomUser::Checked(ControlId id) const { return Ask(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-bool QomUser::Visible(const char* name) const { return IsWindowVisible(Control(name)) != FALSE; }
+bool QomUser::Visible(ControlId id) const { return IsWindowVisible(Control(id)) != FALSE; }
 
 int QomUser::SliderPosition() const {
-  return static_cast<int>(Ask(Control("滑块条1"), TBM_GETPOS, 0, 0));
+  return static_cast<int>(Ask(Control(ControlId::VolumeSlider), TBM_GETPOS, 0, 0));
 }
 
 bool QomUser::WaitForLog(const std::string& text, int timeoutMs) const {
@@ -141,10 +136,10 @@ std::vector<std::string> QomUser::LogLines() const {
 }
 
 int QomUser::CurrentTab() const {
-  return static_cast<int>(Ask(Control("选择夹1"), TCM_GETCURSEL, 0, 0));
+  return static_cast<int>(Ask(Control(ControlId::Tabs), TCM_GETCURSEL, 0, 0));
 }
 
-std::vector<ListRow> QomUser::Rows() const { return ReadListRows(Control("超级列表框1")); }
+std::vector<ListRow> QomUser::Rows() const { return ReadListRows(Control(ControlId::TaskList)); }
 
 void QomUser::Focus() {
   if (GetForegroundWindow() != _window) {
@@ -157,25 +152,25 @@ void QomUser::Focus() {
 
 void QomUser::ClickTab(int page) {
   Focus();
-  LeftClick(CentreOf(TabRect(Control("选择夹1"), page)));
+  LeftClick(CentreOf(TabRect(Control(ControlId::Tabs), page)));
   Poll([&] { return CurrentTab() == page; }, 2000);
 }
 
-void QomUser::Click(const char* name) {
+void QomUser::Click(ControlId id) {
   Focus();
-  LeftClick(CentreOf(Control(name)));
+  LeftClick(CentreOf(Control(id)));
 }
 
-bool QomUser::PickItem(const char* comboName, int index) {
-  Click(comboName);
+bool QomUser::PickItem(ControlId combo, int index) {
+  Click(combo);
   PressKey(VK_HOME);
   PressKeyTimes(VK_DOWN, index);
   PressKey(VK_RETURN);
-  return Poll([&] { return Text(comboName) == std::to_string(index); }, 2000);
+  return Poll([&] { return Text(combo) == std::to_string(index); }, 2000);
 }
 
 void QomUser::TypeLoopCount(const std::wstring& text) {
-  Click("编辑框循环播放次数");
+  Click(ControlId::LoopCountBox);
   PressKey(VK_HOME);
   PressKeyWith(VK_SHIFT, VK_END);
   PressKey(VK_DELETE);
@@ -183,7 +178,7 @@ void QomUser::TypeLoopCount(const std::wstring& text) {
 }
 
 bool QomUser::SetVolume(int position) {
-  Click("滑块条1");
+  Click(ControlId::VolumeSlider);
   PressKey(VK_END);
   PressKeyTimes(VK_LEFT, 100 - position);
   return Poll([&] { return SliderPosition() == position; }, 2000);
@@ -191,25 +186,25 @@ bool QomUser::SetVolume(int position) {
 
 void QomUser::SelectRow(int row) {
   Focus();
-  LeftClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+  LeftClick(CentreOf(ListCellRect(Control(ControlId::TaskList), row, 1)));
 }
 
 void QomUser::ClickRowCheckBox(int row) {
   Focus();
   // The check box is the state image, just left of the (empty) icon place.
-  const RECT icon = ListRowRect(Control("超级列表框1"), row, LVIR_ICON);
+  const RECT icon = ListRowRect(Control(ControlId::TaskList), row, LVIR_ICON);
   const int boxWidth = GetSystemMetrics(SM_CXSMICON);
   LeftClick({icon.left - boxWidth / 2, (icon.top + icon.bottom) / 2});
 }
 
 void QomUser::RightClickRow(int row) {
   Focus();
-  RightClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+  RightClick(CentreOf(ListCellRect(Control(ControlId::TaskList), row, 1)));
 }
 
 void QomUser::RightClickBelowRows() {
   Focus();
-  HWND list = Control("超级列表框1");
+  HWND list = Control(ControlId::TaskList);
   const int rows = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
   RECT below = ListCellRect(list, rows > 0 ? rows - 1 : 0, 1);
   OffsetRect(&below, 0, 3 * (below.bottom - below.top));
@@ -218,7 +213,7 @@ void QomUser::RightClickBelowRows() {
 
 void QomUser::DoubleClickRow(int row) {
   Focus();
-  DoubleClick(CentreOf(ListCellRect(Control("超级列表框1"), row, 1)));
+  DoubleClick(CentreOf(ListCellRect(Control(ControlId::TaskList), row, 1)));
 }
 
 namespace {
@@ -327,7 +322,7 @@ void QomUser::ClickDialogButton(const DialogWindow& box, int buttonId) {
 }
 
 bool QomUser::ImportMusic(const std::string& path) {
-  Click("按钮1设置音乐");
+  Click(ControlId::SetMusicButton);
   const DialogWindow dialog = WaitForDialog(kOpenDialogTitle, 20000);
   if (!dialog) return false;
   // The dialog opens with the focus in its file name box; the name typed

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window_design.h"
 #include "support/process_support.h"
 #include "support/remote_controls.h"
 
@@ -45,13 +46,13 @@ class QomUser {
   // True when the program ended within the time; exitCode gets its code.
   bool WaitForExit(int timeoutMs, DWORD* exitCode = nullptr);
 
-  // A control of the main window by its design name, and what it shows.
-  HWND Control(const char* name) const;
-  std::string Text(const char* name) const;
-  bool Checked(const char* name) const;
-  bool Visible(const char* name) const;
+  // A control of the main window, and what it shows.
+  HWND Control(ControlId id) const;
+  std::string Text(ControlId id) const;
+  bool Checked(ControlId id) const;
+  bool Visible(ControlId id) const;
   int SliderPosition() const;
-  std::string Log() const { return Text("编辑框日志"); }
+  std::string Log() const { return Text(ControlId::LogBox); }
   // Waits until the log holds text; false when the time is up.
   bool WaitForLog(const std::string& text, int timeoutMs) const;
   // The lines of the log, each without its "\r\n".
@@ -61,10 +62,10 @@ class QomUser {
 
   // Mouse and keyboard on the window.
   void ClickTab(int page);
-  void Click(const char* name);
+  void Click(ControlId id);
   // Opens the drop-down list of a combo box and picks the item at index
   // with the keyboard; true when the box then shows it.
-  bool PickItem(const char* comboName, int index);
+  bool PickItem(ControlId combo, int index);
   // Clicks into the loop-count box, clears it and types.
   void TypeLoopCount(const std::wstring& text);
   // Moves the volume slider with the keyboard to position (1 to 100).

@@ -49,11 +49,11 @@ class DpiLayoutTest : public ::testing::Test {
   }
 
   int Scaled(int designPixels) const { return ScaleForDpi(designPixels, _dpi); }
-  HWND Control(const char* name) const { return GetDlgItem(_window, FindControlSpec(name)->id); }
+  HWND Control(ControlId id) const { return GetDlgItem(_window, static_cast<int>(id)); }
 
   // Makes a tab current as the user does, by a click on it.
   void ClickTab(int page) const {
-    HWND tab = Control("选择夹1");
+    HWND tab = Control(ControlId::Tabs);
     const int x = 2 + Scaled(24) / 2;
     const int y = 2 + Scaled(72) * page + Scaled(72) / 2;
     PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -73,12 +73,12 @@ TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
   EXPECT_NEAR(outer.right - outer.left, Scaled(kMainWindowWidth), kTolerance);
   EXPECT_NEAR(outer.bottom - outer.top, Scaled(kMainWindowHeight), kTolerance);
 
-  HWND tab = Control("选择夹1");
+  HWND tab = Control(ControlId::Tabs);
   for (const ControlSpec& spec : MainWindowControls()) {
     SCOPED_TRACE(spec.name);
-    HWND control = GetDlgItem(_window, spec.id);
+    HWND control = GetDlgItem(_window, static_cast<int>(spec.id));
     ASSERT_NE(control, nullptr);
-    HWND reference = spec.kind == ControlKind::Tab ? _window : spec.parent[0] ? Control(spec.parent) : tab;
+    HWND reference = spec.kind == ControlKind::Tab ? _window : spec.parent[0] ? Control(FindControlSpec(spec.parent)->id) : tab;
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(HWND_DESKTOP, reference, reinterpret_cast<POINT*>(&rect), 2);
@@ -93,7 +93,7 @@ TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
 }
 
 TEST_F(DpiLayoutTest, TaskListColumnsAndTabsAreScaled) {
-  HWND list = Control("超级列表框1");
+  HWND list = Control(ControlId::TaskList);
   int index = 0;
   for (const ColumnSpec& column : TaskListColumns()) {
     SCOPED_TRACE(index);
@@ -103,7 +103,7 @@ TEST_F(DpiLayoutTest, TaskListColumnsAndTabsAreScaled) {
   // The tabs answer a click at their scaled places.
   for (const int page : {1, 2, 0}) {
     ClickTab(page);
-    EXPECT_EQ(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0), page);
+    EXPECT_EQ(SendMessageW(Control(ControlId::Tabs), TCM_GETCURSEL, 0, 0), page);
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(DpiLayoutTest, PictureOfEachTab) {
   const char* names[kTabPageCount] = {"home", "add", "settings"};
   for (int page = 0; page < kTabPageCount; ++page) {
     ClickTab(page);
-    ASSERT_EQ(SendMessageW(Control("选择夹1"), TCM_GETCURSEL, 0, 0), page);
+    ASSERT_EQ(SendMessageW(Control(ControlId::Tabs), TCM_GETCURSEL, 0, 0), page);
     std::wstring path;
     for (const char* c = folder; *c; ++c) path.push_back(static_cast<wchar_t>(*c));
     path += L"\\dpi" + std::to_wstring(_dpi) + L"-";

@@ -125,12 +125,12 @@ class AppWindowTest : public ::testing::Test {
     PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
   }
 
-  HWND Control(const char* name) { return app->Window().Control(name); }
-  std::string Text(const char* name) { return GetWindowTextGbk(Control(name)); }
-  std::string Log() { return GetWindowTextGbk(Control("编辑框日志")); }
-  int32_t SelectedItem(const char* combo) { return static_cast<int32_t>(SendMessageW(Control(combo), CB_GETCURSEL, 0, 0)); }
-  void SelectItem(const char* combo, int32_t index) { SendMessageW(Control(combo), CB_SETCURSEL, index, 0); }
-  int32_t SliderPosition() { return static_cast<int32_t>(SendMessageW(Control("滑块条1"), TBM_GETPOS, 0, 0)); }
+  HWND Control(ControlId id) { return app->Window().Control(id); }
+  std::string Text(ControlId id) { return GetWindowTextGbk(Control(id)); }
+  std::string Log() { return GetWindowTextGbk(Control(ControlId::LogBox)); }
+  int32_t SelectedItem(ControlId combo) { return static_cast<int32_t>(SendMessageW(Control(combo), CB_GETCURSEL, 0, 0)); }
+  void SelectItem(ControlId combo, int32_t index) { SendMessageW(Control(combo), CB_SETCURSEL, index, 0); }
+  int32_t SliderPosition() { return static_cast<int32_t>(SendMessageW(Control(ControlId::VolumeSlider), TBM_GETPOS, 0, 0)); }
   std::string MenuCaption(int command) {
     wchar_t caption[64] = {};
     GetMenuStringW(app->Window().TaskMenu(), static_cast<UINT>(command), caption, 64, MF_BYCOMMAND);
@@ -147,11 +147,11 @@ class AppWindowTest : public ::testing::Test {
   }
 
   // A click on a button, as the user makes it.
-  void Click(const char* button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
+  void Click(ControlId button) { SendMessageW(Control(button), BM_CLICK, 0, 0); }
 
   // A click on a tab's title: the tab control reports the change itself.
   void ClickTab(int page) {
-    HWND tab = Control("选择夹1");
+    HWND tab = Control(ControlId::Tabs);
     RECT item{};
     TabCtrl_GetItemRect(tab, page, &item);
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
@@ -163,12 +163,12 @@ class AppWindowTest : public ::testing::Test {
   // The point in the middle of a row's ID cell, in the list's coordinates.
   LPARAM RowPoint(int row) {
     RECT cell{};
-    ListView_GetSubItemRect(Control("超级列表框1"), row, ColumnIndex(Column::TaskId), LVIR_BOUNDS, &cell);
+    ListView_GetSubItemRect(Control(ControlId::TaskList), row, ColumnIndex(Column::TaskId), LVIR_BOUNDS, &cell);
     return MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
   }
   // A left click on a row's text selects the row.
   void ClickRow(int row) {
-    HWND list = Control("超级列表框1");
+    HWND list = Control(ControlId::TaskList);
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(row));
     SendMessageW(list, WM_LBUTTONUP, 0, RowPoint(row));
     Pump();
@@ -181,7 +181,7 @@ class AppWindowTest : public ::testing::Test {
   void RightPressOnRow(int row) { RightPressAt(RowPoint(row)); }
   // The same at a point of the list, in its coordinates.
   void RightPressAt(LPARAM at) {
-    HWND list = Control("超级列表框1");
+    HWND list = Control(ControlId::TaskList);
     std::atomic<bool> pressDone{false}, released{false};
     std::thread releaser([&] {
       for (int quiet = 0; !pressDone;) {
@@ -196,7 +196,7 @@ class AppWindowTest : public ::testing::Test {
     if (!released) SendMessageW(list, WM_RBUTTONUP, 0, at);
   }
   void DoubleClickRow(int row) {
-    HWND list = Control("超级列表框1");
+    HWND list = Control(ControlId::TaskList);
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(row));
     SendMessageW(list, WM_LBUTTONUP, 0, RowPoint(row));
     SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, RowPoint(row));
@@ -204,7 +204,7 @@ class AppWindowTest : public ::testing::Test {
   }
   // A click on the check box at the left end of a row.
   void ClickRowBox(int row) {
-    HWND list = Control("超级列表框1");
+    HWND list = Control(ControlId::TaskList);
     RECT bounds{};
     ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
     const LPARAM at = MAKELPARAM(bounds.left + 8, (bounds.top + bounds.bottom) / 2);

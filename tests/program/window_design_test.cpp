@@ -1,0 +1,72 @@
+// The control identifiers name the controls of the design: code that says
+// ControlId::EndHourBox reaches the box the design calls "组合框1时1".
+#include "program/window_design.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "common/gbk_literals.h"
+
+namespace qom {
+namespace {
+
+TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
+  const struct {
+    ControlId id;
+    const char* name;
+  } cases[] = {
+      {ControlId::Tabs, "选择夹1"},
+      {ControlId::TaskList, "超级列表框1"},
+      {ControlId::LogBox, "编辑框日志"},
+      {ControlId::TaskIdLabel, "透明标签8"},
+      {ControlId::TaskIdBox, "编辑框任务ID"},
+      {ControlId::TimeGroup, "分组框1"},
+      {ControlId::StartTimeLabel, "透明标签1"},
+      {ControlId::StartHourBox, "组合框1时"},
+      {ControlId::StartHourLabel, "透明标签2"},
+      {ControlId::StartMinuteBox, "组合框1分"},
+      {ControlId::StartMinuteLabel, "透明标签3"},
+      {ControlId::EndTimeLabel, "透明标签4"},
+      {ControlId::EndHourBox, "组合框1时1"},
+      {ControlId::EndHourLabel, "透明标签5"},
+      {ControlId::EndMinuteBox, "组合框1分1"},
+      {ControlId::EndMinuteLabel, "透明标签6"},
+      {ControlId::MusicGroup, "分组框3"},
+      {ControlId::SetMusicButton, "按钮1设置音乐"},
+      {ControlId::LoopCountLabel, "透明标签7"},
+      {ControlId::LoopCountBox, "编辑框循环播放次数"},
+      {ControlId::VolumeGroup, "分组框2"},
+      {ControlId::VolumeLabel, "透明标签9"},
+      {ControlId::VolumeSlider, "滑块条1"},
+      {ControlId::VolumeValueLabel, "透明标签音量大小"},
+      {ControlId::AddSaveButton, "按钮2"},
+      {ControlId::MusicPathBox, "编辑框音乐路径"},
+      {ControlId::PowerOffCheckBox, "选择框1定时关机"},
+      {ControlId::PowerOffHourBox, "组合框1定时关机时"},
+      {ControlId::PowerOffMinuteBox, "组合框1定时关机分"},
+      {ControlId::StartAtBootCheckBox, "选择框开机启动"},
+      {ControlId::CleanUpButton, "按钮1清理无用文件"},
+  };
+  ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ControlSpec* spec = FindControlSpec(c.id);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->name), c.name);
+  }
+}
+
+TEST(WindowDesign, IdentifiersAndNamesAreUniqueInTheWindow) {
+  std::set<ControlId> ids;
+  std::set<std::string> names;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    EXPECT_TRUE(ids.insert(spec.id).second) << spec.name;
+    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+  }
+  EXPECT_EQ(FindControlSpec(static_cast<ControlId>(1)), nullptr);
+}
+
+}  // namespace
+}  // namespace qom
