@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_design.h"
+#include "program/window_design.h"
 #include "support/process_support.h"
 #include "support/remote_controls.h"
 
