@@ -399,7 +399,13 @@ TEST(PlayerStressTest, ManyThreadsCallingAtRandomLeaveNothingBehind) {
   library.Add("long.mp3", MakeFile(2, 40, 512));
   library.Add("silent.mp3", FakeFile{});
   CaptureRecorder recorder(0);  // count only
-  const int threadsBefore = ThreadCount();
+  // A player discarded by an earlier test may still be winding its thread
+  // down: count from a settled process, and give this test's the same time.
+  const auto settledThreadCount = [](int atMost) {
+    for (int i = 0; i < 200 && ThreadCount() > atMost; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadCount();
+  };
+  const int threadsBefore = settledThreadCount(1);
   {
     PlayerSlot slot(library.Factory(), recorder.Factory());
     const std::vector<std::string> paths{"short.mp3", "long.mp3", "silent.mp3", "missing.mp3", ""};
@@ -430,7 +436,7 @@ TEST(PlayerStressTest, ManyThreadsCallingAtRandomLeaveNothingBehind) {
   EXPECT_EQ(library.LiveDecoders(), 0);
   EXPECT_GT(recorder.OutputsMade(), 100);
   if (threadsBefore > 0) {
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(settledThreadCount(threadsBefore), threadsBefore);
   }
 }
 
