@@ -6,12 +6,16 @@ set(QOM_SANITIZE -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undef
 set(QOM_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under ctest")
 
 set(fuzz_core_sources
+  src/common/civil_date.cpp
   src/common/gbk_unicode_iconv.cpp
   src/common/ini.cpp
+  src/common/ini_lines.cpp
   src/common/text.cpp
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp
+  src/tasks/calendar.cpp
   src/tasks/music_path.cpp
+  src/tasks/task_days.cpp
   src/tasks/task_file.cpp
   src/tasks/task_table.cpp)
 list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)

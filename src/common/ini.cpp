@@ -426,6 +426,16 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   return line.hasValue ? ValueAsRead(line.value) : std::string();
 }
 
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
+  const std::string_view sectionName = Trim(CutAtZeroByte(section));
+  if (sectionName.empty()) return {};
+  const auto s = firstSection_.find(Fold(sectionName));
+  if (s == firstSection_.end()) return {};
+  std::vector<std::string> names;
+  for (const auto& [folded, line] : sections_[s->second].firstKey) names.push_back(folded);
+  return names;
+}
+
 // Whether a line that we wrote reads back as exactly this one line with this
 // meaning. It may not: a name can hold '=' or line breaks, a value can end in
 // a lead byte that takes the line break with it, or hold bytes that are no

@@ -36,6 +36,10 @@ class IniDocument {
   // bytes changed (writing a key's current value changes nothing).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
 
+  // The names of the keys that Get() finds in the section, folded to lower
+  // case (ASCII letters), in no particular order.
+  std::vector<std::string> KeyNames(std::string_view section) const;
+
   std::string Serialize() const;
 
  private:

@@ -1,0 +1,56 @@
+// fuzz-sources: tasks/task_days.cpp common/ini.cpp common/text.cpp
+// Reads any bytes as a task-days file for some rows, brings it in step with
+// other days, and checks that the file then reads as those days, that rows
+// past the end read as they did before this file existed, and that doing it
+// again changes nothing.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tasks/task_days.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::string file = input.ConsumeRandomLengthString(16384);
+  const size_t rows = input.ConsumeIntegralInRange<size_t>(0, 24);
+  const qom::TaskDaysList read = qom::ReadTaskDays(file, rows);
+  Check(read.size() == rows);
+  for (const qom::TaskDays& days : read) {
+    Check(days.weekdays <= qom::kAllWeekdays);
+    if (days.season) {
+      Check(qom::IsValidSeasonDay(days.season->firstMonth, days.season->firstDay));
+      Check(qom::IsValidSeasonDay(days.season->lastMonth, days.season->lastDay));
+    }
+  }
+  qom::TaskDaysList wanted = read;
+  const size_t newRows = input.ConsumeIntegralInRange<size_t>(0, 24);
+  wanted.resize(newRows);
+  for (qom::TaskDays& days : wanted) {
+    if (input.remaining_bytes() == 0) break;
+    days.weekdays = input.ConsumeIntegralInRange<uint8_t>(0, qom::kAllWeekdays);
+    days.skipDaysOff = input.ConsumeBool();
+    if (input.ConsumeBool()) {
+      days.season = qom::Season{input.ConsumeIntegralInRange(1, 12), input.ConsumeIntegralInRange(1, 28),
+                                input.ConsumeIntegralInRange(1, 12), input.ConsumeIntegralInRange(1, 28)};
+    } else {
+      days.season.reset();
+    }
+  }
+  const std::string updated = qom::UpdateTaskDays(file, wanted);
+  const qom::TaskDaysList again = qom::ReadTaskDays(updated, newRows + 24);
+  for (size_t r = 0; r < again.size(); ++r) {
+    Check(again[r] == (r < wanted.size() ? wanted[r] : qom::kTaskDaysOfOldRows));
+  }
+  Check(qom::UpdateTaskDays(updated, wanted) == updated);
+  return 0;
+}

@@ -1,0 +1,247 @@
+#include "tasks/task_days.h"
+
+#include <set>
+#include <string>
+
+#include "common/ini.h"
+#include "common/text.h"
+#include "tasks/day_texts.h"
+
+// No Chinese literal here (they are in day_texts.h as bytes), so the fuzz
+// build compiles this file.
+
+namespace qom {
+namespace {
+
+std::string RowKey(size_t row) { return RealToText(static_cast<double>(row)); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsBlank(std::string_view s, size_t i) {
+  return s[i] == ' ' || s[i] == '\t' || s.substr(i, 2) == "\xA1\xA1";
+}
+
+// One or two digits at i.
+std::optional<int> ReadNumber(std::string_view s, size_t& i) {
+  if (i >= s.size() || !IsDigit(s[i])) return std::nullopt;
+  int n = s[i++] - '0';
+  if (i < s.size() && IsDigit(s[i])) n = n * 10 + (s[i++] - '0');
+  if (i < s.size() && IsDigit(s[i])) return std::nullopt;
+  return n;
+}
+
+void SkipBlanks(std::string_view s, size_t& i) {
+  while (i < s.size() && IsBlank(s, i)) i += s[i] == ' ' || s[i] == '\t' ? 1 : 2;
+}
+
+bool Expect(std::string_view s, size_t& i, char c) {
+  if (i >= s.size() || s[i] != c) return false;
+  ++i;
+  return true;
+}
+
+std::optional<std::pair<int, int>> ReadMonthDay(std::string_view s, size_t& i) {
+  const std::optional<int> month = ReadNumber(s, i);
+  if (!month || !Expect(s, i, '-')) return std::nullopt;
+  const std::optional<int> day = ReadNumber(s, i);
+  if (!day || !IsValidSeasonDay(*month, *day)) return std::nullopt;
+  return std::pair{*month, *day};
+}
+
+std::string TwoDigits(int n) { return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
+
+// Which row keys of the file's three sections are there: the first section
+// of each name and any key line in it, as IniDocument::Get sees them.
+struct PresentKeys {
+  std::set<std::string> playDays, skipDaysOff, season;
+  std::set<size_t> rows;  // the row numbers among the keys
+};
+
+// A key that names a row as RowKey writes it ("0", "17"; no sign, no zeros before).
+std::optional<size_t> RowOfKey(std::string_view key) {
+  if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  size_t row = 0;
+  for (char c : key) {
+    if (!IsDigit(c)) return std::nullopt;
+    row = row * 10 + static_cast<size_t>(c - '0');
+  }
+  return row;
+}
+
+PresentKeys FindPresentKeys(const IniDocument& doc) {
+  PresentKeys present;
+  std::set<std::string>* sets[3] = {&present.playDays, &present.skipDaysOff, &present.season};
+  const std::string_view names[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
+  for (int s = 0; s < 3; ++s) {
+    for (std::string& key : doc.KeyNames(names[s])) {
+      if (const std::optional<size_t> row = RowOfKey(key)) present.rows.insert(*row);
+      sets[s]->insert(std::move(key));
+    }
+  }
+  return present;
+}
+
+// What the file means for each field of one row.
+struct FileRow {
+  uint8_t weekdays = kAllWeekdays;
+  bool skipDaysOff = false;
+  std::optional<Season> season;
+};
+
+FileRow ReadRow(const IniDocument& doc, const PresentKeys& present, const std::string& key) {
+  FileRow row;
+  if (present.playDays.count(key)) row.weekdays = ParseWeekdays(doc.Get(kPlayDaysSection, key)).value_or(kAllWeekdays);
+  if (present.skipDaysOff.count(key)) row.skipDaysOff = ParseSkipDaysOff(doc.Get(kSkipDaysOffSection, key)).value_or(false);
+  if (present.season.count(key)) row.season = ParseSeason(doc.Get(kSeasonSection, key));
+  return row;
+}
+
+}  // namespace
+
+bool IsValidSeasonDay(int month, int day) {
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1];
+}
+
+bool InSeason(const Season& season, int month, int day) {
+  const int at = month * 100 + day;
+  const int first = season.firstMonth * 100 + season.firstDay;
+  const int last = season.lastMonth * 100 + season.lastDay;
+  return first <= last ? at >= first && at <= last : at >= first || at <= last;
+}
+
+std::string WeekdaysText(uint8_t weekdays) {
+  std::string text;
+  for (int d = 0; d < 7; ++d) {
+    if ((weekdays >> d) & 1) text += kDayChars[static_cast<size_t>(d)];
+  }
+  return text;
+}
+
+std::optional<uint8_t> ParseWeekdays(std::string_view text) {
+  uint8_t weekdays = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (IsBlank(text, i)) {
+      SkipBlanks(text, i);
+      continue;
+    }
+    bool known = false;
+    for (size_t d = 0; d < kDayChars.size(); ++d) {
+      if (text.substr(i, 2) == kDayChars[d]) {
+        weekdays = static_cast<uint8_t>(weekdays | (1u << d));
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    i += 2;
+  }
+  return weekdays;
+}
+
+std::string SeasonText(const Season& season) {
+  return TwoDigits(season.firstMonth) + "-" + TwoDigits(season.firstDay) + "~" + TwoDigits(season.lastMonth) + "-" +
+         TwoDigits(season.lastDay);
+}
+
+std::optional<Season> ParseSeason(std::string_view text) {
+  size_t i = 0;
+  SkipBlanks(text, i);
+  const auto first = ReadMonthDay(text, i);
+  SkipBlanks(text, i);
+  if (!first || !Expect(text, i, '~')) return std::nullopt;
+  SkipBlanks(text, i);
+  const auto last = ReadMonthDay(text, i);
+  SkipBlanks(text, i);
+  if (!last || i != text.size()) return std::nullopt;
+  return Season{first->first, first->second, last->first, last->second};
+}
+
+std::optional<bool> ParseSkipDaysOff(std::string_view text) {
+  if (text == kTrueText) return true;
+  if (text == kFalseText) return false;
+  return std::nullopt;
+}
+
+std::string TaskDaysColumnText(const TaskDays& days) {
+  std::string text = days.weekdays == kAllWeekdays ? std::string(kEveryDay) : WeekdaysText(days.weekdays);
+  if (days.skipDaysOff) text += kSkipDaysOffSuffix;
+  if (days.season) {
+    text += kColumnSeparator;
+    text += SeasonText(*days.season);
+  }
+  return text;
+}
+
+void InsertTaskDaysRow(TaskDaysList& list, int32_t row, const TaskDays& days) {
+  if (row < 0 || static_cast<size_t>(row) > list.size()) return;
+  list.insert(list.begin() + row, days);
+}
+
+void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
+  if (row < 0 || static_cast<size_t>(row) >= list.size()) return;
+  list.erase(list.begin() + row);
+}
+
+TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
+  const IniDocument doc(fileBytes);
+  const PresentKeys present = FindPresentKeys(doc);
+  TaskDaysList list(rowCount);
+  for (size_t r = 0; r < rowCount; ++r) {
+    const FileRow row = ReadRow(doc, present, RowKey(r));
+    list[r] = TaskDays{row.weekdays, row.skipDaysOff, row.season};
+  }
+  return list;
+}
+
+std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list) {
+  IniDocument doc(fileBytes);
+  const PresentKeys present = FindPresentKeys(doc);
+  // The table's rows, then the rows past its end that the file has keys of.
+  std::vector<size_t> rows(list.size());
+  for (size_t r = 0; r < list.size(); ++r) rows[r] = r;
+  for (auto it = present.rows.lower_bound(list.size()); it != present.rows.end(); ++it) rows.push_back(*it);
+  struct Change {
+    std::string key;
+    FileRow now;
+    const TaskDays* wanted;
+  };
+  std::vector<Change> changes;
+  changes.reserve(rows.size());
+  for (size_t r : rows) {
+    const std::string key = RowKey(r);
+    changes.push_back({key, ReadRow(doc, present, key), r < list.size() ? &list[r] : &kTaskDaysOfOldRows});
+  }
+  // Section by section, so a new file holds them in this order.
+  for (const Change& c : changes) {
+    if (c.now.weekdays != c.wanted->weekdays) doc.Set(kPlayDaysSection, c.key, WeekdaysText(c.wanted->weekdays));
+  }
+  for (const Change& c : changes) {
+    if (c.now.skipDaysOff != c.wanted->skipDaysOff) {
+      doc.Set(kSkipDaysOffSection, c.key, c.wanted->skipDaysOff ? kTrueText : kFalseText);
+    }
+  }
+  for (const Change& c : changes) {
+    // All year is no key; a key that is there already gets an empty value.
+    if (c.now.season != c.wanted->season) {
+      doc.Set(kSeasonSection, c.key, c.wanted->season ? SeasonText(*c.wanted->season) : std::string());
+    }
+  }
+  return doc.Serialize();
+}
+
+TaskDaysList LoadTaskDays(FileSystem& fs, const std::string& path, size_t rowCount) {
+  std::string bytes;
+  if (!fs.ReadWholeFile(path, bytes)) bytes.clear();
+  return ReadTaskDays(bytes, rowCount);
+}
+
+bool SaveTaskDays(FileSystem& fs, const std::string& path, const TaskDaysList& list) {
+  std::string bytes;
+  if (!fs.ReadWholeFile(path, bytes)) bytes.clear();
+  const std::string updated = UpdateTaskDays(bytes, list);
+  if (updated == bytes) return true;
+  return fs.ReplaceFileAtomically(path, updated);
+}
+
+}  // namespace qom

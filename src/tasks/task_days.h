@@ -1,0 +1,82 @@
+// Which days each task plays: its day boxes, its "节假日不播放" box and its
+// season, and the file that keeps them beside the enabled flags, keyed by
+// row in the same way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_system.h"
+
+namespace qom {
+
+// A task's season: from one month and day to another, both included; the
+// first may be after the last (10-01 to 04-30 runs over the new year).
+struct Season {
+  int firstMonth = 1, firstDay = 1, lastMonth = 12, lastDay = 31;
+
+  friend bool operator==(const Season&, const Season&) = default;
+};
+
+constexpr uint8_t kAllWeekdays = 0x7F;  // bit 0 Monday ... bit 6 Sunday
+
+struct TaskDays {
+  uint8_t weekdays = kAllWeekdays;
+  bool skipDaysOff = false;        // "节假日不播放"
+  std::optional<Season> season;    // none: all year
+
+  bool PlaysOnWeekday(int weekday) const { return weekday >= 0 && weekday < 7 && (weekdays >> weekday) & 1; }
+  friend bool operator==(const TaskDays&, const TaskDays&) = default;
+};
+
+// What a row without keys means: every day, days off too, all year, so a
+// table that never had days rings as before.
+inline constexpr TaskDays kTaskDaysOfOldRows{};
+// What the editor offers for a new task: every day but not on days off.
+inline constexpr TaskDays kTaskDaysOfNewTask{kAllWeekdays, true, std::nullopt};
+
+// Month 1-12 and a day that month has in a leap year (02-29 is a day).
+bool IsValidSeasonDay(int month, int day);
+bool InSeason(const Season& season, int month, int day);
+
+// The texts of the file's three sections. Parsers give nothing for a text
+// they cannot read, which then counts as no key.
+std::string WeekdaysText(uint8_t weekdays);                       // "一二三四五"
+std::optional<uint8_t> ParseWeekdays(std::string_view text);      // blanks skipped
+std::string SeasonText(const Season& season);                     // "05-01~09-30"
+std::optional<Season> ParseSeason(std::string_view text);
+std::optional<bool> ParseSkipDaysOff(std::string_view text);      // "真" / "假"
+
+// The list column: "每天" or the day characters, then "，节假日停" and the
+// season.
+std::string TaskDaysColumnText(const TaskDays& days);
+
+// One TaskDays per row, in the table's order.
+using TaskDaysList = std::vector<TaskDays>;
+
+// The same change as the table's InsertRow / DeleteRow, so every other row
+// keeps its days. A row index out of range changes nothing.
+void InsertTaskDaysRow(TaskDaysList& list, int32_t row, const TaskDays& days);
+void DeleteTaskDaysRow(TaskDaysList& list, int32_t row);
+
+// Days for rowCount rows from the file; a missing file, key or unreadable
+// value is what a row without keys means.
+TaskDaysList LoadTaskDays(FileSystem& fs, const std::string& path, size_t rowCount);
+
+// Brings the file in step with the rows, in one replacement: a key is
+// written only where the file does not already mean the row's days, so
+// unreadable values of unchanged rows and every other line stay as they
+// are. Keys of rows past the end are set to mean "as before", so a row an
+// older copy of the program adds there rings every day. False when the
+// file could not be replaced.
+bool SaveTaskDays(FileSystem& fs, const std::string& path, const TaskDaysList& list);
+
+// The file's meaning for one document: used by load, save and the fuzzer.
+TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount);
+// The bytes after bringing fileBytes in step with list.
+std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list);
+
+}  // namespace qom

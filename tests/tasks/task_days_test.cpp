@@ -1,0 +1,224 @@
+#include "tasks/task_days.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "../common/memory_file_system.h"
+#include "common/gbk_literals.h"
+#include "tasks/day_texts.h"
+
+namespace qom {
+namespace {
+
+const std::string kPath = "/d/QOMdata/qomin4.ini";
+
+TEST(DayTextsTest, TheWrittenOutBytesAreTheTexts) {
+  EXPECT_EQ(kRestDaysSection, "休息日");
+  EXPECT_EQ(kWorkdaysSection, "上班日");
+  EXPECT_EQ(kPlayDaysSection, "播放日期");
+  EXPECT_EQ(kSkipDaysOffSection, "节假日不播放");
+  EXPECT_EQ(kSeasonSection, "有效日期");
+  EXPECT_EQ(kTrueText, "真");
+  EXPECT_EQ(kFalseText, "假");
+  std::string days;
+  for (std::string_view c : kDayChars) days += c;
+  EXPECT_EQ(days, "一二三四五六日");
+  EXPECT_EQ(kWeekPrefix, "周");
+  EXPECT_EQ(kEveryDay, "每天");
+  EXPECT_EQ(kSkipDaysOffSuffix, "，节假日停");
+  EXPECT_EQ(kColumnSeparator, "，");
+}
+
+struct WeekdaysCase {
+  const char* text;
+  std::optional<uint8_t> weekdays;
+};
+
+TEST(TaskDaysTextTest, WeekdaysTexts) {
+  const WeekdaysCase cases[] = {
+      {"一二三四五六日", kAllWeekdays}, {"一二三四五", 0x1F}, {"日一", 0x41}, {"", 0},
+      {"六 日", 0x60}, {"一\xA1\xA1三", 0x05}, {"一一", 0x01}, {"每天", std::nullopt},
+      {"1", std::nullopt}, {"一x", std::nullopt}, {"\xD2", std::nullopt},
+  };
+  for (const WeekdaysCase& c : cases) EXPECT_EQ(ParseWeekdays(c.text), c.weekdays) << c.text;
+  EXPECT_EQ(WeekdaysText(kAllWeekdays), "一二三四五六日");
+  EXPECT_EQ(WeekdaysText(0x41), "一日");
+  EXPECT_EQ(WeekdaysText(0), "");
+}
+
+struct SeasonCase {
+  const char* text;
+  std::optional<Season> season;
+};
+
+TEST(TaskDaysTextTest, SeasonTexts) {
+  const SeasonCase cases[] = {
+      {"05-01~09-30", Season{5, 1, 9, 30}}, {"10-01~04-30", Season{10, 1, 4, 30}},
+      {" 5-1 ~ 9-30 ", Season{5, 1, 9, 30}}, {"02-29~02-29", Season{2, 29, 2, 29}},
+      {"02-30~03-01", std::nullopt}, {"13-01~03-01", std::nullopt}, {"05-01", std::nullopt},
+      {"05-01~", std::nullopt}, {"05-01~09-30x", std::nullopt}, {"005-01~09-30", std::nullopt},
+      {"", std::nullopt}, {"全年", std::nullopt},
+  };
+  for (const SeasonCase& c : cases) EXPECT_EQ(ParseSeason(c.text), c.season) << c.text;
+  EXPECT_EQ(SeasonText({5, 1, 9, 30}), "05-01~09-30");
+  EXPECT_EQ(SeasonText({10, 1, 4, 30}), "10-01~04-30");
+  EXPECT_EQ(ParseSkipDaysOff("真"), true);
+  EXPECT_EQ(ParseSkipDaysOff("假"), false);
+  EXPECT_EQ(ParseSkipDaysOff("1"), std::nullopt);
+}
+
+struct ColumnCase {
+  TaskDays days;
+  const char* text;
+};
+
+TEST(TaskDaysTextTest, ListColumn) {
+  const ColumnCase cases[] = {
+      {kTaskDaysOfOldRows, "每天"},
+      {kTaskDaysOfNewTask, "每天，节假日停"},
+      {{0x1F, false, std::nullopt}, "一二三四五"},
+      {{0x1F, true, Season{5, 1, 9, 30}}, "一二三四五，节假日停，05-01~09-30"},
+      {{kAllWeekdays, false, Season{10, 1, 4, 30}}, "每天，10-01~04-30"},
+      {{0x60, false, std::nullopt}, "六日"},
+  };
+  for (const ColumnCase& c : cases) EXPECT_EQ(TaskDaysColumnText(c.days), c.text) << c.text;
+}
+
+TEST(TaskDaysRowsTest, InsertAndDeleteKeepTheOtherRowsDays) {
+  const TaskDays a{0x01, false, std::nullopt}, b{0x02, true, std::nullopt}, c{0x04, false, Season{5, 1, 9, 30}};
+  TaskDaysList list{a, b};
+  InsertTaskDaysRow(list, 2, c);
+  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
+  DeleteTaskDaysRow(list, 0);
+  EXPECT_EQ(list, (TaskDaysList{b, c}));
+  InsertTaskDaysRow(list, 0, a);
+  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
+  DeleteTaskDaysRow(list, 3);
+  DeleteTaskDaysRow(list, -1);
+  InsertTaskDaysRow(list, 4, a);
+  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
+}
+
+TEST(TaskDaysFileTest, SavesEachRowUnderItsIndexInTheThreeSections) {
+  MemoryFileSystem fs;
+  const TaskDaysList list{{0x1F, true, Season{5, 1, 9, 30}}, {kAllWeekdays, true, std::nullopt}, {0, false, std::nullopt}};
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
+  EXPECT_EQ(fs.replacements, 1);
+  EXPECT_EQ(fs.files.at(kPath),
+            "[播放日期]\r\n0=一二三四五\r\n2=\r\n"
+            "[节假日不播放]\r\n0=真\r\n1=真\r\n"
+            "[有效日期]\r\n0=05-01~09-30\r\n");
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 3), list);
+  // Saved again unchanged: the file is not replaced.
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
+  EXPECT_EQ(fs.replacements, 1);
+}
+
+TEST(TaskDaysFileTest, AnOldTableWithoutTheFileRingsAsBeforeAndMakesNoFile) {
+  MemoryFileSystem fs;
+  const TaskDaysList loaded = LoadTaskDays(fs, kPath, 2);
+  EXPECT_EQ(loaded, (TaskDaysList{kTaskDaysOfOldRows, kTaskDaysOfOldRows}));
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, loaded));
+  EXPECT_TRUE(fs.files.empty());
+}
+
+struct LoadCase {
+  const char* what;
+  std::string file;
+  TaskDays row0;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
+
+class TaskDaysLoadTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(TaskDaysLoadTest, ReadsTheRow) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = GetParam().file;
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], GetParam().row0);
+  // Nothing read gets lost or rewritten by a save of what was read.
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, LoadTaskDays(fs, kPath, 1)));
+  EXPECT_EQ(fs.files.at(kPath), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskDaysLoadTest,
+    testing::Values(
+        LoadCase{"no keys of its row", "[其他]\r\n0=一\r\n[播放日期]\r\nx=一\r\n", kTaskDaysOfOldRows},
+        LoadCase{"empty value: no day", "[播放日期]\r\n0=\r\n", {0, false, std::nullopt}},
+        LoadCase{"a key without '=': no day", "[播放日期]\r\n0\r\n", {0, false, std::nullopt}},
+        LoadCase{"garbage days: every day", "[播放日期]\r\n0=周一到周五\r\n", kTaskDaysOfOldRows},
+        LoadCase{"garbage box: days off too", "[节假日不播放]\r\n0=是\r\n", kTaskDaysOfOldRows},
+        LoadCase{"garbage season: all year", "[有效日期]\r\n0=02-30~03-01\r\n", kTaskDaysOfOldRows},
+        LoadCase{"empty season: all year", "[有效日期]\r\n0=\r\n", kTaskDaysOfOldRows},
+        LoadCase{"blanks and case", "; x\r\n[ 播放日期 ]\r\n 0 = 六日 \r\n[节假日不播放]\r\n0=真\r\n",
+                 {0x60, true, std::nullopt}},
+        LoadCase{"only the first section of a name is read", "[播放日期]\r\n[播放日期]\r\n0=一\r\n", kTaskDaysOfOldRows},
+        LoadCase{"only the first key of a name is read", "[播放日期]\r\n0=一\r\n0=二\r\n", {0x01, false, std::nullopt}},
+        LoadCase{"a season over the new year", "[有效日期]\r\n0=10-01~04-30\r\n",
+                 {kAllWeekdays, false, Season{10, 1, 4, 30}}},
+        LoadCase{"unterminated", "[节假日不播放]\r\n0=真", {kAllWeekdays, true, std::nullopt}}));
+
+// Saved by an editor as UTF-8 with a mark: the same days as the GBK file.
+TEST(TaskDaysFileTest, AFileSavedAsUtf8ReadsAsItsGbkText) {
+  MemoryFileSystem fs;
+  const std::u8string utf8 = u8"\uFEFF[播放日期]\r\n0=六日\r\n[节假日不播放]\r\n0=真\r\n";
+  fs.files[kPath] = std::string(utf8.begin(), utf8.end());
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], (TaskDays{0x60, true, std::nullopt}));
+}
+
+TEST(TaskDaysFileTest, AChangedRowOverwritesItsUnreadableValue) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[播放日期]\r\n0=周一\r\n1=x\r\n";
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {{0x01, false, std::nullopt}, kTaskDaysOfOldRows}));
+  EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n0=一\r\n1=x\r\n");
+}
+
+TEST(TaskDaysFileTest, RowsPastTheEndAreSetToRingAsBefore) {
+  MemoryFileSystem fs;
+  fs.files[kPath] =
+      "[播放日期]\r\n0=一\r\n1=二\r\n2=三\r\n07=四\r\nx=五\r\n[节假日不播放]\r\n2=真\r\n[有效日期]\r\n2=05-01~09-30\r\n";
+  // Row 0 was deleted: the rows moved up by one.
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {{0x02, false, std::nullopt}, {0x04, true, Season{5, 1, 9, 30}}}));
+  EXPECT_EQ(fs.files.at(kPath),
+            "[播放日期]\r\n0=二\r\n1=三\r\n2=一二三四五六日\r\n07=四\r\nx=五\r\n"
+            "[节假日不播放]\r\n2=假\r\n1=真\r\n[有效日期]\r\n2=\r\n1=05-01~09-30\r\n");
+  const TaskDaysList three = LoadTaskDays(fs, kPath, 3);
+  EXPECT_EQ(three[2], kTaskDaysOfOldRows);
+}
+
+TEST(TaskDaysFileTest, AHugeRowNumberCostsOneKeyNotAllRowsBeforeIt) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = "[播放日期]\r\n999999999=一\r\n";
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {kTaskDaysOfNewTask}));
+  EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n999999999=一二三四五六日\r\n[节假日不播放]\r\n0=真\r\n");
+}
+
+TEST(TaskDaysFileTest, AFailedReplacementIsFalse) {
+  MemoryFileSystem fs;
+  fs.failReplace = true;
+  EXPECT_FALSE(SaveTaskDays(fs, kPath, {kTaskDaysOfNewTask}));
+}
+
+TEST(TaskDaysSeasonTest, InSeason) {
+  const Season summer{5, 1, 9, 30}, winter{10, 1, 4, 30}, oneDay{7, 4, 7, 4};
+  EXPECT_TRUE(InSeason(summer, 5, 1));
+  EXPECT_TRUE(InSeason(summer, 9, 30));
+  EXPECT_FALSE(InSeason(summer, 4, 30));
+  EXPECT_FALSE(InSeason(summer, 10, 1));
+  EXPECT_TRUE(InSeason(winter, 12, 31));
+  EXPECT_TRUE(InSeason(winter, 1, 1));
+  EXPECT_FALSE(InSeason(winter, 9, 30));
+  EXPECT_FALSE(InSeason(winter, 5, 1));
+  EXPECT_TRUE(InSeason(oneDay, 7, 4));
+  EXPECT_FALSE(InSeason(oneDay, 7, 5));
+  EXPECT_TRUE(IsValidSeasonDay(2, 29));
+  EXPECT_FALSE(IsValidSeasonDay(2, 30));
+  EXPECT_FALSE(IsValidSeasonDay(4, 31));
+  EXPECT_FALSE(IsValidSeasonDay(0, 1));
+}
+
+}  // namespace
+}  // namespace qom
