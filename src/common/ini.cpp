@@ -429,10 +429,10 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   const std::string_view sectionName = Trim(CutAtZeroByte(section));
   if (sectionName.empty()) return {};
-  const auto s = firstSection_.find(Fold(sectionName));
-  if (s == firstSection_.end()) return {};
+  const auto s = _firstSection.find(Fold(sectionName));
+  if (s == _firstSection.end()) return {};
   std::vector<std::string> names;
-  for (const auto& [folded, line] : sections_[s->second].firstKey) names.push_back(folded);
+  for (const auto& [folded, line] : _sections[s->second].firstKey) names.push_back(folded);
   return names;
 }
 

@@ -9,10 +9,6 @@
 namespace qom {
 namespace {
 
-size_t CharLength(std::string_view s, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 bool IsProfileBlank(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
@@ -28,7 +24,7 @@ std::string_view Trim(std::string_view s) {
   s = TrimLeft(s);
   size_t end = 0;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = CharLength(s, i);
+    const size_t n = GbkCharLength(s, i);
     if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
     i += n;
   }
@@ -36,7 +32,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
     if (s[i] == '\0') return s.substr(0, i);
   }
   return s;
@@ -47,7 +43,7 @@ void Classify(std::string_view text, IniLine& line) {
   if (t.empty()) return;
   if (t[0] == '[') {
     size_t close = std::string_view::npos;
-    for (size_t i = 1; i < t.size(); i += CharLength(t, i)) {
+    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
       if (t[i] == ']') close = i;
     }
     if (close != std::string_view::npos) {
@@ -57,7 +53,7 @@ void Classify(std::string_view text, IniLine& line) {
     }
   }
   line.kind = IniLineKind::Key;
-  for (size_t i = 0; i < t.size(); i += CharLength(t, i)) {
+  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
     if (t[i] == '=') {
       line.name = CutAtZeroChar(Trim(t.substr(0, i)));
       line.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));
@@ -89,7 +85,7 @@ std::vector<IniLine> ScanIniLines(std::string_view bytes) {
       add(i, i + n);
       i += n;
     } else {
-      i += CharLength(bytes, i);
+      i += GbkCharLength(bytes, i);
     }
   }
   if (start < bytes.size()) add(bytes.size(), bytes.size());
