@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/gbk_unicode.h"
+#include "common/ini_blanks.h"
 #include "common/text.h"
 
 // The profile functions decode the whole file from the ANSI code page before
@@ -20,31 +21,6 @@
 
 namespace qom {
 namespace {
-
-// The profile functions' blanks: tab, line feed, vertical tab, form feed,
-// carriage return, the DOS end-of-file mark and the space. The full-width
-// blank is not one of them.
-bool IsProfileBlank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsProfileBlank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  size_t end = 0;  // end of the last character that is not a blank
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = GbkCharLength(s, i);
-    if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
-    i += n;
-  }
-  return s.substr(0, end);
-}
 
 // Names and values read from the file end at a zero character.
 std::string_view CutAtZeroChar(std::string_view s) {
@@ -323,7 +299,7 @@ struct LineMeaning {
 
 LineMeaning Classify(std::string_view text) {
   LineMeaning m;
-  const std::string_view t = Trim(text);
+  const std::string_view t = TrimProfileBlanks(text);
   if (t.empty()) return m;
   m.blank = false;
   if (t[0] == '[') {
@@ -333,14 +309,14 @@ LineMeaning Classify(std::string_view text) {
     }
     if (close != std::string_view::npos) {
       m.header = true;
-      m.name = CutAtZeroChar(Trim(t.substr(1, close - 1)));
+      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(1, close - 1)));
       return m;
     }
   }
   for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
     if (t[i] == '=') {
-      m.name = CutAtZeroChar(Trim(t.substr(0, i)));
-      m.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));
+      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(0, i)));
+      m.value = CutAtZeroChar(TrimProfileBlanksLeft(t.substr(i + 1)));
       m.hasValue = true;
       return m;
     }
@@ -414,8 +390,8 @@ std::string IniDocument::Serialize() const {
 }
 
 std::string IniDocument::Get(std::string_view section, std::string_view key) const {
-  const std::string_view sectionName = Trim(CutAtZeroByte(section));
-  const std::string_view keyName = Trim(CutAtZeroByte(key));
+  const std::string_view sectionName = TrimProfileBlanks(CutAtZeroByte(section));
+  const std::string_view keyName = TrimProfileBlanks(CutAtZeroByte(key));
   if (sectionName.empty() || keyName.empty()) return {};
   const auto s = _firstSection.find(Fold(sectionName));
   if (s == _firstSection.end()) return {};
@@ -427,7 +403,7 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
-  const std::string_view sectionName = Trim(CutAtZeroByte(section));
+  const std::string_view sectionName = TrimProfileBlanks(CutAtZeroByte(section));
   if (sectionName.empty()) return {};
   const auto s = _firstSection.find(Fold(sectionName));
   if (s == _firstSection.end()) return {};
@@ -470,14 +446,14 @@ bool IniDocument::Terminate(Line& line) const {
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   section = CutAtZeroByte(section);
   key = CutAtZeroByte(key);
-  value = TrimLeft(CutAtZeroByte(value));
-  const std::string foldedSection = Fold(Trim(section));
-  const std::string foldedKey = Fold(Trim(key));
+  value = TrimProfileBlanksLeft(CutAtZeroByte(value));
+  const std::string foldedSection = Fold(TrimProfileBlanks(section));
+  const std::string foldedKey = Fold(TrimProfileBlanks(key));
   if (foldedSection.empty() || foldedKey.empty()) return false;
 
   // New lines are written as the profile functions write them: the name
   // without leading blanks, '=', the value, CR LF.
-  Line keyLine = MakeLine(std::string(TrimLeft(key)) + "=" + std::string(value), "\r\n");
+  Line keyLine = MakeLine(std::string(TrimProfileBlanksLeft(key)) + "=" + std::string(value), "\r\n");
   // When a line we wrote does not read back as meant (a name holding '=' or
   // a line break, a value ending in a lead byte that takes the CR with it),
   // the model is rebuilt from the bytes, which are right either way.
@@ -491,7 +467,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
       readsBack = Terminate(it->lines.back()) && readsBack;
       break;
     }
-    Line header = MakeLine("[" + std::string(TrimLeft(section)) + "]", "\r\n");
+    Line header = MakeLine("[" + std::string(TrimProfileBlanksLeft(section)) + "]", "\r\n");
     readsBack = ReadsBackAs(header.text, header.ending, true, foldedSection) && readsBack;
     AddLine(std::move(header));
     AddLine(std::move(keyLine));

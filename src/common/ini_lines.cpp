@@ -1,5 +1,6 @@
 #include "common/ini_lines.h"
 
+#include "common/ini_blanks.h"
 #include "common/text.h"
 
 // The same rules as ini.cpp: a GBK lead byte takes the next byte with it
@@ -9,58 +10,32 @@
 namespace qom {
 namespace {
 
-size_t CharLength(std::string_view s, size_t i) {
-  return IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
-bool IsProfileBlank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 0x09 && u <= 0x0D) || u == 0x1A || u == 0x20;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsProfileBlank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  size_t end = 0;
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = CharLength(s, i);
-    if (n == 2 || !IsProfileBlank(s[i])) end = i + n;
-    i += n;
-  }
-  return s.substr(0, end);
-}
-
 std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
     if (s[i] == '\0') return s.substr(0, i);
   }
   return s;
 }
 
 void Classify(std::string_view text, IniLine& line) {
-  const std::string_view t = Trim(text);
+  const std::string_view t = TrimProfileBlanks(text);
   if (t.empty()) return;
   if (t[0] == '[') {
     size_t close = std::string_view::npos;
-    for (size_t i = 1; i < t.size(); i += CharLength(t, i)) {
+    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
       if (t[i] == ']') close = i;
     }
     if (close != std::string_view::npos) {
       line.kind = IniLineKind::Header;
-      line.name = CutAtZeroChar(Trim(t.substr(1, close - 1)));
+      line.name = CutAtZeroChar(TrimProfileBlanks(t.substr(1, close - 1)));
       return;
     }
   }
   line.kind = IniLineKind::Key;
-  for (size_t i = 0; i < t.size(); i += CharLength(t, i)) {
+  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
     if (t[i] == '=') {
-      line.name = CutAtZeroChar(Trim(t.substr(0, i)));
-      line.value = CutAtZeroChar(TrimLeft(t.substr(i + 1)));
+      line.name = CutAtZeroChar(TrimProfileBlanks(t.substr(0, i)));
+      line.value = CutAtZeroChar(TrimProfileBlanksLeft(t.substr(i + 1)));
       line.hasValue = true;
       return;
     }
@@ -89,7 +64,7 @@ std::vector<IniLine> ScanIniLines(std::string_view bytes) {
       add(i, i + n);
       i += n;
     } else {
-      i += CharLength(bytes, i);
+      i += GbkCharLength(bytes, i);
     }
   }
   if (start < bytes.size()) add(bytes.size(), bytes.size());
