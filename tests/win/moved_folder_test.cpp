@@ -74,12 +74,15 @@ class MovedFolderTest : public test::AppWindowTest {
 TEST_F(MovedFolderTest, AMovedFolderUsesItsOwnLibraryAndTheNextSaveWritesItsPath) {
   Move();
   Open();
-  EXPECT_EQ(LogWithoutTimes(Log()),
-            "T    启动成功，等待初始化。。\r\n"
-            "T    总任务数：2 启用任务数：1\r\n"
-            "------任务ID：2  的音乐文件不存在\r\n"
-            "T    初始化通过，运行中。。。\r\n")
-      << "only the file that is nowhere is missing";
+  // The start-up report comes first; the task's start may follow at once,
+  // as it starts in this minute.
+  const std::string startupReport =
+      "T    启动成功，等待初始化。。\r\n"
+      "T    总任务数：2 启用任务数：1\r\n"
+      "------任务ID：2  的音乐文件不存在\r\n"
+      "T    初始化通过，运行中。。。\r\n";
+  const std::string log = LogWithoutTimes(Log());
+  EXPECT_EQ(log.substr(0, startupReport.size()), startupReport) << "only the file that is nowhere is missing";
   EXPECT_EQ(app->Table().CellText(0, Column::MusicPath), ownBell);
   EXPECT_EQ(app->Table().CellText(1, Column::MusicPath), seeded[1].Cell(Column::MusicPath));
   wchar_t shown[MAX_PATH] = {};
