@@ -3,32 +3,16 @@
 # Everything started here is stopped by qom_stop_services (set as a trap).
 
 QOM_STARTED_XVFB=""
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 QOM_STARTED_PULSE=""
 QOM_WINE_PREFIXES=()
 
 qom_start_display() {
-  # Xvfb picks a free display number itself (-displayfd), so runs that start
-  # at the same moment never end up on one display.
-  local fdfile
-  fdfile=$(mktemp /tmp/qom-display.XXXXXX)
-  exec 3>"$fdfile"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  QOM_STARTED_XVFB=$!
-  exec 3>&-
-  local i display=""
-  for i in $(seq 1 100); do
-    display=$(tr -dc '0-9' <"$fdfile")
-    [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
-    kill -0 "$QOM_STARTED_XVFB" 2>/dev/null || break
-    sleep 0.1
-  done
-  rm -f "$fdfile"
-  if [ -n "$display" ]; then
-    export DISPLAY=":$display"
-    return 0
-  fi
-  echo "qom: could not start Xvfb" >&2
-  return 1
+  qom_xvfb_start 1280x800
+  local status=$?
+  QOM_STARTED_XVFB=$QOM_XVFB_PID
+  [ $status -eq 0 ] || echo "qom: could not start Xvfb" >&2
+  return $status
 }
 
 qom_start_sound() {

@@ -63,18 +63,9 @@ trap clean_up EXIT
 trap 'exit 130' INT TERM
 
 # The display: Xvfb picks a free number itself, so parallel runs never race.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-display=$(tr -dc '0-9' <"$work/display")
-[ -n "$display" ] || { echo "e2e: could not start Xvfb" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+. "$here/../../scripts/xvfb.sh"
+qom_xvfb_start 1024x768 "$work/xvfb.log" || { xvfb_pid=$QOM_XVFB_PID; echo "e2e: could not start Xvfb" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+xvfb_pid=$QOM_XVFB_PID
 
 # The sound card: a null sink for this run, kept running by a silent stream
 # so that the recording follows the wall clock, and recorded from now on.

@@ -47,18 +47,9 @@ trap clean_up EXIT
 trap 'exit 130' INT TERM
 
 # A display of its own, so that the desktop of this prefix fits on it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-display=$(tr -dc '0-9' <"$work/display")
-[ -n "$display" ] || { echo "dpi: could not start Xvfb" >&2; exit 1; }
-export DISPLAY=":$display"
+. "$root/scripts/xvfb.sh"
+qom_xvfb_start 1600x1200 "$work/xvfb.log" || { xvfb_pid=$QOM_XVFB_PID; echo "dpi: could not start Xvfb" >&2; exit 1; }
+xvfb_pid=$QOM_XVFB_PID
 
 export QOM_TEST_DPI=$dpi
 if [ -n "$pictures" ]; then
