@@ -22,14 +22,6 @@
 namespace qom {
 namespace {
 
-// Names and values read from the file end at a zero character.
-std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
-    if (s[i] == '\0') return s.substr(0, i);
-  }
-  return s;
-}
-
 // Arguments reach the profile functions as C strings.
 std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
 
@@ -288,47 +280,10 @@ std::string IniDocument::Encode(std::string_view gbk) const {
 
 namespace {
 
-// What one line is to the profile functions.
-struct LineMeaning {
-  bool blank = true;
-  bool header = false;
-  std::string_view name;
-  std::string_view value;
-  bool hasValue = false;
-};
-
-LineMeaning Classify(std::string_view text) {
-  LineMeaning m;
-  const std::string_view t = TrimProfileBlanks(text);
-  if (t.empty()) return m;
-  m.blank = false;
-  if (t[0] == '[') {
-    size_t close = std::string_view::npos;  // the last ']' of the line
-    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
-      if (t[i] == ']') close = i;
-    }
-    if (close != std::string_view::npos) {
-      m.header = true;
-      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(1, close - 1)));
-      return m;
-    }
-  }
-  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
-    if (t[i] == '=') {
-      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(0, i)));
-      m.value = CutAtZeroChar(TrimProfileBlanksLeft(t.substr(i + 1)));
-      m.hasValue = true;
-      return m;
-    }
-  }
-  m.name = CutAtZeroChar(t);
-  return m;
-}
-
 }  // namespace
 
 IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost) {
-  const LineMeaning m = Classify(text);
+  const IniLineMeaning m = ClassifyIniLine(text);
   Line line;
   if (!m.name.empty()) {
     const size_t from = static_cast<size_t>(m.name.data() - text.data());
@@ -420,7 +375,7 @@ bool IniDocument::ReadsBackAs(std::string_view text, std::string_view ending, bo
                               std::string_view foldedName) const {
   const std::vector<DecodedLine> lines = DecodeLines(Encode(std::string(text) + std::string(ending)));
   if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending || !lines[0].lost.empty()) return false;
-  const LineMeaning m = Classify(text);
+  const IniLineMeaning m = ClassifyIniLine(text);
   return !m.blank && m.header == header && Fold(m.name) == foldedName;
 }
 

@@ -1,5 +1,6 @@
-// The blanks the profile functions trim around INI names and values, shared
-// by the INI document and the line reader.
+// How the profile functions read one INI line: the blanks they trim around
+// names and values, the zero character that ends them, headers and keys.
+// Shared by the INI document and the line reader.
 #pragma once
 
 #include <string_view>
@@ -31,6 +32,53 @@ constexpr std::string_view TrimProfileBlanks(std::string_view s) {
     i += n;
   }
   return s.substr(0, end);
+}
+
+// Names and values read from the file end at a zero character.
+constexpr std::string_view CutAtZeroChar(std::string_view s) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
+    if (s[i] == '\0') return s.substr(0, i);
+  }
+  return s;
+}
+
+// What one line is to the profile functions; the views point into the text.
+struct IniLineMeaning {
+  bool blank = true;
+  bool header = false;
+  std::string_view name;
+  std::string_view value;
+  bool hasValue = false;
+};
+
+// A header runs to the last ']' of its line; a key's name ends at the first
+// '='; a line of neither is a key without a value.
+constexpr IniLineMeaning ClassifyIniLine(std::string_view text) {
+  IniLineMeaning m;
+  const std::string_view t = TrimProfileBlanks(text);
+  if (t.empty()) return m;
+  m.blank = false;
+  if (t[0] == '[') {
+    size_t close = std::string_view::npos;
+    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
+      if (t[i] == ']') close = i;
+    }
+    if (close != std::string_view::npos) {
+      m.header = true;
+      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(1, close - 1)));
+      return m;
+    }
+  }
+  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
+    if (t[i] == '=') {
+      m.name = CutAtZeroChar(TrimProfileBlanks(t.substr(0, i)));
+      m.value = CutAtZeroChar(TrimProfileBlanksLeft(t.substr(i + 1)));
+      m.hasValue = true;
+      return m;
+    }
+  }
+  m.name = CutAtZeroChar(t);
+  return m;
 }
 
 }  // namespace qom

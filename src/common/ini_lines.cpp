@@ -10,37 +10,13 @@
 namespace qom {
 namespace {
 
-std::string_view CutAtZeroChar(std::string_view s) {
-  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
-    if (s[i] == '\0') return s.substr(0, i);
-  }
-  return s;
-}
-
 void Classify(std::string_view text, IniLine& line) {
-  const std::string_view t = TrimProfileBlanks(text);
-  if (t.empty()) return;
-  if (t[0] == '[') {
-    size_t close = std::string_view::npos;
-    for (size_t i = 1; i < t.size(); i += GbkCharLength(t, i)) {
-      if (t[i] == ']') close = i;
-    }
-    if (close != std::string_view::npos) {
-      line.kind = IniLineKind::Header;
-      line.name = CutAtZeroChar(TrimProfileBlanks(t.substr(1, close - 1)));
-      return;
-    }
-  }
-  line.kind = IniLineKind::Key;
-  for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) {
-    if (t[i] == '=') {
-      line.name = CutAtZeroChar(TrimProfileBlanks(t.substr(0, i)));
-      line.value = CutAtZeroChar(TrimProfileBlanksLeft(t.substr(i + 1)));
-      line.hasValue = true;
-      return;
-    }
-  }
-  line.name = CutAtZeroChar(t);
+  const IniLineMeaning m = ClassifyIniLine(text);
+  if (m.blank) return;
+  line.kind = m.header ? IniLineKind::Header : IniLineKind::Key;
+  line.name = m.name;
+  line.value = m.value;
+  line.hasValue = m.hasValue;
 }
 
 }  // namespace
