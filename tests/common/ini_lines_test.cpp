@@ -43,7 +43,9 @@ TEST(IniLinesTest, FindsTheKeysThatIniDocumentReads) {
   std::string section;
   for (const IniLine& line : ScanIniLines(file)) {
     if (line.kind == IniLineKind::Header) section = std::string(line.name);
-    if (line.kind == IniLineKind::Key) EXPECT_EQ(doc.Get(section, line.name), line.value) << line.name;
+    if (line.kind == IniLineKind::Key) {
+      EXPECT_EQ(doc.Get(section, line.name), line.value) << line.name;
+    }
   }
   EXPECT_TRUE(IniNamesMatch("Key", "kEY"));
   EXPECT_FALSE(IniNamesMatch("\x81" "A", "\x81" "a"));  // a trail byte is no letter

@@ -74,7 +74,9 @@ TEST(OfficialCalendarTest, TheCarriedDataIsSortedAndOfKnownHolidays) {
     const CivilDate date{days[i].year, days[i].month, days[i].day};
     ASSERT_TRUE(IsValidDate(date)) << i;
     ASSERT_LT(days[i].holiday, OfficialHolidayNames().size()) << i;
-    if (i > 0) ASSERT_LT(DayNumber({days[i - 1].year, days[i - 1].month, days[i - 1].day}), DayNumber(date)) << i;
+    if (i > 0) {
+      ASSERT_LT(DayNumber({days[i - 1].year, days[i - 1].month, days[i - 1].day}), DayNumber(date)) << i;
+    }
   }
   EXPECT_EQ(std::string(OfficialHolidayNames()[0]), "元旦");
   EXPECT_EQ(std::string(OfficialDataSource()).rfind("chinese-days ", 0), 0u);
