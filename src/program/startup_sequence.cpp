@@ -101,11 +101,11 @@ void InitialiseMainWindow(const StartupContext& context) {
   const PathExistsCheck exists = [&ports](const std::string& path) { return ports.PathExists(path); };
   for (size_t r = 0; r < loaded.size(); ++r) {
     const std::string& stored = loaded[r].Cell(Column::MusicPath);
-    const std::string music = ResolveMusicPath(stored, context.paths.soundLibrary, exists);
+    const MusicLocation music = LocateMusic(stored, context.paths.soundLibrary, exists);
     // From a moved or copied folder: the table names this copy's file, and
     // the next save writes that path.
-    if (music != stored) context.table.SetCellText(static_cast<int32_t>(r), Column::MusicPath, music);
-    if (!ports.PathExists(music)) {
+    if (music.path != stored) context.table.SetCellText(static_cast<int32_t>(r), Column::MusicPath, music.path);
+    if (!music.exists) {
       context.log.AppendLog("------任务ID：" + loaded[r].Cell(Column::TaskId) + "  的音乐文件不存在\r\n");
     }
   }

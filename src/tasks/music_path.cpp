@@ -37,19 +37,26 @@ std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
 
 }  // namespace
 
-std::string ResolveMusicPath(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists) {
-  if (stored.empty() || ownLibrary.empty() || exists(stored)) return stored;
+MusicLocation LocateMusic(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists) {
+  if (stored.empty()) return {stored, false};
+  if (exists(stored)) return {stored, true};
+  if (ownLibrary.empty()) return {stored, false};
   const std::vector<std::string_view> parts = PathParts(stored);
-  if (parts.size() < 3) return stored;
+  if (parts.size() < 3) return {stored, false};
   const std::string_view name = parts.back();
   if (!EqualsAsciiNoCase(parts[parts.size() - 2], "sound") || !EqualsAsciiNoCase(parts[parts.size() - 3], "QOMdata") ||
       !IsPlainFileName(name)) {
-    return stored;
+    return {stored, false};
   }
   std::string own(ownLibrary);
   if (!EndsWithSeparator(own)) own.push_back('\\');
   own.append(name);
-  return exists(own) ? own : stored;
+  if (exists(own)) return {std::move(own), true};
+  return {stored, false};
+}
+
+std::string ResolveMusicPath(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists) {
+  return LocateMusic(stored, ownLibrary, exists).path;
 }
 
 std::string_view MusicFileName(std::string_view path) {

@@ -18,6 +18,14 @@ using PathExistsCheck = std::function<bool(const std::string& path)>;
 // path, unchanged.
 std::string ResolveMusicPath(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists);
 
+// The same path, and whether it exists, from the tests made to find it
+// (so that a caller needing both tests no path twice).
+struct MusicLocation {
+  std::string path;
+  bool exists = false;
+};
+MusicLocation LocateMusic(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists);
+
 // The last part of a path, after its last "\" or "/".
 std::string_view MusicFileName(std::string_view path);
 
