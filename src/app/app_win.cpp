@@ -32,7 +32,11 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _menu(_table, _menuView, _editor, _services.player, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
-      _cleanup(_table, _commandFiles, _pump, _prompts) {}
+      _cleanup(_table, _commandFiles, _pump, _prompts),
+      _saveDialog(_window),
+      _calendarView(_window),
+      _calendar(_files, _log, _clock, _paths.calendarFile),
+      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
@@ -44,7 +48,9 @@ bool App::Start(int show) {
   return _window.Create(_instance, *this, show);
 }
 
-StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
+StartupContext App::Context() {
+  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar};
+}
 
 void App::SaveTables() { SaveTaskTables(Context()); }
 
@@ -54,7 +60,13 @@ void App::OnMainWindowCreated() {
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
+  _window.SetDayStateSource([this](int year, int month, int count) {
+    return DayOffMasks(*_calendar.Index(), year, month, count);
+  });
+  _editor.FillSeasonBoxes();
+  _calendarView.FillChoices();
   RunStartupSequence(Context());
+  _calendarPage.Show();
   UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
@@ -78,7 +90,8 @@ void App::StartScheduler() {
                           }},
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
-      .onThreadEnd = &UninitializeComForThisThread});
+      .onThreadEnd = &UninitializeComForThisThread,
+      .takeCalendar = [this] { return _calendar.Index(); }});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
@@ -116,11 +129,29 @@ void App::OnPowerOffSettingChanged() {
 
 void App::UpdatePowerOffCopy() {
   const bool enabled = SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool workdaysOnly =
+      SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
   _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
-                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)));
+                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)), workdaysOnly);
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
+
+void App::OnAllYearClicked() { _editor.OnAllYearClicked(); }
+
+void App::OnSeasonMonthChanged(bool firstMonth) {
+  _editor.OnSeasonMonthChanged(firstMonth ? SeasonBox::FirstMonth : SeasonBox::LastMonth);
+}
+
+void App::OnCalendarButtonClicked(int controlId) {
+  switch (static_cast<ControlId>(controlId)) {
+    case ControlId::AddEntryButton: _calendarPage.AddEntry(); break;
+    case ControlId::DeleteEntryButton: _calendarPage.DeleteSelectedEntry(); break;
+    case ControlId::ImportCalendarButton: _calendarPage.ImportCalendar(); break;
+    case ControlId::ExportCalendarButton: _calendarPage.ExportCalendar(); break;
+    default: break;
+  }
+}
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;

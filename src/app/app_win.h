@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/calendar_view_win.h"
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
 #include "app/startup_ports_win.h"
@@ -22,6 +23,8 @@
 #include "common/file_system_win.h"
 #include "common/system_clock_win.h"
 #include "program/activity_log.h"
+#include "program/calendar_page.h"
+#include "program/calendar_store.h"
 #include "program/main_window_events.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
@@ -67,6 +70,9 @@ class App : public MainWindowEvents {
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
   void OnTaskFlagChangedByUser() override;
+  void OnAllYearClicked() override;
+  void OnSeasonMonthChanged(bool firstMonth) override;
+  void OnCalendarButtonClicked(int controlId) override;
 
  private:
   StartupContext Context();
@@ -98,6 +104,10 @@ class App : public MainWindowEvents {
   MusicImport _import;
   TaskMenu _menu;
   LibraryCleanup _cleanup;
+  SaveFileDialogWin _saveDialog;
+  CalendarViewWin _calendarView;
+  CalendarStore _calendar;
+  CalendarPage _calendarPage;
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;

@@ -23,6 +23,11 @@ class MainWindowEvents {
   // the disk in step with the user's ticks.
   virtual void OnPowerOffSettingChanged() = 0;
   virtual void OnTaskFlagChangedByUser() = 0;
+  // The Add tab's day group and the calendar tab; by default nothing, so a
+  // window without them needs none.
+  virtual void OnAllYearClicked() {}
+  virtual void OnSeasonMonthChanged(bool firstMonth) {}
+  virtual void OnCalendarButtonClicked(int controlId) {}
 };
 
 }  // namespace qom
