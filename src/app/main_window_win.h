@@ -63,6 +63,10 @@ class MainWindow {
   // from year-month on, bit d - 1 for day d.
   using DayStateSource = std::function<std::vector<uint32_t>(int year, int month, int count)>;
   void SetDayStateSource(DayStateSource source) { _dayStates = std::move(source); }
+  // Messages beyond the design's events (timers, power broadcasts, the
+  // commands of later controls); a handler returns true when it used one.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+  void AddMessageHandler(MessageHandler handler) { _messageHandlers.push_back(std::move(handler)); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -97,6 +101,7 @@ class MainWindow {
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
   DayStateSource _dayStates;
+  std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };
 

@@ -48,6 +48,10 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::PowerOffMinuteBox, "组合框1定时关机分"},
       {ControlId::StartAtBootCheckBox, "选择框开机启动"},
       {ControlId::CleanUpButton, "按钮1清理无用文件"},
+      {ControlId::NextBellLabel, "标签下次广播"},
+      {ControlId::EditorModeLabel, "标签任务状态"},
+      {ControlId::MusicNameLabel, "标签音乐文件名"},
+      {ControlId::WakeCheckBox, "选择框睡眠唤醒"},
       {ControlId::DaysGroup, "分组框4"},
       {ControlId::MondayBox, "选择框周一"},
       {ControlId::TuesdayBox, "选择框周二"},
@@ -113,7 +117,7 @@ TEST(WindowDesign, TheCheckBoxFileKeepsEveryBoxButTheEditorsDayGroup) {
   for (const ControlSpec& spec : MainWindowControls()) {
     if (IsKeptCheckBox(spec)) kept.insert(spec.name);
   }
-  EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框仅工作日"}));
+  EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框睡眠唤醒", "选择框仅工作日"}));
 }
 
 }  // namespace

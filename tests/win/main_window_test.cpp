@@ -431,11 +431,14 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
   // The day group's boxes are the editor's and not among them.
-  ASSERT_EQ(boxes.size(), 3u);
+  // The day group's boxes are the editor's and not among them.
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
-  EXPECT_EQ(boxes[2].first, "选择框仅工作日");
+  EXPECT_EQ(boxes[2].first, "选择框睡眠唤醒");
+  EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
+  EXPECT_EQ(boxes[3].first, "选择框仅工作日");
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
