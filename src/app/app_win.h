@@ -5,12 +5,16 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
+#include "app/power_off_warning_win.h"
 #include "app/startup_ports_win.h"
 #include "app/task_list_view_win.h"
+#include "audio/audible_broadcast.h"
+#include "audio/endpoint_volume.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -22,10 +26,12 @@
 #include "common/file_system_win.h"
 #include "common/system_clock_win.h"
 #include "program/activity_log.h"
+#include "program/log_files.h"
 #include "program/main_window_events.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
+#include "schedule/power_off_warning.h"
 #include "schedule/scheduler.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
@@ -37,6 +43,8 @@ struct AppServices {
   MusicPlayer& player;
   SessionVolume& volume;
   PowerControl& power;
+  // The system's volume and mute; none: a muted PC stays muted.
+  EndpointVolume* endpoint = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -67,6 +75,7 @@ class App : public MainWindowEvents {
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
   void OnTaskFlagChangedByUser() override;
+  void OnUnmuteSettingChanged() override;
 
  private:
   StartupContext Context();
@@ -74,6 +83,13 @@ class App : public MainWindowEvents {
   void StartScheduler();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
+  void StartLogFiles();
+  void UpdateUnmuteCopy();
+  void OnTimer(UINT_PTR id);
+  PowerOffPlan ShownPowerOffPlan();
+  void UpdatePowerOffWarning();
+  void CancelThisPowerOff();
+  void PowerOffNow();
 
   HINSTANCE _instance;
   const SystemClockWin& _clock;
@@ -81,11 +97,16 @@ class App : public MainWindowEvents {
   DataPaths _paths;
   StoreState _storeState;
   std::string _exePath;
+  AudibleBroadcast _audible;
+  // The player as everything in the program calls it, so that every end of
+  // a task's music puts a raised system volume back.
+  PlaybackEndWatch _playback;
   MainWindow _window;
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
   FileSystemWin _files;
+  LogFileRecorder _logFiles;
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
   EditorViewWin _editorView;
@@ -99,6 +120,9 @@ class App : public MainWindowEvents {
   TaskMenu _menu;
   LibraryCleanup _cleanup;
   PowerOffSettingCopy _powerOff;
+  PowerOffWarningWindow _powerOffWarning;
+  std::optional<int64_t> _cancelledPowerOff;  // UI thread
+  int64_t _warnedPowerOff = 0;                // the minute the warning shows for
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;
 };

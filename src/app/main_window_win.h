@@ -59,6 +59,8 @@ class MainWindow {
   // task list's font and columns).
   int Dpi() const { return _dpi; }
   void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
+  // Who hears the window's timers (SetTimer on Handle()), by their id.
+  void SetTimerHandler(std::function<void(UINT_PTR)> handler) { _timer = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -92,6 +94,7 @@ class MainWindow {
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
+  std::function<void(UINT_PTR)> _timer;
   int _dpi = 96;
 };
 

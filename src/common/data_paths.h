@@ -12,6 +12,7 @@ struct DataPaths {
   std::string taskFile;       // \QOMdata\qomin2.ebb
   std::string checkBoxFile;   // \QOMdata\qomin.ini
   std::string flagFile;       // \QOMdata\qomin3.ini
+  std::string logFolder;      // \QOMdata\log, a file per day
 
   static DataPaths For(const std::string& runDirectory) {
     DataPaths paths;
@@ -21,6 +22,7 @@ struct DataPaths {
     paths.taskFile = paths.dataFolder + "\\qomin2.ebb";
     paths.checkBoxFile = paths.dataFolder + "\\qomin.ini";
     paths.flagFile = paths.dataFolder + "\\qomin3.ini";
+    paths.logFolder = paths.dataFolder + "\\log";
     return paths;
   }
 };

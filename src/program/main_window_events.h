@@ -23,6 +23,7 @@ class MainWindowEvents {
   // the disk in step with the user's ticks.
   virtual void OnPowerOffSettingChanged() = 0;
   virtual void OnTaskFlagChangedByUser() = 0;
+  virtual void OnUnmuteSettingChanged() = 0;
 };
 
 }  // namespace qom

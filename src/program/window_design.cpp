@@ -53,6 +53,7 @@ constexpr ControlSpec kControls[] = {
     {I::PowerOffMinuteBox, "组合框1定时关机分", K::ComboBox, 2, "", 224, 70, 64, 20, "", kNoOption},
     {I::StartAtBootCheckBox, "选择框开机启动", K::CheckBox, 2, "", 48, 16, 96, 24, "开机启动", kNoOption},
     {I::CleanUpButton, "按钮1清理无用文件", K::Button, 2, "", 139, 10, 112, 32, "清理无用音乐文件", kNoOption},
+    {I::UnmuteCheckBox, "选择框广播时取消静音", K::CheckBox, 2, "", 48, 112, 160, 24, "广播时取消静音", kChecked},
 };
 
 constexpr MenuItemSpec kTaskMenu[] = {

@@ -20,6 +20,7 @@ enum ControlOption : uint32_t {
   kHidden = 1u << 2,
   kMultiline = 1u << 3,
   kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
+  kChecked = 1u << 5,         // a check box ticked as designed
 };
 
 // Every control's identifier. Code reaches a control by these: a misspelt
@@ -58,6 +59,7 @@ enum class ControlId : int {
   PowerOffMinuteBox = 1203,
   StartAtBootCheckBox = 1204,
   CleanUpButton = 1205,
+  UnmuteCheckBox = 1206,
 };
 
 struct ControlSpec {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/audible_broadcast.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "common/clock.h"
@@ -24,6 +25,8 @@ class PowerOffSetting {
   // Texts of the selected hour and minute items ("" when none is selected).
   virtual std::string HourText() = 0;
   virtual std::string MinuteText() = 0;
+  // The user cancelled the power-off of this minute (LocalMinuteNumber's count).
+  virtual bool Cancelled(int64_t minuteNumber) { return false; }
 };
 
 // Everything a minute check calls besides the tasks; clock is read only for
@@ -39,6 +42,8 @@ struct MinuteCheckContext {
   // Where a stored music path's file is now (a moved program folder); the
   // stored path itself when not given.
   std::function<std::string(const std::string&)> musicPathFor = {};
+  // Unmutes a muted PC for a task's music; none: the device is left alone.
+  AudibleBroadcast* audible = nullptr;
 };
 
 // How the scheduler came into the minute it handles.
@@ -52,7 +57,10 @@ enum class MinuteEntry {
 void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry = MinuteEntry::AtItsBeginning);
 
-// Shuts the computer down when the setting is on and names hour:minute.
-void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);
+// Shuts the computer down when the setting is on and names hour:minute,
+// and goAhead, when given, asked then, agrees (it writes the power-off's
+// log line, or says that this one does not happen).
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute,
+                        const std::function<bool()>& goAhead = {});
 
 }  // namespace qom

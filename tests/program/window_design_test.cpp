@@ -48,6 +48,7 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::PowerOffMinuteBox, "组合框1定时关机分"},
       {ControlId::StartAtBootCheckBox, "选择框开机启动"},
       {ControlId::CleanUpButton, "按钮1清理无用文件"},
+      {ControlId::UnmuteCheckBox, "选择框广播时取消静音"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {
