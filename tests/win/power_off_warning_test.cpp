@@ -23,7 +23,17 @@ class PowerOffWarningTest : public test::AppWindowTest {
   void StartClockAt(WORD hour, WORD minute, WORD second) {
     clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
   }
-  HWND Warning() { return FindWindowW(L"QomPowerOffWarning", nullptr); }
+  // This thread's warning: other programs under test may show their own.
+  static BOOL CALLBACK FindWarning(HWND window, LPARAM out) {
+    if (test::ClassNameOf(window) != L"QomPowerOffWarning") return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+  }
+  HWND Warning() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindWarning, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
   HWND Button(const char* text) { return FindWindowExW(Warning(), nullptr, L"BUTTON", WidenGbk(text).c_str()); }
   std::string WarningText() {
     HWND label = FindWindowExW(Warning(), nullptr, L"STATIC", nullptr);
