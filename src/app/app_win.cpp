@@ -5,9 +5,9 @@
 #include "app/win_text_win.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
-#include "common/timestamp.h"
 #include "common/gbk_win.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
 
