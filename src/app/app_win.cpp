@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win_text_win.h"
+#include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -15,7 +16,7 @@ namespace qom {
 namespace {
 
 // A few times a second, so the countdown's seconds follow the clock closely.
-constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kTickTimer = 0x5057;
 constexpr UINT kTickMs = 250;
 
 }  // namespace
@@ -58,7 +59,10 @@ bool App::Start(int show) {
 
 StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
 
-void App::SaveTables() { SaveTaskTables(Context()); }
+void App::SaveTables() {
+  SaveTaskTables(Context());
+  RefreshNextBell();
+}
 
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
@@ -70,12 +74,33 @@ void App::OnMainWindowCreated() {
   RunStartupSequence(Context());
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
-  _window.SetTimerHandler([this](UINT_PTR id) { OnTimer(id); });
+  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != WM_TIMER || wParam != kTickTimer) return false;
+    OnTick();
+    result = 0;
+    return true;
+  });
   _powerOffWarning.SetHandlers([this] { PowerOffNow(); }, [this] { CancelThisPowerOff(); });
   SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
   UpdatePowerOffWarning();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
+  StartNextBellWatch();
+}
+
+void App::StartNextBellWatch() {
+  _nextBell = std::make_unique<NextBellWatch>(
+      _window, _clock,
+      NextBellInputs{.rows = [this] { return _table.Snapshot(); },
+                     .days = [this](size_t rowCount) { return DaysOfRowsForNextBell(rowCount); },
+                     .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
+                     .powerOffMinute =
+                         [this] {
+                           return PowerOffMinuteOfDay(_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText());
+                         },
+                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); }},
+      _wakeTimer);
+  _nextBell->Attach();
 }
 
 // Before the first line of the start-up: the folder, then the days past
@@ -128,7 +153,10 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
-void App::OnAddSaveClicked() { _editor.SaveTask(); }
+void App::OnAddSaveClicked() {
+  const int32_t row = _editor.SaveTask();
+  ReportSameMinuteStart(_table.Snapshot(), DaysOfRowsForNextBell(static_cast<size_t>(_table.RowCount())), row, _prompts);
+}
 
 void App::OnSetMusicClicked() { _import.ImportMusic(); }
 
@@ -147,6 +175,7 @@ void App::OnPowerOffSettingChanged() {
   UpdatePowerOffCopy();
   SaveCheckBoxes(Context());
   UpdatePowerOffWarning();  // a countdown for a time no longer set closes now
+  RefreshNextBell();
 }
 
 PowerOffPlan App::ShownPowerOffPlan() {
@@ -200,8 +229,7 @@ void App::UpdateUnmuteCopy() {
 
 // On the UI thread: music that ended by itself puts the system volume
 // back; the power-off countdown shows, counts or closes.
-void App::OnTimer(UINT_PTR id) {
-  if (id != kTickTimer) return;
+void App::OnTick() {
   _playback.Poll();
   UpdatePowerOffWarning();
 }

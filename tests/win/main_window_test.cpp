@@ -123,7 +123,7 @@ const ExpectedControl kExpected[] = {
     {"选择框1定时关机", WC_BUTTONW, 2, "", 51, 65, 76, 32, "定时关机"},
     {"组合框1定时关机时", WC_COMBOBOXW, 2, "", 136, 70, 64, -1, nullptr},
     {"组合框1定时关机分", WC_COMBOBOXW, 2, "", 224, 70, 64, -1, nullptr},
-    {"选择框广播时取消静音", WC_BUTTONW, 2, "", 48, 112, 160, 24, "广播时取消静音"},
+    {"选择框广播时取消静音", WC_BUTTONW, 2, "", 48, 150, 160, 24, "广播时取消静音"},
 };
 
 TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
@@ -435,11 +435,13 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
-  EXPECT_EQ(boxes[2].first, "选择框广播时取消静音");
+  EXPECT_EQ(boxes[2].first, "选择框睡眠唤醒");
+  EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
+  EXPECT_EQ(boxes[3].first, "选择框广播时取消静音");
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
