@@ -15,6 +15,7 @@ set(fuzz_core_sources
   src/common/text.cpp
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp
+  src/program/log_file_names.cpp
   src/tasks/calendar.cpp
   src/tasks/music_path.cpp
   src/tasks/task_days.cpp

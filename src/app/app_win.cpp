@@ -8,10 +8,18 @@
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "common/text.h"
+#include "common/timestamp.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
 
 namespace qom {
+namespace {
+
+// A few times a second, so the countdown's seconds follow the clock closely.
+constexpr UINT_PTR kTickTimer = 0x5057;
+constexpr UINT kTickMs = 250;
+
+}  // namespace
 
 App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
          std::string exePath)
@@ -20,7 +28,10 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _services(services),
       _paths(DataPaths::For(runDirectory)),
       _exePath(std::move(exePath)),
+      _audible(_services.endpoint),
+      _playback(_services.player, _audible),
       _log([this] { _window.WakeForLog(); }),
+      _logFiles(_files, _clock, _paths.logFolder),
       _startupPorts(_window, [this] { SyncStartAtBoot(); }),
       _editorView(_window),
       _prompts(_window),
@@ -30,7 +41,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _commandFiles(_paths.runDirectory),
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
-      _menu(_table, _menuView, _editor, _services.player, _services.volume,
+      _menu(_table, _menuView, _editor, _playback, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
       _cleanup(_table, _commandFiles, _pump, _prompts),
@@ -42,6 +53,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
+  _log.RecordInFiles(nullptr);
 }
 
 bool App::Start(int show) {
@@ -69,9 +81,20 @@ void App::OnMainWindowCreated() {
   });
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
+  StartLogFiles();
   RunStartupSequence(Context());
   _calendarPage.Show();
   UpdatePowerOffCopy();
+  UpdateUnmuteCopy();
+  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != WM_TIMER || wParam != kTickTimer) return false;
+    OnTick();
+    result = 0;
+    return true;
+  });
+  _powerOffWarning.SetHandlers([this] { PowerOffNow(); }, [this] { CancelThisPowerOff(); });
+  SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
+  UpdatePowerOffWarning();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
   StartNextBellWatch();
@@ -92,13 +115,28 @@ void App::StartNextBellWatch() {
   _nextBell->Attach();
 }
 
+// Before the first line of the start-up: the folder, then the days past
+// keeping go, then every line is kept.
+void App::StartLogFiles() {
+  EnsureDirectory(_paths.logFolder);
+  std::vector<std::string> names;
+  ListFileNames(_paths.logFolder, "*.txt", [&names](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  for (const std::string& name : ExpiredLogFiles(names, DateOf(_clock.Now()))) {
+    DeleteFileW(WidenGbk(_paths.logFolder + "\\" + name).c_str());
+  }
+  _log.RecordInFiles(&_logFiles);
+}
+
 void App::StartScheduler() {
   _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       .takeSnapshot = [this] { return _table.Snapshot(); },
       .minuteCheck = {.powerOff = _powerOff,
                       .power = _services.power,
-                      .player = _services.player,
+                      .player = _playback,
                       .volume = _services.volume,
                       .log = _log,
                       .clock = _clock,
@@ -107,7 +145,8 @@ void App::StartScheduler() {
                           [library = _paths.soundLibrary](const std::string& stored) {
                             return ResolveMusicPath(stored, library,
                                                     [](const std::string& path) { return PathExists(path); });
-                          }},
+                          },
+                      .audible = &_audible},
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,
@@ -148,15 +187,55 @@ void App::OnStartAtBootClicked() {
 void App::OnPowerOffSettingChanged() {
   UpdatePowerOffCopy();
   SaveCheckBoxes(Context());
+  UpdatePowerOffWarning();  // a countdown for a time no longer set closes now
   RefreshNextBell();
 }
 
+PowerOffPlan App::ShownPowerOffPlan() {
+  return {SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED,
+          SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
+          SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox))};
+}
+
 void App::UpdatePowerOffCopy() {
-  const bool enabled = SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  const bool workdaysOnly =
-      SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
-                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)), workdaysOnly);
+  PowerOffPlan plan = ShownPowerOffPlan();
+  _powerOff.Set(plan.enabled, std::move(plan.hourText), std::move(plan.minuteText), ShownWorkdaysOnly());
+}
+
+bool App::ShownWorkdaysOnly() {
+  return SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The scheduler never waits for this: it powers off at the minute by its
+// own copy of the setting, whatever the window shows.
+void App::UpdatePowerOffWarning() {
+  if (_window.Closing()) return;
+  const bool workdaysOnly = ShownWorkdaysOnly();
+  const std::shared_ptr<const CalendarIndex> calendar = _calendar.Index();
+  const PowerOffWarning warning = DecidePowerOffWarning(
+      _clock.Now(), ShownPowerOffPlan(), _cancelledPowerOff, [workdaysOnly, &calendar](const CivilDate& day) {
+        return !workdaysOnly || !calendar || !calendar->Lookup(day).dayOff;
+      });
+  if (!warning.show) {
+    _powerOffWarning.Close();
+    return;
+  }
+  _warnedPowerOff = warning.minuteNumber;
+  _powerOffWarning.Show(_instance, _window.Handle(), PowerOffWarningText(warning));
+}
+
+void App::CancelThisPowerOff() {
+  _cancelledPowerOff = _warnedPowerOff;
+  _powerOff.CancelMinute(_warnedPowerOff);
+  AppendStampedLine(_log, _clock, "    本次定时关机已取消");
+}
+
+// The minute's own power-off is cancelled, so Windows is asked once.
+void App::PowerOffNow() {
+  _cancelledPowerOff = _warnedPowerOff;
+  _powerOff.CancelMinute(_warnedPowerOff);
+  AppendStampedLine(_log, _clock, "    定时关机");
+  _services.power.ShutDownComputer();
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
@@ -176,6 +255,22 @@ void App::OnCalendarButtonClicked(int controlId) {
     default: break;
   }
   RefreshNextBell();
+}
+
+void App::OnUnmuteSettingChanged() {
+  UpdateUnmuteCopy();
+  SaveCheckBoxes(Context());
+}
+
+void App::UpdateUnmuteCopy() {
+  _audible.SetEnabled(SendMessageW(_window.Control(ControlId::UnmuteCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED);
+}
+
+// On the UI thread: music that ended by itself puts the system volume
+// back; the power-off countdown shows, counts or closes.
+void App::OnTick() {
+  _playback.Poll();
+  UpdatePowerOffWarning();
 }
 
 void App::SyncStartAtBoot() {

@@ -5,15 +5,19 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/calendar_view_win.h"
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
+#include "app/power_off_warning_win.h"
 #include "app/next_bell_watch_win.h"
 #include "schedule/wake_timer_win.h"
 #include "app/startup_ports_win.h"
 #include "app/task_list_view_win.h"
+#include "audio/audible_broadcast.h"
+#include "audio/endpoint_volume.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -27,10 +31,12 @@
 #include "program/activity_log.h"
 #include "program/calendar_page.h"
 #include "program/calendar_store.h"
+#include "program/log_files.h"
 #include "program/main_window_events.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
+#include "schedule/power_off_warning.h"
 #include "schedule/scheduler.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
@@ -42,6 +48,8 @@ struct AppServices {
   MusicPlayer& player;
   SessionVolume& volume;
   PowerControl& power;
+  // The system's volume and mute; none: a muted PC stays muted.
+  EndpointVolume* endpoint = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -82,6 +90,7 @@ class App : public MainWindowEvents {
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;
   void OnCalendarButtonClicked(int controlId) override;
+  void OnUnmuteSettingChanged() override;
 
  private:
   StartupContext Context();
@@ -89,6 +98,14 @@ class App : public MainWindowEvents {
   void StartScheduler();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
+  void StartLogFiles();
+  void UpdateUnmuteCopy();
+  void OnTick();
+  PowerOffPlan ShownPowerOffPlan();
+  bool ShownWorkdaysOnly();
+  void UpdatePowerOffWarning();
+  void CancelThisPowerOff();
+  void PowerOffNow();
   void StartNextBellWatch();
   // Where the next bell takes each row's days and the calendar from: the
   // table's rows and the calendar as it is now (held until the next call).
@@ -109,11 +126,16 @@ class App : public MainWindowEvents {
   DataPaths _paths;
   StoreState _storeState;
   std::string _exePath;
+  AudibleBroadcast _audible;
+  // The player as everything in the program calls it, so that every end of
+  // a task's music puts a raised system volume back.
+  PlaybackEndWatch _playback;
   MainWindow _window;
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
   FileSystemWin _files;
+  LogFileRecorder _logFiles;
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
   EditorViewWin _editorView;
@@ -131,6 +153,9 @@ class App : public MainWindowEvents {
   CalendarStore _calendar;
   CalendarPage _calendarPage;
   PowerOffSettingCopy _powerOff;
+  PowerOffWarningWindow _powerOffWarning;
+  std::optional<int64_t> _cancelledPowerOff;  // UI thread
+  int64_t _warnedPowerOff = 0;                // the minute the warning shows for
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;

@@ -261,6 +261,7 @@ void MainWindow::CreateControls() {
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
+    if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
     if (spec.kind == ControlKind::Slider) {
       SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
@@ -457,6 +458,9 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     case ControlId::PowerOffHourBox:
     case ControlId::PowerOffMinuteBox:
       if (code == CBN_SELCHANGE) _events->OnPowerOffSettingChanged();
+      break;
+    case ControlId::UnmuteCheckBox:
+      if (clicked) _events->OnUnmuteSettingChanged();
       break;
     default:
       break;

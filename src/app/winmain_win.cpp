@@ -11,6 +11,7 @@
 #include "app/app_win.h"
 #include "app/single_instance_win.h"
 #include "audio/acm_decoder_win.h"
+#include "audio/endpoint_volume_win.h"
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
@@ -59,7 +60,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
-    qom::App app(instance, clock, {player, volume, power}, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
+    qom::CoreAudioEndpointVolume endpoint;
+    qom::App app(instance, clock, {player, volume, power, &endpoint}, qom::NarrowToGbk(runDirectory),
+                 qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }
   if (SUCCEEDED(ole)) OleUninitialize();

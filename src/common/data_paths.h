@@ -14,6 +14,7 @@ struct DataPaths {
   std::string flagFile;       // \QOMdata\qomin3.ini
   std::string taskDaysFile;   // \QOMdata\qomin4.ini
   std::string calendarFile;   // \QOMdata\qomcal.ini
+  std::string logFolder;      // \QOMdata\log, a file per day
 
   static DataPaths For(const std::string& runDirectory) {
     DataPaths paths;
@@ -25,6 +26,7 @@ struct DataPaths {
     paths.flagFile = paths.dataFolder + "\\qomin3.ini";
     paths.taskDaysFile = paths.dataFolder + "\\qomin4.ini";
     paths.calendarFile = paths.dataFolder + "\\qomcal.ini";
+    paths.logFolder = paths.dataFolder + "\\log";
     return paths;
   }
 };

@@ -19,6 +19,10 @@ class FileSystem {
   // Replaces the file so that a crash leaves the old or the new content:
   // a temporary file in the same folder, flushed, then renamed over it.
   virtual bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) = 0;
+  // Adds bytes at the end of the file, making it when missing (its folder
+  // must exist). The bytes have left the program when it returns true, so a
+  // crash of the program afterwards loses none of them.
+  virtual bool AppendToFile(const std::string& path, std::string_view bytes) = 0;
 
   // For callers to whom a missing file and an unreadable one are alike.
   bool ReadWholeFile(const std::string& path, std::string& bytes) {

@@ -74,6 +74,15 @@ bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_v
   return true;
 }
 
+bool FileSystemWin::AppendToFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  FileHandle file(CreateFileW(WidenGbk(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  const bool written = WriteAll(file.Get(), bytes);
+  return file.Reset() && written;
+}
+
 bool PathExists(const std::string& path) {
   if (path.empty()) return false;
   const std::wstring wide = WidenGbk(path);

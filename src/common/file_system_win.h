@@ -15,6 +15,9 @@ class FileSystemWin : public FileSystem {
   // open without sharing, a denied one or a folder is unreadable.
   FileRead ReadFileBytes(const std::string& path, std::string& bytes) override;
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;
+  // Opened for appending only and shared with readers, so a viewer may hold
+  // the file open meanwhile.
+  bool AppendToFile(const std::string& path, std::string_view bytes) override;
 };
 
 // A file-system search for the text finds an entry: a folder counts, a

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/log_sink.h"
+#include "program/log_files.h"
 
 namespace qom {
 
@@ -18,12 +19,18 @@ class ActivityLog : public LogSink {
 
   void AppendLog(const std::string& text) override;
 
+  // From now on every line also goes to the log files, in the order it is
+  // queued; the recorder outlives this log. A failure to write them queues
+  // the recorder's line for the box alone.
+  void RecordInFiles(LogFileRecorder* recorder);
+
   // UI thread: everything queued so far, in call order, as one text.
   std::string TakePending();
 
  private:
   std::mutex _mutex;
   std::string _pending;
+  LogFileRecorder* _recorder = nullptr;  // guarded by _mutex
   std::function<void()> _wake;
 };
 

@@ -28,6 +28,7 @@ class MainWindowEvents {
   virtual void OnAllYearClicked() {}
   virtual void OnSeasonMonthChanged(bool firstMonth) {}
   virtual void OnCalendarButtonClicked(int controlId) {}
+  virtual void OnUnmuteSettingChanged() = 0;
 };
 
 }  // namespace qom

@@ -83,6 +83,8 @@ constexpr ControlSpec kControls[] = {
     {I::WakeCheckBox, "选择框睡眠唤醒", K::CheckBox, 2, "", 51, 112, 160, 32, "睡眠时唤醒电脑", kNoOption},
     // Beside the power-off time: the power-off only on days that are not days off.
     {I::WorkdaysOnlyCheckBox, "选择框仅工作日", K::CheckBox, 2, "", 304, 65, 96, 32, "仅工作日", kNoOption},
+    // Ticked as designed: a muted PC is unmuted for a broadcast.
+    {I::UnmuteCheckBox, "选择框广播时取消静音", K::CheckBox, 2, "", 48, 150, 160, 24, "广播时取消静音", kChecked},
 
     // Calendar
     {I::CalendarList, "列表框日历", K::ListBox, 3, "", 28, 10, 460, 300, "", kNoOption},

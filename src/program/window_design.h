@@ -21,6 +21,7 @@ enum ControlOption : uint32_t {
   kMultiline = 1u << 3,
   kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
   kEditorState = 1u << 5,     // a check box of the task editor: not kept in the check-box file
+  kChecked = 1u << 6,         // a check box ticked as designed
 };
 
 // Every control's identifier. Code reaches a control by these: a misspelt
@@ -104,6 +105,7 @@ enum class ControlId : int {
   DeleteEntryButton = 1421,
   ImportCalendarButton = 1422,
   ExportCalendarButton = 1423,
+  UnmuteCheckBox = 1207,
 };
 
 struct ControlSpec {

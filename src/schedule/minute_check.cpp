@@ -6,6 +6,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "schedule/power_off_warning.h"
 #include "tasks/day_rule.h"
 
 namespace qom {
@@ -35,9 +36,13 @@ void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   if (loopCount == 0) loopCount = -1;  // 0 means endless
   const std::string& stored = row.Cell(Column::MusicPath);
   const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
+  const std::vector<std::string> unmuted =
+      context.audible ? context.audible->BeforeTaskStarts() : std::vector<std::string>{};
   context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
   context.player.PlayMusic(loopCount, path);
   LogTaskLine(context, kStartedMessage, row);
+  // After the start line, so writing them does not delay the music.
+  for (const std::string& message : unmuted) AppendStampedLine(context.log, context.clock, message);
 }
 
 // Split at every ":"; the first part is the hour, the second the minute,
@@ -100,7 +105,12 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
   // Its starts still run: a late bell is better than none.
   if (entry == MinuteEntry::AtItsBeginning) {
     // A shutdown request returns at once; the tasks of this minute still run.
-    CheckTimedPowerOff(context.powerOff, context.power, hour, minute, days.TodayIsDayOff());
+    CheckTimedPowerOff(context.powerOff, context.power, hour, minute, days.TodayIsDayOff(), [&context, hour, minute] {
+      // The day is read only for a power-off that is due.
+      if (context.powerOff.Cancelled(MinuteNumberOnDayOf(context.clock.Now(), hour, minute))) return false;
+      AppendStampedLine(context.log, context.clock, "    定时关机");
+      return true;
+    });
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
     for (size_t i = 0; i < rowCount; ++i) {
@@ -133,11 +143,13 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
 
 // The minute item is read only when the hour matched, and neither when the
 // box is clear.
-void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff) {
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff,
+                        const std::function<bool()>& goAhead) {
   if (!setting.Enabled()) return;
   if (TextToInt(setting.HourText()) != hour) return;
   if (TextToInt(setting.MinuteText()) != minute) return;
   if (dayOff && setting.WorkdaysOnly()) return;
+  if (goAhead && !goAhead()) return;
   power.ShutDownComputer();
 }
 

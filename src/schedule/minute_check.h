@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/audible_broadcast.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "common/civil_date.h"
@@ -28,6 +29,8 @@ class PowerOffSetting {
   virtual std::string MinuteText() = 0;
   // "仅工作日": no power-off on the calendar's days off.
   virtual bool WorkdaysOnly() { return false; }
+  // The user cancelled the power-off of this minute (LocalMinuteNumber's count).
+  virtual bool Cancelled(int64_t minuteNumber) { return false; }
 };
 
 // Everything a minute check calls besides the tasks; clock is read only for
@@ -43,6 +46,8 @@ struct MinuteCheckContext {
   // Where a stored music path's file is now (a moved program folder); the
   // stored path itself when not given.
   std::function<std::string(const std::string&)> musicPathFor = {};
+  // Unmutes a muted PC for a task's music; none: the device is left alone.
+  AudibleBroadcast* audible = nullptr;
 };
 
 // How the scheduler came into the minute it handles.
@@ -66,7 +71,10 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
                     MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
 
 // Shuts the computer down when the setting is on and names hour:minute,
-// unless it is for workdays only and dayOff says today is not one.
-void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false);
+// unless it is for workdays only and dayOff says today is not one; and
+// goAhead, when given, asked then, agrees (it writes the power-off's log
+// line, or says that this one does not happen).
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false,
+                        const std::function<bool()>& goAhead = {});
 
 }  // namespace qom

@@ -12,6 +12,16 @@ void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string mi
   _minuteText = std::move(minuteText);
 }
 
+void PowerOffSettingCopy::CancelMinute(int64_t minuteNumber) {
+  std::lock_guard lock(_mutex);
+  _cancelled = minuteNumber;
+}
+
+bool PowerOffSettingCopy::Cancelled(int64_t minuteNumber) {
+  std::lock_guard lock(_mutex);
+  return _cancelled == minuteNumber;
+}
+
 bool PowerOffSettingCopy::Enabled() {
   std::lock_guard lock(_mutex);
   return _enabled;

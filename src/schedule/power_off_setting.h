@@ -2,7 +2,9 @@
 // check box and the two selected item texts that the UI thread keeps current.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "schedule/minute_check.h"
@@ -14,8 +16,12 @@ class PowerOffSettingCopy : public PowerOffSetting {
   // UI thread, whenever the check box or a selection changes (and at start-up).
   void Set(bool enabled, std::string hourText, std::string minuteText, bool workdaysOnly = false);
 
+  // UI thread: the power-off of that minute does not happen. One at a time.
+  void CancelMinute(int64_t minuteNumber);
+
   // Any thread.
   bool Enabled() override;
+  bool Cancelled(int64_t minuteNumber) override;
   std::string HourText() override;
   std::string MinuteText() override;
   bool WorkdaysOnly() override;
@@ -26,6 +32,7 @@ class PowerOffSettingCopy : public PowerOffSetting {
   bool _workdaysOnly = false;
   std::string _hourText;
   std::string _minuteText;
+  std::optional<int64_t> _cancelled;
 };
 
 }  // namespace qom

@@ -106,4 +106,11 @@ bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string
   return true;
 }
 
+bool PosixFileSystem::AppendToFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (fd.Get() < 0) return false;
+  return WriteAll(fd.Get(), bytes) && fd.Close();
+}
+
 }  // namespace qom

@@ -16,6 +16,7 @@ class PosixFileSystem : public FileSystem {
   // A temporary file beside the target, written, flushed to disk, renamed
   // over the target, then the folder flushed so the rename itself lasts.
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;
+  bool AppendToFile(const std::string& path, std::string_view bytes) override;
 };
 
 }  // namespace qom

@@ -90,6 +90,7 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::DeleteEntryButton, "按钮删除日期"},
       {ControlId::ImportCalendarButton, "按钮导入日历"},
       {ControlId::ExportCalendarButton, "按钮导出日历"},
+      {ControlId::UnmuteCheckBox, "选择框广播时取消静音"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {
@@ -117,7 +118,8 @@ TEST(WindowDesign, TheCheckBoxFileKeepsEveryBoxButTheEditorsDayGroup) {
   for (const ControlSpec& spec : MainWindowControls()) {
     if (IsKeptCheckBox(spec)) kept.insert(spec.name);
   }
-  EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框睡眠唤醒", "选择框仅工作日"}));
+  EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框睡眠唤醒", "选择框仅工作日",
+                                             "选择框广播时取消静音"}));
 }
 
 }  // namespace

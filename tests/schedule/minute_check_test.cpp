@@ -9,11 +9,13 @@
 
 #include "common/gbk_literals.h"
 #include "support/fake_clock.h"
+#include "support/fake_endpoint_volume.h"
 #include "support/fake_log.h"
 #include "support/fake_player.h"
 #include "support/fake_power_control.h"
 #include "support/fake_power_off_setting.h"
 #include "support/fake_session_volume.h"
+#include "schedule/minute_gate.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -164,8 +166,9 @@ const MinuteCase kCases[] = {
     {"PowerOffMinuteStillStopsAndStartsTasks",
      {Task(1, "1", "7:30", "8:00"), Task(1, "2", "6:00", "7:30")},
      7, 30,
-     Join({{"Enabled()", "HourText()", "MinuteText()", ShutDownCall()}, StopCalls("2"),
-           StartCalls("1", 1.0f, 1)}),
+     Join({{"Enabled()", "HourText()", "MinuteText()", LogCall(std::string(kStamp) + "    定时关机\r\n"),
+            ShutDownCall()},
+           StopCalls("2"), StartCalls("1", 1.0f, 1)}),
      {true, "7", "30"}},
 
     {"PowerOffIsCheckedBeforeTheTasks",
@@ -265,6 +268,63 @@ TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
 
   EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
                                  StartCalls("2", 1.0f, 1, "D:\\old\\QOMdata\\sound\\gone.mp3")}));
+}
+
+// A task on a muted, quiet PC: the device is made loud enough before the
+// music starts and told of after the start line; the end pass, pausing
+// through the watch, puts the user's setting back.
+TEST(MinuteCheckAudible, ATaskUnmutesBeforeItsMusicAndItsEndPutsTheMuteBack) {
+  MinuteWorld world;
+  FakeEndpointVolume endpoint{world.calls};
+  endpoint.now = {true, 0.1f};
+  AudibleBroadcast audible(&endpoint);
+  PlaybackEndWatch watch(world.player, audible);
+  MinuteCheckContext context{world.powerOff, world.power, watch, world.volume, world.log, world.clock, kOwnPid};
+  context.audible = &audible;
+  const TaskRows tasks = {Task(1, "1", "8:05", "8:06")};
+
+  RunMinuteCheck(context, tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(),
+            Join({{kPowerOffRead, SetMutedCall(false), SetLevelCall(0.2f)},
+                  StartCalls("1", 1.0f, 1),
+                  {LogCall(std::string(kStamp) + "    系统音量已静音，已为广播取消静音\r\n"),
+                   LogCall(std::string(kStamp) + "    系统音量过低，已调至20%\r\n")}}));
+
+  world.calls.Clear();
+  RunMinuteCheck(context, tasks, 8, 6);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, PauseCall(), SetMutedCall(true), SetLevelCall(0.1f)},
+                                         {Stopped("1"), Volume(1.0f)}}));
+}
+
+// The power-off is logged before Windows is asked; one the user cancelled
+// for this minute is not asked for at all, nor logged.
+TEST(MinuteCheckPowerOff, LogsThePowerOffAndSkipsACancelledOne) {
+  class CancellingSetting : public FakePowerOffSetting {
+   public:
+    using FakePowerOffSetting::FakePowerOffSetting;
+    bool Cancelled(int64_t minuteNumber) override { return minuteNumber == cancelled; }
+    int64_t cancelled = -1;
+  };
+  MinuteWorld world;
+  CancellingSetting setting{world.calls};
+  setting.Set(true, "8", "5");
+  MinuteCheckContext context{setting, world.power, world.player, world.volume, world.log, world.clock, kOwnPid};
+
+  RunMinuteCheck(context, {}, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, "HourText()", "MinuteText()",
+                                                             LogCall(std::string(kStamp) + "    定时关机\r\n"),
+                                                             ShutDownCall()}));
+
+  world.calls.Clear();
+  setting.cancelled = LocalMinuteNumber(At(2024, 3, 5, 8, 5));
+  RunMinuteCheck(context, {}, 8, 5);
+  EXPECT_EQ(world.log.Lines().size(), 1u);
+  EXPECT_EQ(world.calls.IndexOf(ShutDownCall()), -1);
+
+  // The same minute of the next day goes ahead.
+  world.clock.SetNow(At(2024, 3, 6, 8, 5));
+  RunMinuteCheck(context, {}, 8, 5);
+  EXPECT_NE(world.calls.IndexOf(ShutDownCall()), -1);
 }
 
 }  // namespace

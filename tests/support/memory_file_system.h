@@ -1,4 +1,4 @@
-// An in-memory FileSystem: files by path, counts of reads and replacements,
+// An in-memory FileSystem: files by path, counts of reads, replacements and appends,
 // files that are there but cannot be read (held by another program), and
 // switches that make replacements fail. Given a journal, it records each
 // replacement by its path ("ReplaceFileAtomically(path)"; the bytes stay in
@@ -39,12 +39,22 @@ class MemoryFileSystem : public FileSystem {
     return true;
   }
 
+  bool AppendToFile(const std::string& path, std::string_view bytes) override {
+    if (_journal) _journal->Add(Call("AppendToFile", path));
+    ++appends;
+    if (failAppend || readOnly.count(path)) return false;
+    files[path] += bytes;
+    return true;
+  }
+
   std::map<std::string, std::string> files;
   std::set<std::string> unreadable;  // there (held by another program), but reads fail
   std::set<std::string> readOnly;    // replacing them fails
   int reads = 0;
   int replacements = 0;
+  int appends = 0;
   bool failReplace = false;
+  bool failAppend = false;
 
  private:
   CallJournal* _journal = nullptr;

@@ -1,5 +1,5 @@
 // Files and folders on Windows: the existence test, folder creation, the
-// atomic replacement, with GBK names.
+// atomic replacement, the append, with GBK names.
 #include "common/file_system_win.h"
 
 #include <windows.h>
@@ -114,6 +114,28 @@ TEST_F(FileSystemTest, ListingGivesFilesNotFolders) {
   EXPECT_EQ(list(root, "*.*"), (std::vector<std::string>{"a.mp3", "乙.mp3"}));
   EXPECT_EQ(list(root, "乙*"), (std::vector<std::string>{"乙.mp3"}));
   EXPECT_TRUE(list(Path("missing"), "*.*").empty());
+}
+
+// Each append lands after the bytes before it, also while another reader
+// holds the file open; a missing folder or a folder in the file's place fails.
+TEST_F(FileSystemTest, AppendAddsToTheEndAndMakesAMissingFile) {
+  const std::string path = Path("日志.txt");
+  ASSERT_TRUE(files.AppendToFile(path, "一\r\n"));
+  {
+    HANDLE reader = CreateFileW(WidenGbk(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files.AppendToFile(path, std::string("二\0\r\n", 5)));
+    CloseHandle(reader);
+  }
+  std::string bytes;
+  ASSERT_TRUE(files.ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "一\r\n" + std::string("二\0\r\n", 5));
+
+  EXPECT_FALSE(files.AppendToFile(Path("gone\\x.txt"), "x"));
+  ASSERT_TRUE(EnsureDirectory(Path("folder")));
+  EXPECT_FALSE(files.AppendToFile(Path("folder"), "x"));
+  EXPECT_FALSE(files.AppendToFile("", "x"));
 }
 
 }  // namespace

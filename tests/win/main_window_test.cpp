@@ -41,6 +41,7 @@ class RecordingEvents : public MainWindowEvents {
   void OnStartAtBootClicked() override { _journal.Add(Call("OnStartAtBootClicked")); }
   void OnPowerOffSettingChanged() override { _journal.Add(Call("OnPowerOffSettingChanged")); }
   void OnTaskFlagChangedByUser() override { _journal.Add(Call("OnTaskFlagChangedByUser")); }
+  void OnUnmuteSettingChanged() override { _journal.Add(Call("OnUnmuteSettingChanged")); }
 
   bool menuThrows = false;
 
@@ -122,6 +123,7 @@ const ExpectedControl kExpected[] = {
     {"选择框1定时关机", WC_BUTTONW, 2, "", 51, 65, 76, 32, "定时关机"},
     {"组合框1定时关机时", WC_COMBOBOXW, 2, "", 136, 70, 64, -1, nullptr},
     {"组合框1定时关机分", WC_COMBOBOXW, 2, "", 224, 70, 64, -1, nullptr},
+    {"选择框广播时取消静音", WC_BUTTONW, 2, "", 48, 150, 160, 24, "广播时取消静音"},
 };
 
 TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
@@ -235,6 +237,8 @@ TEST_F(MainWindowTest, ControlSettingsMatchTheDesign) {
   EXPECT_EQ(Style(ControlId::PowerOffCheckBox) & BS_TYPEMASK, BS_AUTOCHECKBOX);
   EXPECT_EQ(SendMessageW(Get(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageW(Get(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Style(ControlId::UnmuteCheckBox) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(SendMessageW(Get(ControlId::UnmuteCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(Style(ControlId::TimeGroup) & BS_TYPEMASK, BS_GROUPBOX);
 
   HWND list = Get(ControlId::TaskList);
@@ -320,6 +324,7 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
       {ControlId::SetMusicButton, "OnSetMusicClicked"},
       {ControlId::CleanUpButton, "OnCleanUpClicked"},
       {ControlId::StartAtBootCheckBox, "OnStartAtBootClicked"},
+      {ControlId::UnmuteCheckBox, "OnUnmuteSettingChanged"},
   };
   for (const Route& route : routes) {
     SendMessageW(Get(route.control), BM_CLICK, 0, 0);
@@ -431,14 +436,14 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
   // The day group's boxes are the editor's and not among them.
-  // The day group's boxes are the editor's and not among them.
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
   EXPECT_EQ(boxes[2].first, "选择框睡眠唤醒");
   EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
   EXPECT_EQ(boxes[3].first, "选择框仅工作日");
+  EXPECT_EQ(boxes[4].first, "选择框广播时取消静音");
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {

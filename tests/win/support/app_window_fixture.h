@@ -112,7 +112,7 @@ class AppWindowTest : public ::testing::Test {
 
   void Open() {
     app = std::make_unique<App>(GetModuleHandleW(nullptr), clock,
-                                AppServices{services.player, services.volume, services.power}, run, run + "\\qom.exe");
+                                AppServices{services.player, services.volume, services.power, &services.endpoint}, run, run + "\\qom.exe");
     ASSERT_TRUE(app->Start(SW_SHOW));
     Pump();
   }

@@ -1,0 +1,74 @@
+#include "audio/endpoint_volume_win.h"
+
+#include <endpointvolume.h>
+#include <objbase.h>
+
+#include <utility>
+
+#include "audio/session_volume_win.h"
+#include "common/com_ptr_win.h"
+
+namespace qom {
+namespace {
+
+// IID_IAudioEndpointVolume as published.
+constexpr GUID kIidIAudioEndpointVolume = {
+    0x5CDF2C82, 0x841E, 0x4546, {0x97, 0x22, 0x0C, 0xF7, 0x40, 0x78, 0x22, 0x9A}};
+
+constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+
+// COM for the length of one call on a thread that has none; a thread in
+// another apartment already has it and keeps it.
+class ComForThisCall {
+ public:
+  ComForThisCall() : _initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+  ~ComForThisCall() {
+    if (_initialized) CoUninitialize();
+  }
+  ComForThisCall(const ComForThisCall&) = delete;
+  ComForThisCall& operator=(const ComForThisCall&) = delete;
+
+ private:
+  bool _initialized;
+};
+
+ComPtr<IAudioEndpointVolume> DefaultEndpointVolume(const CoreAudioEndpointVolume::EnumeratorFactory& enumerators) {
+  ComPtr<IAudioEndpointVolume> volume;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (FAILED(enumerators(enumerator.Put())) || !enumerator) return volume;
+  ComPtr<IMMDevice> device;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) || !device) return volume;
+  if (FAILED(device->Activate(kIidIAudioEndpointVolume, kClassContext, nullptr, volume.PutVoid()))) volume.Reset();
+  return volume;
+}
+
+}  // namespace
+
+CoreAudioEndpointVolume::CoreAudioEndpointVolume() : CoreAudioEndpointVolume(&CreateSystemDeviceEnumerator) {}
+
+CoreAudioEndpointVolume::CoreAudioEndpointVolume(EnumeratorFactory enumerators)
+    : _enumerators(std::move(enumerators)) {}
+
+std::optional<EndpointLevel> CoreAudioEndpointVolume::Read() {
+  const ComForThisCall com;
+  const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
+  if (!volume) return std::nullopt;
+  BOOL muted = FALSE;
+  float level = 0;
+  if (FAILED(volume->GetMute(&muted)) || FAILED(volume->GetMasterVolumeLevelScalar(&level))) return std::nullopt;
+  return EndpointLevel{muted != FALSE, level};
+}
+
+bool CoreAudioEndpointVolume::SetMuted(bool muted) {
+  const ComForThisCall com;
+  const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
+  return volume && SUCCEEDED(volume->SetMute(muted ? TRUE : FALSE, nullptr));
+}
+
+bool CoreAudioEndpointVolume::SetLevel(float level) {
+  const ComForThisCall com;
+  const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
+  return volume && SUCCEEDED(volume->SetMasterVolumeLevelScalar(level, nullptr));
+}
+
+}  // namespace qom

@@ -1,0 +1,35 @@
+// The default render device's master volume and mute through the Windows
+// Core Audio endpoint volume interface.
+#pragma once
+
+#include <windows.h>
+#include <mmdeviceapi.h>
+
+#include <functional>
+#include <optional>
+
+#include "audio/endpoint_volume.h"
+
+namespace qom {
+
+// Each call finds the default eRender/eConsole device anew (the user may
+// have plugged in another since) and holds nothing afterwards. It brings
+// COM up on the calling thread for its own use when the thread has none, so
+// the scheduler, the UI and a player's thread may all call it.
+class CoreAudioEndpointVolume final : public EndpointVolume {
+ public:
+  // Gives a new device enumerator, its one reference owned by the caller.
+  using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
+
+  CoreAudioEndpointVolume();  // the system's enumerator
+  explicit CoreAudioEndpointVolume(EnumeratorFactory enumerators);
+
+  std::optional<EndpointLevel> Read() override;
+  bool SetMuted(bool muted) override;
+  bool SetLevel(float level) override;
+
+ private:
+  EnumeratorFactory _enumerators;
+};
+
+}  // namespace qom
