@@ -78,7 +78,8 @@ void App::StartScheduler() {
                           }},
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
-      .onThreadEnd = &UninitializeComForThisThread});
+      .onThreadEnd = &UninitializeComForThisThread,
+      .armLeadSeconds = kArmLeadSeconds});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 

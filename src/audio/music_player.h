@@ -16,6 +16,16 @@ class MusicPlayer {
   virtual void PauseMusic() = 0;
   // 1 playing, -1 paused, 0 no player or stopped.
   virtual int32_t GetPlayState() = 0;
+
+  // Gets a PlayMusic with these arguments ready ahead of time (file opened,
+  // first sound decoded, device open), so that the call only has to let the
+  // sound go. Whatever plays meanwhile goes on playing; a later ArmMusic
+  // replaces the arm.
+  virtual void ArmMusic(int32_t /*loopCount*/, const std::string& /*path*/) {}
+  // Closes an arm that no PlayMusic used.
+  virtual void DropArmedMusic() {}
+  // Whether the last PlayMusic found no sound device to play on.
+  virtual bool LastPlayFoundNoDevice() { return false; }
 };
 
 }  // namespace qom

@@ -1,31 +1,45 @@
 #include "audio/player.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 namespace qom {
+namespace {
+
+// How often a playback whose device went away looks for it again.
+constexpr auto kReopenInterval = std::chrono::seconds(1);
+
+}  // namespace
+
+enum class PlayStart { kStarted, kNothingToPlay, kNoDevice };
 
 // One playback: a play list of one path, played repeatCount times (0:
 // endlessly). NewPlay opens the file on the caller's thread; the player's own
 // thread then feeds the output, follows the end of each repetition and opens
 // the file again for the next one, so a file deleted meanwhile ends the
-// playback after the repetition in progress.
+// playback after the repetition in progress. An armed player does all of
+// that up to its first sound, then waits for Go before it writes it.
 class Player {
  public:
   Player(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders,
-         AudioOutputFactory outputs)
+         AudioOutputFactory outputs, bool armed = false)
       : _path(std::move(path)),
         _repeatCount(repeatCount),
         _decoders(std::move(decoders)),
-        _outputs(std::move(outputs)) {}
+        _outputs(std::move(outputs)),
+        _waitsForGo(armed) {}
   ~Player() { Discard(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  void NewPlay();
+  PlayStart NewPlay();
+  // Lets an armed player's sound go; it is playing from now on.
+  void Go();
   void Pause();
   int32_t PlayState() const;
   // Stops the sound at once, ends the player's thread and closes the output.
@@ -37,7 +51,10 @@ class Player {
 
   void Run(std::unique_ptr<PcmDecoder> decoder) noexcept;
   void PlayRepeats(std::unique_ptr<PcmDecoder> decoder);
-  FileEnd PlayFile(PcmDecoder& decoder);
+  FileEnd PlayFile(PcmDecoder& decoder, PcmChunk* first);
+  bool WriteOrRecover(std::span<const int16_t> samples);
+  bool DrainOrRecover();
+  bool AwaitDevice();
   bool Reopen(const PcmFormat& format);
   void StopAfterOutputFailure();
 
@@ -50,28 +67,43 @@ class Player {
   // and the thread's own steps never interleave. The thread never holds it
   // while it blocks on the output or the decoder.
   std::mutex _lock;
+  std::condition_variable _wake;  // a discard, a pause or a go
   std::atomic<State> _state{State::kStopped};  // read without the lock
   bool _discarded = false;
+  const bool _waitsForGo;
+  bool _went = false;      // Go came
+  bool _finished = false;  // the thread has nothing more to do
   std::unique_ptr<AudioOutput> _output;
   PcmFormat _outputFormat;
   std::thread _thread;
   bool _closed = false;
 };
 
-void Player::NewPlay() {
+PlayStart Player::NewPlay() {
   std::unique_ptr<PcmDecoder> decoder = _decoders(_path);
-  if (!decoder) return;  // cannot be played: stays stopped, nothing reported
+  if (!decoder) return PlayStart::kNothingToPlay;  // stays stopped
   _output = _outputs();
-  if (!_output) return;
+  if (!_output) return PlayStart::kNoDevice;
   _outputFormat = decoder->Format();
   // No device: nothing can be heard, so the player does not pretend to play.
-  if (!_output->Open(_outputFormat)) return;
-  _state = State::kPlaying;
+  if (!_output->Open(_outputFormat)) return PlayStart::kNoDevice;
+  if (!_waitsForGo) _state = State::kPlaying;
   try {
     _thread = std::thread(&Player::Run, this, std::move(decoder));
   } catch (const std::system_error&) {
     _state = State::kStopped;
+    return PlayStart::kNothingToPlay;
   }
+  return PlayStart::kStarted;
+}
+
+void Player::Go() {
+  std::lock_guard<std::mutex> hold(_lock);
+  if (_discarded || _went) return;
+  _went = true;
+  // A thread that already gave up (its decoder failed) leaves it stopped.
+  if (!_finished) _state = State::kPlaying;
+  _wake.notify_all();
 }
 
 void Player::Pause() {
@@ -79,6 +111,7 @@ void Player::Pause() {
   if (_discarded || _state != State::kPlaying) return;
   _output->Pause();
   _state = State::kPaused;
+  _wake.notify_all();
 }
 
 int32_t Player::PlayState() const {
@@ -95,6 +128,7 @@ void Player::Discard() {
     std::lock_guard<std::mutex> hold(_lock);
     _discarded = true;
     if (_output) _output->Stop();
+    _wake.notify_all();
   }
   if (_thread.joinable()) _thread.join();
   if (_output && !_closed) _output->Close();
@@ -114,12 +148,31 @@ void Player::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
       _state = State::kStopped;  // the lock itself failed: stopped all the same
     }
   }
+  try {
+    std::lock_guard<std::mutex> hold(_lock);
+    _finished = true;
+  } catch (...) {
+    _finished = true;
+  }
 }
 
 void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   uint32_t repeats = _repeatCount;
+  PcmChunk first;
+  bool haveFirst = false;
+  if (_waitsForGo) {
+    // The first sound is decoded before the boundary, so that Go only has
+    // to hand it to the device.
+    do {
+      haveFirst = decoder->Decode(first);
+    } while (haveFirst && first.samples.empty());
+    std::unique_lock<std::mutex> hold(_lock);
+    _wake.wait(hold, [this] { return _discarded || _went; });
+    if (_discarded) return;
+  }
   for (;;) {
-    const FileEnd end = PlayFile(*decoder);
+    const FileEnd end = PlayFile(*decoder, haveFirst ? &first : nullptr);
+    haveFirst = false;
     decoder.reset();
     if (end == FileEnd::kAbandoned) return;
     {
@@ -140,23 +193,59 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   }
 }
 
-Player::FileEnd Player::PlayFile(PcmDecoder& decoder) {
+Player::FileEnd Player::PlayFile(PcmDecoder& decoder, PcmChunk* first) {
   PcmChunk chunk;
+  if (first) chunk = std::move(*first);
   bool played = false;
-  while (decoder.Decode(chunk)) {
+  while (first || decoder.Decode(chunk)) {
+    first = nullptr;
     if (chunk.samples.empty()) continue;
     if (!(chunk.format == _outputFormat) && !Reopen(chunk.format)) return FileEnd::kAbandoned;
-    if (!_output->Write(chunk.samples)) {
+    if (!WriteOrRecover(chunk.samples)) {
       StopAfterOutputFailure();
       return FileEnd::kAbandoned;
     }
     played = true;
   }
-  if (!_output->Drain()) {
+  if (!DrainOrRecover()) {
     StopAfterOutputFailure();
     return FileEnd::kAbandoned;
   }
   return played ? FileEnd::kPlayedThrough : FileEnd::kNothingPlayed;
+}
+
+// A device that went away (unplugged, its driver failed) is looked for
+// again until it is back; the piece that failed is then written again, so
+// the music goes on from about where it was.
+bool Player::WriteOrRecover(std::span<const int16_t> samples) {
+  while (!_output->Write(samples)) {
+    if (!AwaitDevice()) return false;
+  }
+  return true;
+}
+
+bool Player::DrainOrRecover() {
+  while (!_output->Drain()) {
+    if (!AwaitDevice()) return false;
+  }
+  return true;
+}
+
+// Closes the failed device and tries to open it again once a second, for as
+// long as the playback is meant to go on: a pause (the end of the task) or a
+// discard ends the search, and returns false. Nobody else waits meanwhile:
+// the lock is let go during each wait.
+bool Player::AwaitDevice() {
+  std::unique_lock<std::mutex> hold(_lock);
+  // A stopped output (a discard) or a paused one is no lost device.
+  if (_discarded || _state != State::kPlaying) return false;
+  _output->Close();
+  for (;;) {
+    _wake.wait_for(hold, kReopenInterval,
+                   [this] { return _discarded || _state != State::kPlaying; });
+    if (_discarded || _state != State::kPlaying) return false;
+    if (_output->Open(_outputFormat)) return true;
+  }
 }
 
 // The stream changed its sample rate or channels: let the old format play
@@ -199,18 +288,54 @@ PlayerSlot::PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs)
 
 PlayerSlot::~PlayerSlot() {
   std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
   RemovePlayer();
 }
 
 void PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
   std::lock_guard<std::mutex> serial(_playCalls);
   RemovePlayer();  // first, whatever the arguments
+  _lastFoundNoDevice = false;
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
   if (!repeats || path.empty()) return;
-  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
-  player->NewPlay();
+  std::shared_ptr<Player> player;
+  if (_arm.player && _arm.path == path && _arm.repeats == *repeats) {
+    player = std::move(_arm.player);
+    _arm = {};
+    player->Go();
+  } else {
+    player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
+    _lastFoundNoDevice = player->NewPlay() == PlayStart::kNoDevice;
+  }
   std::lock_guard<std::mutex> hold(_slotLock);
   _current = std::move(player);
+}
+
+// An arm that cannot be made (no file, no device) is simply not there: the
+// PlayMusic then does everything itself, and reports what it finds.
+void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path) {
+  std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
+  const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
+  if (!repeats || path.empty()) return;
+  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, true);
+  if (player->NewPlay() != PlayStart::kStarted) return;
+  _arm = {path, *repeats, std::move(player)};
+}
+
+void PlayerSlot::DropArmedMusic() {
+  std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
+}
+
+bool PlayerSlot::LastPlayFoundNoDevice() { return _lastFoundNoDevice; }
+
+// Under _playCalls. The armed player never was in the slot, so discarding it
+// needs no slot lock.
+void PlayerSlot::RemoveArm() {
+  std::shared_ptr<Player> old = std::move(_arm.player);
+  _arm = {};
+  if (old) old->Discard();
 }
 
 // Takes the player out of the slot under the slot lock, then stops and joins

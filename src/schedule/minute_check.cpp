@@ -12,6 +12,7 @@ namespace {
 constexpr char kStoppedMessage[] = "    任务停止播放，任务ID：";
 constexpr char kStartedMessage[] = "    任务开始播放，任务ID：";
 constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，任务ID：";
+constexpr char kNoDeviceMessage[] = "    无法打开声音设备，任务ID：";
 
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
@@ -27,14 +28,22 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
   context.volume.SetSessionVolume(context.ownProcessId, 1.0f);
 }
 
+// The start line is written whatever the player found; a missing device
+// gets a line of its own after it, and the next start tries again.
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
-  int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
-  if (loopCount == 0) loopCount = -1;  // 0 means endless
   const std::string& stored = row.Cell(Column::MusicPath);
   const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
   context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
-  context.player.PlayMusic(loopCount, path);
+  context.player.PlayMusic(PlayerLoopCount(row), path);
   LogTaskLine(context, kStartedMessage, row);
+  if (context.player.LastPlayFoundNoDevice()) LogTaskLine(context, kNoDeviceMessage, row);
+}
+
+}  // namespace
+
+int32_t PlayerLoopCount(const TaskRow& row) {
+  const int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
+  return loopCount == 0 ? -1 : loopCount;  // 0 means endless
 }
 
 // Split at every ":"; the first part is the hour, the second the minute,
@@ -46,8 +55,6 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
   if (TextToInt(parts[0]) != hour) return false;
   return TextToInt(parts[1]) == minute;
 }
-
-}  // namespace
 
 void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry) {

@@ -52,6 +52,11 @@ enum class MinuteEntry {
 void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry = MinuteEntry::AtItsBeginning);
 
+// Whether a start or end time text ("8:05") names hour:minute.
+bool TimeTextMatches(const std::string& timeText, int hour, int minute);
+// The loop count a row's start gives the player (0 in the table: endless).
+int32_t PlayerLoopCount(const TaskRow& row);
+
 // Shuts the computer down when the setting is on and names hour:minute.
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);
 

@@ -64,11 +64,55 @@ void Scheduler::OnWakeUp() {
     AppendStampedLine(context.log, context.clock,
                       "    时间跳变，跳过" + std::to_string(decision.minutesPassedOver) + "分钟未检查");
   }
-  if (!decision.handleNow) return;
+  if (decision.handleNow) {
+    HandleMinute(now, decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
+  } else if (_armed && !InLeadBefore(now, _armedFor, _parts.armLeadSeconds)) {
+    DropArm();  // the clock left the lead without reaching the minute
+  }
+  ArmAhead(now);
+}
 
+// An arm is used only when it is still what the table says now: the task
+// may have been edited, unticked or deleted since. Otherwise it is dropped
+// before the check, whose starts then open everything themselves. Whatever
+// the check did not use is closed after it.
+void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
+  const MinuteCheckContext& context = _parts.minuteCheck;
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  RunMinuteCheck(context, tasks, now.hour, now.minute,
-                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
+  if (_armed) {
+    LocalTime minuteStart = now;
+    minuteStart.second = 0;
+    minuteStart.millisecond = 0;
+    if (!SameMinute(_armedFor, now) || StartToArm(tasks, minuteStart, ArmInputs()) != _armed) {
+      DropArm();
+    }
+  }
+  RunMinuteCheck(context, tasks, now.hour, now.minute, entry);
+  if (_armed) DropArm();
+}
+
+void Scheduler::ArmAhead(const LocalTime& now) {
+  if (_parts.armLeadSeconds <= 0) return;
+  const LocalTime next = NextMinuteStart(now);
+  if (!InLeadBefore(now, next, _parts.armLeadSeconds)) return;
+  if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
+  _armTriedFor = next;
+  if (_armed) DropArm();
+  const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
+  std::optional<ArmedStart> start = StartToArm(tasks, next, ArmInputs());
+  if (!start) return;
+  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path);
+  _armed = std::move(start);
+  _armedFor = next;
+}
+
+void Scheduler::DropArm() {
+  _armed.reset();
+  _parts.minuteCheck.player.DropArmedMusic();
+}
+
+ArmPlanInputs Scheduler::ArmInputs() const {
+  return {_parts.playsOn, _parts.minuteCheck.musicPathFor};
 }
 
 }  // namespace qom

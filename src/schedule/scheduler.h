@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
+#include "schedule/arm_plan.h"
 #include "schedule/minute_check.h"
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
@@ -30,6 +32,11 @@ struct SchedulerParts {
   // Run on the scheduler thread first and last (COM for the session volume).
   std::function<void()> onThreadStart = {};
   std::function<void()> onThreadEnd = {};
+  // How many seconds before a minute in which a task starts the player is
+  // armed for it (kArmLeadSeconds in the program); 0: never armed.
+  int armLeadSeconds = 0;
+  // Whether a task plays on a minute's day; empty: every enabled task does.
+  PlaysOn playsOn = {};
 };
 
 class Scheduler {
@@ -47,9 +54,17 @@ class Scheduler {
  private:
   void Run() noexcept;
   void OnWakeUp();
+  void HandleMinute(const LocalTime& now, MinuteEntry entry);
+  void ArmAhead(const LocalTime& now);
+  void DropArm();
+  ArmPlanInputs ArmInputs() const;
 
   SchedulerParts _parts;
   MinuteGate _gate;  // scheduler thread only
+  // The start the player is armed for and its minute; scheduler thread only.
+  std::optional<ArmedStart> _armed;
+  LocalTime _armedFor;
+  std::optional<LocalTime> _armTriedFor;  // one try per minute
   std::thread _thread;
 };
 

@@ -382,6 +382,190 @@ TEST_F(PlayerTest, DiscardingAPausedPlayerReleasesItsBlockedThread) {
   EXPECT_EQ(library.LiveDecoders(), 0);
 }
 
+// Polls until the condition holds or the deadline passes.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// An arm opens the file and the device ahead; the PlayMusic that uses it
+// opens nothing more, and the first sample written is the file's first.
+TEST_F(PlayerTest, AnArmedStartWritesNothingBeforeItsPlayMusicAndOpensNothingThen) {
+  slot.ArmMusic(1, "b.mp3");
+  EXPECT_EQ(recorder.OpenCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 1);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(recorder.SampleCount(), 0u);
+  EXPECT_EQ(slot.GetPlayState(), 0);
+
+  slot.PlayMusic(1, "b.mp3");
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
+  EXPECT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.OutputsMade(), 1);
+  EXPECT_EQ(recorder.OpenCount(), 1);
+  EXPECT_EQ(recorder.Samples(), fileB.AllSamples());
+  slot.DropArmedMusic();  // used already: nothing left to close
+  EXPECT_EQ(recorder.StopCount(), 0);
+}
+
+TEST_F(PlayerTest, ATestPlaybackGoesOnWhileArmedUntilTheArmedStart) {
+  recorder.HoldAfter(2000);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitForSamples(2000, kPatience));
+  slot.ArmMusic(1, "b.mp3");
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  recorder.HoldAfter(4000);
+  ASSERT_TRUE(recorder.WaitForSamples(4000, kPatience)) << "the test playback stopped at the arm";
+  EXPECT_EQ(recorder.StopCount(), 0);
+
+  slot.PlayMusic(1, "b.mp3");
+  EXPECT_EQ(recorder.StopCount(), 1);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  const std::vector<CaptureRecorder::Write> writes = recorder.Writes();
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back().output, 1) << "the armed output plays the start";
+  for (const CaptureRecorder::Write& w : writes) {
+    if (w.output == 1) {
+      EXPECT_GE(w.offset, 4000u) << "the arm was heard before its start";
+    }
+  }
+  const std::vector<int16_t> all = recorder.Samples();
+  const std::vector<int16_t> b = fileB.AllSamples();
+  ASSERT_GE(all.size(), b.size());
+  EXPECT_EQ(std::vector<int16_t>(all.end() - static_cast<std::ptrdiff_t>(b.size()), all.end()), b);
+}
+
+TEST_F(PlayerTest, AStartOfAnotherFileLeavesTheArmForItsOwnStart) {
+  slot.ArmMusic(2, "b.mp3");
+  slot.PlayMusic(1, "b.mp3");  // another repeat count: not the armed start
+  EXPECT_EQ(recorder.OutputsMade(), 2);
+  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+
+  slot.PlayMusic(2, "b.mp3");
+  EXPECT_EQ(recorder.OutputsMade(), 2);
+  ASSERT_TRUE(recorder.WaitForSamples(3 * fileB.AllSamples().size(), kPatience));
+  EXPECT_EQ(recorder.Samples(), Repeated(fileB.AllSamples(), 3));
+}
+
+TEST_F(PlayerTest, ADroppedArmIsClosedAndAReplacedOneToo) {
+  slot.ArmMusic(1, "a.mp3");
+  slot.ArmMusic(1, "b.mp3");
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 1);
+  slot.DropArmedMusic();
+  EXPECT_EQ(recorder.CloseCount(), 2);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+
+  slot.PlayMusic(1, "b.mp3");  // starts on its own
+  EXPECT_EQ(recorder.OutputsMade(), 3);
+  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
+  EXPECT_EQ(recorder.Samples(), fileB.AllSamples());
+}
+
+TEST_F(PlayerTest, AnArmIsClosedWithTheSlot) {
+  auto own = std::make_unique<PlayerSlot>(library.Factory(), recorder.Factory());
+  own->ArmMusic(1, "a.mp3");
+  own.reset();
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
+// Only a start that has a file to play and finds no device says so; an arm
+// that found none leaves the start to find out again.
+TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
+  recorder.HoldAfter(0);  // every playback stays at its first write
+  struct Case {
+    bool deviceThere;
+    bool armFirst;
+    int32_t loopCount;
+    const char* path;
+    bool foundNoDevice;
+  };
+  const Case cases[] = {
+      {false, false, 1, "a.mp3", true},       {false, true, 1, "a.mp3", true},
+      {true, false, 1, "a.mp3", false},       {true, true, 1, "a.mp3", false},
+      {false, false, 1, "missing.mp3", false}, {false, false, 0, "a.mp3", false},
+      {false, false, 1, "", false},
+  };
+  for (const Case& c : cases) {
+    recorder.SetOpenFails(!c.deviceThere);
+    if (c.armFirst) slot.ArmMusic(c.loopCount, c.path);
+    slot.PlayMusic(c.loopCount, c.path);
+    EXPECT_EQ(slot.LastPlayFoundNoDevice(), c.foundNoDevice)
+        << c.deviceThere << c.armFirst << " " << c.loopCount << " " << c.path;
+    EXPECT_EQ(slot.GetPlayState(), c.foundNoDevice || !c.deviceThere || c.loopCount == 0 ? 0 : 1);
+    slot.PlayMusic(0, "");
+  }
+}
+
+// The device goes away mid-file (unplugged): the player closes it, looks
+// for it once a second and goes on from where it was once it is back.
+TEST_F(PlayerTest, ADeviceLostMidFileIsOpenedAgainAndTheMusicGoesOnWhereItWas) {
+  const FakeFile longFile = MakeFile(7, 40, 256);
+  library.Add("long.mp3", longFile);
+  recorder.HoldAfter(10 * 256);
+  slot.PlayMusic(1, "long.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  std::this_thread::sleep_for(1500ms);  // at least one try that finds nothing
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  EXPECT_EQ(recorder.OpenCount(), 1);
+
+  recorder.SetWritesFail(false);
+  recorder.SetOpenFails(false);
+  ASSERT_TRUE(recorder.WaitForSamples(longFile.AllSamples().size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.OpenCount(), 2);
+  EXPECT_EQ(recorder.Samples(), longFile.AllSamples()) << "lost or repeated music";
+}
+
+// The end of the task (a pause) ends the search; a new start does not wait
+// for it.
+TEST_F(PlayerTest, APauseEndsTheSearchForALostDeviceAndANewStartDoesNotWait) {
+  recorder.HoldAfter(256);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  slot.PauseMusic();
+  EXPECT_EQ(slot.GetPlayState(), -1);
+  recorder.SetWritesFail(false);
+  recorder.SetOpenFails(false);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(recorder.OpenCount(), 1) << "still looking for the device after the pause";
+  EXPECT_EQ(slot.GetPlayState(), -1);
+
+  slot.PlayMusic(1, "b.mp3");
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.OpenCount(), 2);
+}
+
+TEST_F(PlayerTest, ADiscardDuringTheSearchForALostDeviceEndsIt) {
+  recorder.HoldAfter(256);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  slot.PlayMusic(0, "");
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
 int ThreadCount() {
 #if defined(__linux__)
   std::ifstream status("/proc/self/status");
