@@ -11,6 +11,7 @@
 #include "app/app_win.h"
 #include "app/single_instance_win.h"
 #include "audio/acm_decoder_win.h"
+#include "audio/gapless_decoder.h"
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
@@ -56,7 +57,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int result = 1;
   {
     qom::SystemClockWin clock;
-    qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
+    qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
+                           qom::WaveOutOutputFactory());
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
     qom::App app(instance, clock, {player, volume, power}, qom::NarrowToGbk(runDirectory), qom::NarrowToGbk(exePath));
