@@ -506,6 +506,19 @@ TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
   }
 }
 
+// Every start and every arm asks for an output of its own and opens it, so
+// the default device at that moment is the one used (headphones plugged
+// in between two bells).
+TEST_F(PlayerTest, EachStartAndEachArmOpensTheDeviceAnew) {
+  slot.PlayMusic(1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitForSamples(fileA.AllSamples().size(), kPatience));
+  slot.ArmMusic(1, "b.mp3");
+  slot.PlayMusic(1, "b.mp3");
+  slot.PlayMusic(2, "a.mp3");
+  EXPECT_EQ(recorder.OutputsMade(), 3);
+  EXPECT_EQ(recorder.OpenCount(), 3);
+}
+
 // The device goes away mid-file (unplugged): the player closes it, looks
 // for it once a second and goes on from where it was once it is back.
 TEST_F(PlayerTest, ADeviceLostMidFileIsOpenedAgainAndTheMusicGoesOnWhereItWas) {
