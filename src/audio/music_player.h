@@ -17,12 +17,13 @@ class MusicPlayer {
   // 1 playing, -1 paused, 0 no player or stopped.
   virtual int32_t GetPlayState() = 0;
 
-  // Gets a PlayMusic with these arguments ready ahead of time (file opened,
-  // first sound decoded, device open), so that the call only has to let the
-  // sound go. Whatever plays meanwhile goes on playing; a later ArmMusic
-  // replaces the arm.
-  virtual void ArmMusic(int32_t /*loopCount*/, const std::string& /*path*/) {}
-  // Closes an arm that no PlayMusic used.
+  // Gets a PlayMusic with these arguments ready ahead of its start, due in
+  // startsInMs: the file opened, its first sound decoded, the device open
+  // and fed silence, so that the music begins at the start by the device's
+  // clock and the PlayMusic only takes it over. Whatever plays meanwhile
+  // goes on playing; a later ArmMusic replaces the arm.
+  virtual void ArmMusic(int32_t /*loopCount*/, const std::string& /*path*/, int32_t /*startsInMs*/) {}
+  // Closes (and silences) an arm that no PlayMusic used.
   virtual void DropArmedMusic() {}
   // Whether the last PlayMusic found no sound device to play on.
   virtual bool LastPlayFoundNoDevice() { return false; }

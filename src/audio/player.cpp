@@ -1,5 +1,6 @@
 #include "audio/player.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,12 +8,18 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qom {
 namespace {
 
 // How often a playback whose device went away looks for it again.
 constexpr auto kReopenInterval = std::chrono::seconds(1);
+// How long before its start an armed player begins to feed the device
+// silence: enough to fill the device's buffers before the music, short
+// enough that a busy moment of the feeding thread cannot starve the device
+// (each starved moment would push the music later).
+constexpr auto kSilenceLead = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -22,23 +29,26 @@ enum class PlayStart { kStarted, kNothingToPlay, kNoDevice };
 // endlessly). NewPlay opens the file on the caller's thread; the player's own
 // thread then feeds the output, follows the end of each repetition and opens
 // the file again for the next one, so a file deleted meanwhile ends the
-// playback after the repetition in progress. An armed player does all of
-// that up to its first sound, then waits for Go before it writes it.
+// playback after the repetition in progress. An armed player is made ahead
+// of its start: it decodes its first sound, then, shortly before the start,
+// writes silence until it and the music after it, so that the music begins at the start by
+// the device's clock, however late the thread that calls Go wakes.
 class Player {
  public:
+  using StartTime = std::chrono::steady_clock::time_point;
   Player(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders,
-         AudioOutputFactory outputs, bool armed = false)
+         AudioOutputFactory outputs, std::optional<StartTime> startAt = std::nullopt)
       : _path(std::move(path)),
         _repeatCount(repeatCount),
         _decoders(std::move(decoders)),
         _outputs(std::move(outputs)),
-        _waitsForGo(armed) {}
+        _startAt(startAt) {}
   ~Player() { Discard(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
   PlayStart NewPlay();
-  // Lets an armed player's sound go; it is playing from now on.
+  // The start an armed player was made for has come: it is playing.
   void Go();
   void Pause();
   int32_t PlayState() const;
@@ -55,6 +65,7 @@ class Player {
   bool WriteOrRecover(std::span<const int16_t> samples);
   bool DrainOrRecover();
   bool AwaitDevice();
+  bool WriteSilenceUntilStart();
   bool Reopen(const PcmFormat& format);
   void StopAfterOutputFailure();
 
@@ -70,7 +81,7 @@ class Player {
   std::condition_variable _wake;  // a discard, a pause or a go
   std::atomic<State> _state{State::kStopped};  // read without the lock
   bool _discarded = false;
-  const bool _waitsForGo;
+  const std::optional<StartTime> _startAt;
   bool _went = false;      // Go came
   bool _finished = false;  // the thread has nothing more to do
   std::unique_ptr<AudioOutput> _output;
@@ -87,7 +98,7 @@ PlayStart Player::NewPlay() {
   _outputFormat = decoder->Format();
   // No device: nothing can be heard, so the player does not pretend to play.
   if (!_output->Open(_outputFormat)) return PlayStart::kNoDevice;
-  if (!_waitsForGo) _state = State::kPlaying;
+  if (!_startAt) _state = State::kPlaying;
   try {
     _thread = std::thread(&Player::Run, this, std::move(decoder));
   } catch (const std::system_error&) {
@@ -160,15 +171,16 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   uint32_t repeats = _repeatCount;
   PcmChunk first;
   bool haveFirst = false;
-  if (_waitsForGo) {
-    // The first sound is decoded before the boundary, so that Go only has
-    // to hand it to the device.
+  if (_startAt) {
     do {
       haveFirst = decoder->Decode(first);
     } while (haveFirst && first.samples.empty());
-    std::unique_lock<std::mutex> hold(_lock);
-    _wake.wait(hold, [this] { return _discarded || _went; });
-    if (_discarded) return;
+    {
+      std::unique_lock<std::mutex> hold(_lock);
+      _wake.wait_until(hold, *_startAt - kSilenceLead, [this] { return _discarded; });
+      if (_discarded) return;
+    }
+    if (!WriteSilenceUntilStart()) return;
   }
   for (;;) {
     const FileEnd end = PlayFile(*decoder, haveFirst ? &first : nullptr);
@@ -212,6 +224,24 @@ Player::FileEnd Player::PlayFile(PcmDecoder& decoder, PcmChunk* first) {
     return FileEnd::kAbandoned;
   }
   return played ? FileEnd::kPlayedThrough : FileEnd::kNothingPlayed;
+}
+
+// The device plays what it is given at its own steady pace from the first
+// write on, so the silence written now lasts exactly until the start.
+bool Player::WriteSilenceUntilStart() {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+      *_startAt - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return true;
+  const size_t channels = static_cast<size_t>(std::max(_outputFormat.channels, 1));
+  size_t frames = static_cast<size_t>(left.count() * _outputFormat.sampleRate / 1000000);
+  const size_t piece = static_cast<size_t>(std::max(_outputFormat.sampleRate / 20, 1));
+  const std::vector<int16_t> silence(piece * channels, 0);
+  while (frames > 0) {
+    const size_t now = std::min(frames, piece);
+    if (!_output->Write(std::span<const int16_t>(silence.data(), now * channels))) return false;
+    frames -= now;
+  }
+  return true;
 }
 
 // A device that went away (unplugged, its driver failed) is looked for
@@ -313,12 +343,13 @@ void PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
 
 // An arm that cannot be made (no file, no device) is simply not there: the
 // PlayMusic then does everything itself, and reports what it finds.
-void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path) {
+void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) {
+  const auto startAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(startsInMs, 0));
   std::lock_guard<std::mutex> serial(_playCalls);
   RemoveArm();
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
   if (!repeats || path.empty()) return;
-  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, true);
+  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, startAt);
   if (player->NewPlay() != PlayStart::kStarted) return;
   _arm = {path, *repeats, std::move(player)};
 }

@@ -92,7 +92,7 @@ class PlayerSlot final : public MusicPlayer {
   int32_t GetPlayState() override;
   // The arm is used by the next PlayMusic with the same path and repeat
   // count; a PlayMusic with other arguments leaves it armed.
-  void ArmMusic(int32_t loopCount, const std::string& path) override;
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override;
   void DropArmedMusic() override;
   bool LastPlayFoundNoDevice() override;
 

@@ -1,5 +1,6 @@
 #include "schedule/scheduler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/gbk_literals.h"
@@ -101,7 +102,8 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
   std::optional<ArmedStart> start = StartToArm(tasks, next, ArmInputs());
   if (!start) return;
-  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path);
+  const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
+  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs);
   _armed = std::move(start);
   _armedFor = next;
 }

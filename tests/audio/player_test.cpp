@@ -393,76 +393,78 @@ bool WaitUntil(Condition condition) {
   return true;
 }
 
-// An arm opens the file and the device ahead; the PlayMusic that uses it
-// opens nothing more, and the first sample written is the file's first.
-TEST_F(PlayerTest, AnArmedStartWritesNothingBeforeItsPlayMusicAndOpensNothingThen) {
-  slot.ArmMusic(1, "b.mp3");
+// An arm opens the file and the device ahead and feeds the device silence
+// for the time left until its start, then the music from its first sample;
+// the PlayMusic that uses it opens nothing more.
+TEST_F(PlayerTest, AnArmedStartPlaysSilenceUntilItsStartThenTheMusic) {
+  slot.ArmMusic(1, "b.mp3", 1000);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(recorder.SampleCount(), 0u) << "fed the device long before its start";
   EXPECT_EQ(recorder.OpenCount(), 1);
-  EXPECT_EQ(library.LiveDecoders(), 1);
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(recorder.SampleCount(), 0u);
-  EXPECT_EQ(slot.GetPlayState(), 0);
-
+  EXPECT_EQ(slot.GetPlayState(), 0) << "the slot holds no player before the start";
   slot.PlayMusic(1, "b.mp3");
-  EXPECT_EQ(slot.GetPlayState(), 1);
-  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
-  EXPECT_TRUE(WaitForState(slot, 0));
   EXPECT_EQ(recorder.OutputsMade(), 1);
+  const std::vector<int16_t> b = fileB.AllSamples();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  const std::vector<int16_t> all = recorder.Samples();
+  ASSERT_GT(all.size(), b.size());
+  const size_t silence = all.size() - b.size();
+  EXPECT_EQ(std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(silence), all.end()), b);
+  EXPECT_EQ(std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(silence), 0),
+            static_cast<std::ptrdiff_t>(silence));
+  // Fed only in the last quarter second before the start, the time left
+  // then: not the whole second of the lead.
+  EXPECT_LE(silence, size_t{2 * 44100 / 4});
+  EXPECT_GT(silence, 0u);
+  EXPECT_EQ(silence % 2, 0u) << "silence of whole sample frames";
   EXPECT_EQ(recorder.OpenCount(), 1);
-  EXPECT_EQ(recorder.Samples(), fileB.AllSamples());
-  slot.DropArmedMusic();  // used already: nothing left to close
-  EXPECT_EQ(recorder.StopCount(), 0);
 }
 
-TEST_F(PlayerTest, ATestPlaybackGoesOnWhileArmedUntilTheArmedStart) {
+TEST_F(PlayerTest, ATestPlaybackGoesOnWhileArmed) {
+  const FakeFile longFile = MakeFile(7, 40, 256);
+  library.Add("long.mp3", longFile);
   recorder.HoldAfter(2000);
-  slot.PlayMusic(-1, "a.mp3");
-  ASSERT_TRUE(recorder.WaitForSamples(2000, kPatience));
-  slot.ArmMusic(1, "b.mp3");
+  slot.PlayMusic(1, "long.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  slot.ArmMusic(1, "b.mp3", 100);
   EXPECT_EQ(slot.GetPlayState(), 1);
-  recorder.HoldAfter(4000);
-  ASSERT_TRUE(recorder.WaitForSamples(4000, kPatience)) << "the test playback stopped at the arm";
   EXPECT_EQ(recorder.StopCount(), 0);
-
-  slot.PlayMusic(1, "b.mp3");
-  EXPECT_EQ(recorder.StopCount(), 1);
   recorder.ReleaseHold();
   ASSERT_TRUE(WaitForState(slot, 0));
-  const std::vector<CaptureRecorder::Write> writes = recorder.Writes();
-  ASSERT_FALSE(writes.empty());
-  EXPECT_EQ(writes.back().output, 1) << "the armed output plays the start";
-  for (const CaptureRecorder::Write& w : writes) {
-    if (w.output == 1) {
-      EXPECT_GE(w.offset, 4000u) << "the arm was heard before its start";
-    }
+  size_t testSamples = 0;
+  for (const CaptureRecorder::Write& w : recorder.Writes()) {
+    if (w.output == 0) testSamples += w.count;
   }
-  const std::vector<int16_t> all = recorder.Samples();
-  const std::vector<int16_t> b = fileB.AllSamples();
-  ASSERT_GE(all.size(), b.size());
-  EXPECT_EQ(std::vector<int16_t>(all.end() - static_cast<std::ptrdiff_t>(b.size()), all.end()), b);
+  EXPECT_EQ(testSamples, longFile.AllSamples().size()) << "the arm cut the test playback short";
+  EXPECT_EQ(recorder.StopCount(), 0);
+  slot.PlayMusic(1, "b.mp3");  // the start takes the arm over
+  EXPECT_EQ(recorder.OutputsMade(), 2);
 }
 
 TEST_F(PlayerTest, AStartOfAnotherFileLeavesTheArmForItsOwnStart) {
-  slot.ArmMusic(2, "b.mp3");
-  slot.PlayMusic(1, "b.mp3");  // another repeat count: not the armed start
+  const std::vector<int16_t> a = fileA.AllSamples(), b = fileB.AllSamples();
+  slot.ArmMusic(2, "b.mp3", 0);  // due now: its music comes at once
+  ASSERT_TRUE(recorder.WaitForSamples(2 * b.size(), kPatience));
+  slot.PlayMusic(2, "a.mp3");  // another file: not the armed start
   EXPECT_EQ(recorder.OutputsMade(), 2);
-  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
   ASSERT_TRUE(WaitForState(slot, 0));
-
   slot.PlayMusic(2, "b.mp3");
-  EXPECT_EQ(recorder.OutputsMade(), 2);
-  ASSERT_TRUE(recorder.WaitForSamples(3 * fileB.AllSamples().size(), kPatience));
-  EXPECT_EQ(recorder.Samples(), Repeated(fileB.AllSamples(), 3));
+  EXPECT_EQ(recorder.OutputsMade(), 2) << "the armed start was not used";
+  std::vector<int16_t> expected = Repeated(b, 2);
+  for (const std::vector<int16_t>& more : {a, a}) expected.insert(expected.end(), more.begin(), more.end());
+  EXPECT_EQ(recorder.Samples(), expected);
 }
 
 TEST_F(PlayerTest, ADroppedArmIsClosedAndAReplacedOneToo) {
-  slot.ArmMusic(1, "a.mp3");
-  slot.ArmMusic(1, "b.mp3");
+  recorder.HoldAfter(0);  // the arms stay at their first write
+  slot.ArmMusic(1, "a.mp3", 0);
+  slot.ArmMusic(1, "b.mp3", 0);
   EXPECT_EQ(recorder.CloseCount(), 1);
   EXPECT_EQ(library.LiveDecoders(), 1);
   slot.DropArmedMusic();
   EXPECT_EQ(recorder.CloseCount(), 2);
   EXPECT_EQ(library.LiveDecoders(), 0);
+  recorder.ReleaseHold();
 
   slot.PlayMusic(1, "b.mp3");  // starts on its own
   EXPECT_EQ(recorder.OutputsMade(), 3);
@@ -472,7 +474,7 @@ TEST_F(PlayerTest, ADroppedArmIsClosedAndAReplacedOneToo) {
 
 TEST_F(PlayerTest, AnArmIsClosedWithTheSlot) {
   auto own = std::make_unique<PlayerSlot>(library.Factory(), recorder.Factory());
-  own->ArmMusic(1, "a.mp3");
+  own->ArmMusic(1, "a.mp3", 0);
   own.reset();
   EXPECT_EQ(recorder.CloseCount(), 1);
   EXPECT_EQ(library.LiveDecoders(), 0);
@@ -497,7 +499,7 @@ TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
   };
   for (const Case& c : cases) {
     recorder.SetOpenFails(!c.deviceThere);
-    if (c.armFirst) slot.ArmMusic(c.loopCount, c.path);
+    if (c.armFirst) slot.ArmMusic(c.loopCount, c.path, 0);
     slot.PlayMusic(c.loopCount, c.path);
     EXPECT_EQ(slot.LastPlayFoundNoDevice(), c.foundNoDevice)
         << c.deviceThere << c.armFirst << " " << c.loopCount << " " << c.path;
@@ -512,7 +514,7 @@ TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
 TEST_F(PlayerTest, EachStartAndEachArmOpensTheDeviceAnew) {
   slot.PlayMusic(1, "a.mp3");
   ASSERT_TRUE(recorder.WaitForSamples(fileA.AllSamples().size(), kPatience));
-  slot.ArmMusic(1, "b.mp3");
+  slot.ArmMusic(1, "b.mp3", 0);
   slot.PlayMusic(1, "b.mp3");
   slot.PlayMusic(2, "a.mp3");
   EXPECT_EQ(recorder.OutputsMade(), 3);

@@ -309,6 +309,7 @@ TEST_F(ArmingTest, ArmsOnceInTheLeadAndClosesTheArmAfterTheStart) {
   WakeAt(8, 4, 56, 3000);
   WakeAt(8, 4, 59, 6000);
   EXPECT_EQ(Seen(), std::vector<std::string>{ArmCall(1, "a.mp3")});
+  EXPECT_EQ(player.LastArmStartsInMs(), 4998) << "armed at 08:04:55.002";
   WakeAt(8, 5, 0, 7000);
   scheduler.Stop();
   EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), kVolume, kStart, DropArmCall()}));

@@ -37,8 +37,14 @@ class FakePlayer : public MusicPlayer {
     _state = playable && !_noDevice ? kPlaying : kStopped;
     _lastFoundNoDevice = playable && _noDevice;
   }
-  void ArmMusic(int32_t loopCount, const std::string& path) override {
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override {
     _journal.Add(ArmCall(loopCount, path));
+    std::lock_guard lock(_mutex);
+    _lastArmStartsInMs = startsInMs;
+  }
+  int32_t LastArmStartsInMs() {
+    std::lock_guard lock(_mutex);
+    return _lastArmStartsInMs;
   }
   void DropArmedMusic() override { _journal.Add(DropArmCall()); }
   bool LastPlayFoundNoDevice() override {
@@ -69,6 +75,7 @@ class FakePlayer : public MusicPlayer {
   std::mutex _mutex;
   int32_t _state = kStopped;
   bool _noDevice = false;
+  int32_t _lastArmStartsInMs = -1;
   bool _lastFoundNoDevice = false;
 };
 
