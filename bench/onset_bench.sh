@@ -88,11 +88,22 @@ if len(onsets) != 2 * count:
     print(f"onset_bench: {len(onsets)} onsets heard, {2 * count} expected; no figures")
     sys.exit(1)
 # Alternating: the bell at second 0 of minute i, the control at second 30.
-bells = [onsets[2 * i] - 60 * i for i in range(count)]
-controls = [onsets[2 * i + 1] - 60 * i - 30 for i in range(count)]
+# The sink's clock runs a little off the wall clock (a few milliseconds a
+# minute): a straight line through the control tones maps the recording to
+# the wall clock, and the fastest control tone is taken as 0 ms.
+bells = [onsets[2 * i] for i in range(count)]
+controls = [onsets[2 * i + 1] for i in range(count)]
+nominal = [60 * i + 30 for i in range(count)]
+mean_x, mean_y = statistics.mean(nominal), statistics.mean(controls)
+slope = (sum((x - mean_x) * (y - mean_y) for x, y in zip(nominal, controls)) /
+         sum((x - mean_x) ** 2 for x in nominal)) if count > 1 else 1.0
+at = lambda x: mean_y + slope * (x - mean_x)
+controls = [c - at(x) for c, x in zip(controls, nominal)]
+bells = [b - at(60 * i) for i, b in enumerate(bells)]
 zero = min(controls)
 bells = [1000 * (b - zero) for b in bells]
 controls = [1000 * (c - zero) for c in controls]
+print(f"sink clock against the wall clock: {1000 * 60 * (slope - 1):+.1f} ms a minute")
 for i in range(count):
     print(f"boundary {i + 1:2}: qom {bells[i]:6.1f} ms   control {controls[i]:6.1f} ms")
 print(f"qom:     median {statistics.median(bells):6.1f} ms, largest {max(bells):6.1f} ms")
