@@ -150,7 +150,8 @@ void App::StartScheduler() {
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,
-      .takeCalendar = [this] { return _calendar.Index(); }});
+      .takeCalendar = [this] { return _calendar.Index(); },
+      .armLeadSeconds = kArmLeadSeconds});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 

@@ -12,6 +12,7 @@
 #include "app/single_instance_win.h"
 #include "audio/acm_decoder_win.h"
 #include "audio/endpoint_volume_win.h"
+#include "audio/gapless_decoder.h"
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
@@ -57,7 +58,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int result = 1;
   {
     qom::SystemClockWin clock;
-    qom::PlayerSlot player(qom::AcmDecoderFactory(), qom::WaveOutOutputFactory());
+    qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
+                           qom::WaveOutOutputFactory());
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
     qom::CoreAudioEndpointVolume endpoint;

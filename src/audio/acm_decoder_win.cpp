@@ -186,6 +186,8 @@ class AcmDecoder final : public PcmDecoder {
   bool Start();
   PcmFormat Format() const override { return _firstFormat; }
   bool Decode(PcmChunk& chunk) override;
+  // Known once Start has read past the info frame to the first audio frame.
+  std::optional<Mp3EncoderGap> EncoderGap() const override { return _reader.EncoderGap(); }
 
  private:
   bool DecodeMore(PcmChunk& chunk);

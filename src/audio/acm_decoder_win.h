@@ -2,6 +2,8 @@
 // the Audio Compression Manager.
 #pragma once
 
+#include <cstdint>
+
 #include "audio/player.h"
 
 namespace qom {
@@ -9,5 +11,10 @@ namespace qom {
 // Decoders that open a GBK path, find its frames with the MP3 stream reader
 // and convert them to 16-bit PCM of the same rate and channels.
 PcmDecoderFactory AcmDecoderFactory();
+
+// Samples per channel that the codec's output lags behind its input: the
+// delay of a Layer III decoder's filter bank, as a test against the
+// encoder's own input measures it.
+inline constexpr int32_t kAcmDecoderDelay = 529;
 
 }  // namespace qom

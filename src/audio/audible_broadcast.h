@@ -63,6 +63,12 @@ class PlaybackEndWatch final : public MusicPlayer {
   void PlayMusic(int32_t loopCount, const std::string& path) override;
   void PauseMusic() override;
   int32_t GetPlayState() override { return _player.GetPlayState(); }
+  // The armed start is the same music: the raise comes with its PlayMusic.
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override {
+    _player.ArmMusic(loopCount, path, startsInMs);
+  }
+  void DropArmedMusic() override { _player.DropArmedMusic(); }
+  bool LastPlayFoundNoDevice() override { return _player.LastPlayFoundNoDevice(); }
 
   // Undoes the raise once nothing plays; a start in progress is waited for.
   void Poll();

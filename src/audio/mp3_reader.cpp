@@ -348,6 +348,32 @@ bool Mp3StreamReader::IsConfirmed(const uint8_t* at, size_t available,
   return false;
 }
 
+namespace {
+
+// The encoder tag that follows a Xing or Info tag's fields (frames, bytes,
+// table of contents, quality, as its flags say): nine bytes naming the
+// encoder, then twelve bytes of settings, then the delay and the padding in
+// twelve bits each.
+std::optional<Mp3EncoderGap> EncoderGapAfter(const uint8_t* bytes, size_t length, size_t xing,
+                                             uint32_t flags) {
+  size_t tag = xing + 8;
+  if (flags & 1) tag += 4;
+  if (flags & 2) tag += 4;
+  if (flags & 4) tag += 100;
+  if (flags & 8) tag += 4;
+  if (length < tag + 24) return std::nullopt;
+  const uint8_t* at = bytes + tag;
+  if (std::memcmp(at, "LAME", 4) != 0 && std::memcmp(at, "Lavc", 4) != 0 &&
+      std::memcmp(at, "Lavf", 4) != 0) {
+    return std::nullopt;
+  }
+  const int32_t delay = (at[21] << 4) | (at[22] >> 4);
+  const int32_t padding = ((at[22] & 0x0F) << 8) | at[23];
+  return Mp3EncoderGap{delay, padding};
+}
+
+}  // namespace
+
 // A Xing or Info tag right after the side information, or a VBRI tag 32
 // bytes after the header, marks a frame that holds no audio.
 bool Mp3StreamReader::TakeInfoFrame(const Mp3Frame& frame) {
@@ -359,6 +385,7 @@ bool Mp3StreamReader::TakeInfoFrame(const Mp3Frame& frame) {
                              std::memcmp(bytes + xing, "Info", 4) == 0)) {
     const uint32_t flags = BigEndian32(bytes + xing + 4);
     if ((flags & 1) && length >= xing + 12) count = BigEndian32(bytes + xing + 8);
+    if (!_sawInfoFrame) _encoderGap = EncoderGapAfter(bytes, length, xing, flags);
   } else if (constexpr size_t vbri = 36; length >= vbri + 18 &&
                                          std::memcmp(bytes + vbri, "VBRI", 4) == 0) {
     count = BigEndian32(bytes + vbri + 14);

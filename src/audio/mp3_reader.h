@@ -47,6 +47,14 @@ bool SameStreamFormat(const Mp3FrameHeader& a, const Mp3FrameHeader& format);
 // Play time of frameCount frames of the given format.
 double Mp3DurationSeconds(uint64_t frameCount, const Mp3FrameHeader& format);
 
+// Samples per channel that are not music: the encoder's delay before it and
+// the padding that fills the last frame after it.
+struct Mp3EncoderGap {
+  int32_t delay = 0;
+  int32_t padding = 0;
+  bool operator==(const Mp3EncoderGap&) const = default;
+};
+
 struct Mp3Frame {
   Mp3FrameHeader header;
   std::vector<uint8_t> bytes;  // the whole frame, header included
@@ -80,6 +88,9 @@ class Mp3StreamReader {
   // the first file only.
   bool SawInfoFrame() const { return _sawInfoFrame; }
   std::optional<uint32_t> InfoFrameCount() const { return _infoFrameCount; }
+  // The encoder's delay and padding (samples per channel) that an encoder
+  // tag in the first info frame gives, when it gives them.
+  std::optional<Mp3EncoderGap> EncoderGap() const { return _encoderGap; }
 
   // Bytes of read buffer the reader holds.
   size_t BufferCapacity() const { return _buffer.capacity(); }
@@ -114,6 +125,7 @@ class Mp3StreamReader {
   Mp3FrameHeader _format;
   bool _sawInfoFrame = false;
   std::optional<uint32_t> _infoFrameCount;
+  std::optional<Mp3EncoderGap> _encoderGap;
 };
 
 }  // namespace qom

@@ -1,31 +1,55 @@
 #include "audio/player.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qom {
+namespace {
+
+// How often a playback whose device went away looks for it again.
+constexpr auto kReopenInterval = std::chrono::seconds(1);
+// How long before its start an armed player begins to feed the device
+// silence: enough to fill the device's buffers before the music, short
+// enough that a busy moment of the feeding thread cannot starve the device
+// (each starved moment would push the music later).
+constexpr auto kSilenceLead = std::chrono::milliseconds(250);
+
+}  // namespace
+
+enum class PlayStart { kStarted, kNothingToPlay, kNoDevice };
 
 // One playback: a play list of one path, played repeatCount times (0:
 // endlessly). NewPlay opens the file on the caller's thread; the player's own
 // thread then feeds the output, follows the end of each repetition and opens
 // the file again for the next one, so a file deleted meanwhile ends the
-// playback after the repetition in progress.
+// playback after the repetition in progress. An armed player is made ahead
+// of its start: it decodes its first sound, then, shortly before the start,
+// writes silence until it and the music after it, so that the music begins at the start by
+// the device's clock, however late the thread that calls Go wakes.
 class Player {
  public:
+  using StartTime = std::chrono::steady_clock::time_point;
   Player(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders,
-         AudioOutputFactory outputs)
+         AudioOutputFactory outputs, std::optional<StartTime> startAt = std::nullopt)
       : _path(std::move(path)),
         _repeatCount(repeatCount),
         _decoders(std::move(decoders)),
-        _outputs(std::move(outputs)) {}
+        _outputs(std::move(outputs)),
+        _startAt(startAt) {}
   ~Player() { Discard(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  void NewPlay();
+  PlayStart NewPlay();
+  // The start an armed player was made for has come: it is playing.
+  void Go();
   void Pause();
   int32_t PlayState() const;
   // Stops the sound at once, ends the player's thread and closes the output.
@@ -37,7 +61,11 @@ class Player {
 
   void Run(std::unique_ptr<PcmDecoder> decoder) noexcept;
   void PlayRepeats(std::unique_ptr<PcmDecoder> decoder);
-  FileEnd PlayFile(PcmDecoder& decoder);
+  FileEnd PlayFile(PcmDecoder& decoder, PcmChunk* first);
+  bool WriteOrRecover(std::span<const int16_t> samples);
+  bool DrainOrRecover();
+  bool AwaitDevice();
+  bool WriteSilenceUntilStart();
   bool Reopen(const PcmFormat& format);
   void StopAfterOutputFailure();
 
@@ -50,28 +78,43 @@ class Player {
   // and the thread's own steps never interleave. The thread never holds it
   // while it blocks on the output or the decoder.
   std::mutex _lock;
+  std::condition_variable _wake;  // a discard, a pause or a go
   std::atomic<State> _state{State::kStopped};  // read without the lock
   bool _discarded = false;
+  const std::optional<StartTime> _startAt;
+  bool _went = false;      // Go came
+  bool _finished = false;  // the thread has nothing more to do
   std::unique_ptr<AudioOutput> _output;
   PcmFormat _outputFormat;
   std::thread _thread;
   bool _closed = false;
 };
 
-void Player::NewPlay() {
+PlayStart Player::NewPlay() {
   std::unique_ptr<PcmDecoder> decoder = _decoders(_path);
-  if (!decoder) return;  // cannot be played: stays stopped, nothing reported
+  if (!decoder) return PlayStart::kNothingToPlay;  // stays stopped
   _output = _outputs();
-  if (!_output) return;
+  if (!_output) return PlayStart::kNoDevice;
   _outputFormat = decoder->Format();
   // No device: nothing can be heard, so the player does not pretend to play.
-  if (!_output->Open(_outputFormat)) return;
-  _state = State::kPlaying;
+  if (!_output->Open(_outputFormat)) return PlayStart::kNoDevice;
+  if (!_startAt) _state = State::kPlaying;
   try {
     _thread = std::thread(&Player::Run, this, std::move(decoder));
   } catch (const std::system_error&) {
     _state = State::kStopped;
+    return PlayStart::kNothingToPlay;
   }
+  return PlayStart::kStarted;
+}
+
+void Player::Go() {
+  std::lock_guard<std::mutex> hold(_lock);
+  if (_discarded || _went) return;
+  _went = true;
+  // A thread that already gave up (its decoder failed) leaves it stopped.
+  if (!_finished) _state = State::kPlaying;
+  _wake.notify_all();
 }
 
 void Player::Pause() {
@@ -79,6 +122,7 @@ void Player::Pause() {
   if (_discarded || _state != State::kPlaying) return;
   _output->Pause();
   _state = State::kPaused;
+  _wake.notify_all();
 }
 
 int32_t Player::PlayState() const {
@@ -95,6 +139,7 @@ void Player::Discard() {
     std::lock_guard<std::mutex> hold(_lock);
     _discarded = true;
     if (_output) _output->Stop();
+    _wake.notify_all();
   }
   if (_thread.joinable()) _thread.join();
   if (_output && !_closed) _output->Close();
@@ -114,12 +159,32 @@ void Player::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
       _state = State::kStopped;  // the lock itself failed: stopped all the same
     }
   }
+  try {
+    std::lock_guard<std::mutex> hold(_lock);
+    _finished = true;
+  } catch (...) {
+    _finished = true;
+  }
 }
 
 void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   uint32_t repeats = _repeatCount;
+  PcmChunk first;
+  bool haveFirst = false;
+  if (_startAt) {
+    do {
+      haveFirst = decoder->Decode(first);
+    } while (haveFirst && first.samples.empty());
+    {
+      std::unique_lock<std::mutex> hold(_lock);
+      _wake.wait_until(hold, *_startAt - kSilenceLead, [this] { return _discarded; });
+      if (_discarded) return;
+    }
+    if (!WriteSilenceUntilStart()) return;
+  }
   for (;;) {
-    const FileEnd end = PlayFile(*decoder);
+    const FileEnd end = PlayFile(*decoder, haveFirst ? &first : nullptr);
+    haveFirst = false;
     decoder.reset();
     if (end == FileEnd::kAbandoned) return;
     {
@@ -140,23 +205,77 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
   }
 }
 
-Player::FileEnd Player::PlayFile(PcmDecoder& decoder) {
+Player::FileEnd Player::PlayFile(PcmDecoder& decoder, PcmChunk* first) {
   PcmChunk chunk;
+  if (first) chunk = std::move(*first);
   bool played = false;
-  while (decoder.Decode(chunk)) {
+  while (first || decoder.Decode(chunk)) {
+    first = nullptr;
     if (chunk.samples.empty()) continue;
     if (!(chunk.format == _outputFormat) && !Reopen(chunk.format)) return FileEnd::kAbandoned;
-    if (!_output->Write(chunk.samples)) {
+    if (!WriteOrRecover(chunk.samples)) {
       StopAfterOutputFailure();
       return FileEnd::kAbandoned;
     }
     played = true;
   }
-  if (!_output->Drain()) {
+  if (!DrainOrRecover()) {
     StopAfterOutputFailure();
     return FileEnd::kAbandoned;
   }
   return played ? FileEnd::kPlayedThrough : FileEnd::kNothingPlayed;
+}
+
+// The device plays what it is given at its own steady pace from the first
+// write on, so the silence written now lasts exactly until the start.
+bool Player::WriteSilenceUntilStart() {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+      *_startAt - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return true;
+  const size_t channels = static_cast<size_t>(std::max(_outputFormat.channels, 1));
+  size_t frames = static_cast<size_t>(left.count() * _outputFormat.sampleRate / 1000000);
+  const size_t piece = static_cast<size_t>(std::max(_outputFormat.sampleRate / 20, 1));
+  const std::vector<int16_t> silence(piece * channels, 0);
+  while (frames > 0) {
+    const size_t now = std::min(frames, piece);
+    if (!_output->Write(std::span<const int16_t>(silence.data(), now * channels))) return false;
+    frames -= now;
+  }
+  return true;
+}
+
+// A device that went away (unplugged, its driver failed) is looked for
+// again until it is back; the piece that failed is then written again, so
+// the music goes on from about where it was.
+bool Player::WriteOrRecover(std::span<const int16_t> samples) {
+  while (!_output->Write(samples)) {
+    if (!AwaitDevice()) return false;
+  }
+  return true;
+}
+
+bool Player::DrainOrRecover() {
+  while (!_output->Drain()) {
+    if (!AwaitDevice()) return false;
+  }
+  return true;
+}
+
+// Closes the failed device and tries to open it again once a second, for as
+// long as the playback is meant to go on: a pause (the end of the task) or a
+// discard ends the search, and returns false. Nobody else waits meanwhile:
+// the lock is let go during each wait.
+bool Player::AwaitDevice() {
+  std::unique_lock<std::mutex> hold(_lock);
+  // A stopped output (a discard) or a paused one is no lost device.
+  if (_discarded || _state != State::kPlaying) return false;
+  _output->Close();
+  for (;;) {
+    _wake.wait_for(hold, kReopenInterval,
+                   [this] { return _discarded || _state != State::kPlaying; });
+    if (_discarded || _state != State::kPlaying) return false;
+    if (_output->Open(_outputFormat)) return true;
+  }
 }
 
 // The stream changed its sample rate or channels: let the old format play
@@ -199,18 +318,55 @@ PlayerSlot::PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs)
 
 PlayerSlot::~PlayerSlot() {
   std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
   RemovePlayer();
 }
 
 void PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
   std::lock_guard<std::mutex> serial(_playCalls);
   RemovePlayer();  // first, whatever the arguments
+  _lastFoundNoDevice = false;
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
   if (!repeats || path.empty()) return;
-  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
-  player->NewPlay();
+  std::shared_ptr<Player> player;
+  if (_arm.player && _arm.path == path && _arm.repeats == *repeats) {
+    player = std::move(_arm.player);
+    _arm = {};
+    player->Go();
+  } else {
+    player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
+    _lastFoundNoDevice = player->NewPlay() == PlayStart::kNoDevice;
+  }
   std::lock_guard<std::mutex> hold(_slotLock);
   _current = std::move(player);
+}
+
+// An arm that cannot be made (no file, no device) is simply not there: the
+// PlayMusic then does everything itself, and reports what it finds.
+void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) {
+  const auto startAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(startsInMs, 0));
+  std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
+  const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
+  if (!repeats || path.empty()) return;
+  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, startAt);
+  if (player->NewPlay() != PlayStart::kStarted) return;
+  _arm = {path, *repeats, std::move(player)};
+}
+
+void PlayerSlot::DropArmedMusic() {
+  std::lock_guard<std::mutex> serial(_playCalls);
+  RemoveArm();
+}
+
+bool PlayerSlot::LastPlayFoundNoDevice() { return _lastFoundNoDevice; }
+
+// Under _playCalls. The armed player never was in the slot, so discarding it
+// needs no slot lock.
+void PlayerSlot::RemoveArm() {
+  std::shared_ptr<Player> old = std::move(_arm.player);
+  _arm = {};
+  if (old) old->Discard();
 }
 
 // Takes the player out of the slot under the slot lock, then stops and joins

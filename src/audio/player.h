@@ -2,15 +2,18 @@
 // one file a number of times through a PCM decoder and an audio output.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "audio/mp3_reader.h"
 #include "audio/music_player.h"
 
 namespace qom {
@@ -37,6 +40,9 @@ class PcmDecoder {
   // decoded any further. A chunk whose format differs from the one before
   // marks a change of format in the middle of the file.
   virtual bool Decode(PcmChunk& chunk) = 0;
+  // What the file's header says about the samples before and after the
+  // music, when it says anything.
+  virtual std::optional<Mp3EncoderGap> EncoderGap() const { return std::nullopt; }
 };
 
 // Opens a file (GBK path) for decoding; null when it cannot be opened or
@@ -53,7 +59,8 @@ class AudioOutput {
   // False when it cannot be opened; nothing will be heard then.
   virtual bool Open(const PcmFormat& format) = 0;
   // Queues samples, blocking while every buffer is busy (and while paused).
-  // False once stopped, or when the device refuses the data.
+  // False once stopped, or when the device refuses the data or went away;
+  // after Close, an Open may find the device back.
   virtual bool Write(std::span<const int16_t> samples) = 0;
   // Blocks until everything written has been heard. False once stopped.
   virtual bool Drain() = 0;
@@ -83,15 +90,29 @@ class PlayerSlot final : public MusicPlayer {
   void PlayMusic(int32_t loopCount, const std::string& path) override;
   void PauseMusic() override;
   int32_t GetPlayState() override;
+  // The arm is used by the next PlayMusic with the same path and repeat
+  // count; a PlayMusic with other arguments leaves it armed.
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override;
+  void DropArmedMusic() override;
+  bool LastPlayFoundNoDevice() override;
 
  private:
+  struct Arm {
+    std::string path;
+    uint32_t repeats = 0;
+    std::shared_ptr<Player> player;
+  };
+
   void RemovePlayer();
+  void RemoveArm();
 
   const PcmDecoderFactory _decoders;
   const AudioOutputFactory _outputs;
   std::mutex _playCalls;  // one PlayMusic at a time: a player is discarded once
   std::mutex _slotLock;   // guards _current only; held for moments
   std::shared_ptr<Player> _current;
+  Arm _arm;  // under _playCalls
+  std::atomic<bool> _lastFoundNoDevice{false};
 };
 
 }  // namespace qom

@@ -24,6 +24,10 @@ constexpr size_t kBufferCount = 4;
 constexpr DWORD kBufferMilliseconds = 60;
 // Only a safety net: the device's event wakes the waits long before this.
 constexpr DWORD kWaitSliceMilliseconds = 100;
+// A playing device returns a buffer within its length; one that keeps a
+// buffer this long has gone away (its driver stopped calling back), and the
+// player then looks for a device anew.
+constexpr ULONGLONG kStalledMilliseconds = 2000;
 
 // Closing needs the buffers unprepared first; CloseDevice does that.
 struct WaveOutTraits {
@@ -63,6 +67,7 @@ class WaveOutOutput final : public AudioOutput {
   std::mutex _deviceLock;  // waveOutWrite, Pause, Stop and Close one at a time
   UniqueHandle<WaveOutTraits> _device;
   std::atomic<bool> _stopped{false};
+  std::atomic<bool> _paused{false};
   std::array<Buffer, kBufferCount> _buffers;
   size_t _current = 0;  // the buffer being filled
 };
@@ -98,6 +103,7 @@ bool WaveOutOutput::Open(const PcmFormat& format) {
     }
   }
   _current = 0;
+  _paused = false;
   return true;
 }
 
@@ -137,6 +143,7 @@ bool WaveOutOutput::Drain() {
 void WaveOutOutput::Pause() {
   std::lock_guard<std::mutex> hold(_deviceLock);
   if (_device && !_stopped) waveOutPause(_device.Get());
+  _paused = true;
 }
 
 void WaveOutOutput::Stop() {
@@ -150,9 +157,12 @@ void WaveOutOutput::Stop() {
 
 // While paused the device keeps its buffers, so this waits until a stop.
 bool WaveOutOutput::WaitUntilFree(Buffer& buffer) {
+  ULONGLONG since = GetTickCount64();
   while (buffer.queued && !(buffer.header.dwFlags & WHDR_DONE)) {
     if (_stopped) return false;
     WaitForSingleObject(_event.Get(), kWaitSliceMilliseconds);
+    if (_paused) since = GetTickCount64();
+    if (GetTickCount64() - since > kStalledMilliseconds) return false;
   }
   buffer.queued = false;
   return !_stopped;

@@ -16,6 +16,7 @@ constexpr char kStoppedMessage[] = "    任务停止播放，任务ID：";
 constexpr char kStartedMessage[] = "    任务开始播放，任务ID：";
 constexpr char kSkippedMessage[] = "    当前任务未启用，自动跳过，任务ID：";
 constexpr char kNotTodayMessage[] = "    今日不播放，自动跳过，任务ID：";
+constexpr char kNoDeviceMessage[] = "    无法打开声音设备，任务ID：";
 
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
@@ -31,18 +32,26 @@ void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
   context.volume.SetSessionVolume(context.ownProcessId, 1.0f);
 }
 
+// The start line is written whatever the player found; a missing device
+// gets a line of its own after it, and the next start tries again.
 void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
-  int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
-  if (loopCount == 0) loopCount = -1;  // 0 means endless
   const std::string& stored = row.Cell(Column::MusicPath);
   const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
   const std::vector<std::string> unmuted =
       context.audible ? context.audible->BeforeTaskStarts() : std::vector<std::string>{};
   context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
-  context.player.PlayMusic(loopCount, path);
+  context.player.PlayMusic(PlayerLoopCount(row), path);
   LogTaskLine(context, kStartedMessage, row);
+  if (context.player.LastPlayFoundNoDevice()) LogTaskLine(context, kNoDeviceMessage, row);
   // After the start line, so writing them does not delay the music.
   for (const std::string& message : unmuted) AppendStampedLine(context.log, context.clock, message);
+}
+
+}  // namespace
+
+int32_t PlayerLoopCount(const TaskRow& row) {
+  const int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
+  return loopCount == 0 ? -1 : loopCount;  // 0 means endless
 }
 
 // Split at every ":"; the first part is the hour, the second the minute,
@@ -54,6 +63,8 @@ bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
   if (TextToInt(parts[0]) != hour) return false;
   return TextToInt(parts[1]) == minute;
 }
+
+namespace {
 
 // The minute of the day a time text names, by the same reading as above;
 // nothing when it names none.

@@ -77,4 +77,9 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false,
                         const std::function<bool()>& goAhead = {});
 
+// Whether a start or end time text ("8:05") names hour:minute.
+bool TimeTextMatches(const std::string& timeText, int hour, int minute);
+// The loop count a row's start gives the player (0 in the table: endless).
+int32_t PlayerLoopCount(const TaskRow& row);
+
 }  // namespace qom

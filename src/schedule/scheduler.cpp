@@ -1,9 +1,11 @@
 #include "schedule/scheduler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/gbk_literals.h"
 #include "common/timestamp.h"
+#include "tasks/day_rule.h"
 
 namespace qom {
 namespace {
@@ -64,14 +66,68 @@ void Scheduler::OnWakeUp() {
     AppendStampedLine(context.log, context.clock,
                       "    时间跳变，跳过" + std::to_string(decision.minutesPassedOver) + "分钟未检查");
   }
-  if (!decision.handleNow) return;
+  if (decision.handleNow) {
+    HandleMinute(now, decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
+  } else if (_armed && !InLeadBefore(now, _armedFor, _parts.armLeadSeconds)) {
+    DropArm();  // the clock left the lead without reaching the minute
+  }
+  ArmAhead(now);
+}
 
+// An arm is used only when it is still what the table says now: the task
+// may have been edited, unticked or deleted since. Otherwise it is dropped
+// before the check, whose starts then open everything themselves. Whatever
+// the check did not use is closed after it.
+void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
+  const MinuteCheckContext& context = _parts.minuteCheck;
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  std::shared_ptr<const CalendarIndex> calendar = _parts.takeCalendar ? _parts.takeCalendar() : nullptr;
-  if (!calendar) calendar = std::make_shared<const CalendarIndex>();
+  if (_armed) {
+    LocalTime minuteStart = now;
+    minuteStart.second = 0;
+    minuteStart.millisecond = 0;
+    if (!SameMinute(_armedFor, now) || StartToArm(tasks, minuteStart, ArmInputs()) != _armed) {
+      DropArm();
+    }
+  }
+  std::shared_ptr<const CalendarIndex> calendar = TakeCalendar();
   const MinuteDay day{DateOf(now), *calendar};
-  RunMinuteCheck(context, tasks, now.hour, now.minute,
-                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late, &day);
+  RunMinuteCheck(context, tasks, now.hour, now.minute, entry, &day);
+  if (_armed) DropArm();
+}
+
+void Scheduler::ArmAhead(const LocalTime& now) {
+  if (_parts.armLeadSeconds <= 0) return;
+  const LocalTime next = NextMinuteStart(now);
+  if (!InLeadBefore(now, next, _parts.armLeadSeconds)) return;
+  if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
+  _armTriedFor = next;
+  if (_armed) DropArm();
+  const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
+  std::optional<ArmedStart> start = StartToArm(tasks, next, ArmInputs());
+  if (!start) return;
+  const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
+  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs);
+  _armed = std::move(start);
+  _armedFor = next;
+}
+
+void Scheduler::DropArm() {
+  _armed.reset();
+  _parts.minuteCheck.player.DropArmedMusic();
+}
+
+std::shared_ptr<const CalendarIndex> Scheduler::TakeCalendar() const {
+  std::shared_ptr<const CalendarIndex> calendar = _parts.takeCalendar ? _parts.takeCalendar() : nullptr;
+  return calendar ? calendar : std::make_shared<const CalendarIndex>();
+}
+
+ArmPlanInputs Scheduler::ArmInputs() const {
+  if (_parts.playsOn) return {_parts.playsOn, _parts.minuteCheck.musicPathFor};
+  TaskPlaysOn playsOn = [calendar = TakeCalendar()](const TaskRow& row, const LocalTime& minuteStart) {
+    const CivilDate date = DateOf(minuteStart);
+    return PlaysOn(row.days, calendar->Lookup(date), date);
+  };
+  return {std::move(playsOn), _parts.minuteCheck.musicPathFor};
 }
 
 }  // namespace qom

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
+#include "schedule/arm_plan.h"
 #include "schedule/minute_check.h"
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
@@ -35,6 +37,12 @@ struct SchedulerParts {
   // The calendar as it is now, read once per minute handled; without it
   // the task's days are read against an empty calendar.
   std::function<std::shared_ptr<const CalendarIndex>()> takeCalendar = {};
+  // How many seconds before a minute in which a task starts the player is
+  // armed for it (kArmLeadSeconds in the program); 0: never armed.
+  int armLeadSeconds = 0;
+  // Whether a task plays on a minute's day, for the arm; empty: by the
+  // task's days against the calendar, as the minute check decides.
+  TaskPlaysOn playsOn = {};
 };
 
 class Scheduler {
@@ -52,9 +60,18 @@ class Scheduler {
  private:
   void Run() noexcept;
   void OnWakeUp();
+  void HandleMinute(const LocalTime& now, MinuteEntry entry);
+  void ArmAhead(const LocalTime& now);
+  void DropArm();
+  ArmPlanInputs ArmInputs() const;
+  std::shared_ptr<const CalendarIndex> TakeCalendar() const;
 
   SchedulerParts _parts;
   MinuteGate _gate;  // scheduler thread only
+  // The start the player is armed for and its minute; scheduler thread only.
+  std::optional<ArmedStart> _armed;
+  LocalTime _armedFor;
+  std::optional<LocalTime> _armTriedFor;  // one try per minute
   std::thread _thread;
 };
 

@@ -183,5 +183,17 @@ TEST_F(PlaybackEndWatchTest, AnotherStartKeepsTheRaiseAndPassesTheStateOn) {
   EXPECT_FALSE(broadcast.Raised());
 }
 
+// The scheduler arms and asks through the watch: what it forwards reaches
+// the player, or a start would never be armed.
+TEST_F(PlaybackEndWatchTest, TheArmAndTheDeviceAnswerReachThePlayer) {
+  watch.ArmMusic(2, "a.mp3", 4000);
+  watch.DropArmedMusic();
+  EXPECT_EQ(playerCalls.Entries(), (Strings{fakes::ArmCall(2, "a.mp3"), fakes::DropArmCall()}));
+  EXPECT_EQ(player.LastArmStartsInMs(), 4000);
+  player.SetNoDevice(true);
+  watch.PlayMusic(1, "a.mp3");
+  EXPECT_TRUE(watch.LastPlayFoundNoDevice());
+}
+
 }  // namespace
 }  // namespace qom

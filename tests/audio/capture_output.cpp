@@ -24,7 +24,7 @@ class CaptureRecorder::Output final : public AudioOutput {
 
   bool Write(std::span<const int16_t> samples) override {
     std::unique_lock<std::mutex> hold(_recorder._lock);
-    if (!WaitWhileBlocked(hold) || !_open) return false;
+    if (!WaitWhileBlocked(hold) || !_open || _recorder._writesFail) return false;
     CaptureRecorder& r = _recorder;
     if (r._samples.size() < r._keepSamples) {
       const size_t keep = std::min(samples.size(), r._keepSamples - r._samples.size());
@@ -38,7 +38,7 @@ class CaptureRecorder::Output final : public AudioOutput {
 
   bool Drain() override {
     std::unique_lock<std::mutex> hold(_recorder._lock);
-    return WaitWhileBlocked(hold);
+    return WaitWhileBlocked(hold) && !_recorder._writesFail;
   }
 
   void Pause() override {
@@ -98,6 +98,11 @@ AudioOutputFactory CaptureRecorder::Factory() {
 void CaptureRecorder::SetOpenFails(bool fails) {
   std::lock_guard<std::mutex> hold(_lock);
   _openFails = fails;
+}
+
+void CaptureRecorder::SetWritesFail(bool fails) {
+  std::lock_guard<std::mutex> hold(_lock);
+  _writesFail = fails;
 }
 
 void CaptureRecorder::HoldAfter(size_t samples) {

@@ -37,6 +37,9 @@ class CaptureRecorder {
 
   // Makes every later Open fail, as a machine without a sound device does.
   void SetOpenFails(bool fails);
+  // Makes every Write and Drain fail while set, as a device that was
+  // unplugged does; together with SetOpenFails until it is back.
+  void SetWritesFail(bool fails);
   // Writes and drains block once this many samples have been written in all,
   // until ReleaseHold or a stop, so a test can catch a player mid-file.
   void HoldAfter(size_t samples);
@@ -63,6 +66,7 @@ class CaptureRecorder {
   std::condition_variable _changed;
   const size_t _keepSamples;
   bool _openFails = false;
+  bool _writesFail = false;
   bool _holding = false;
   size_t _holdAt = 0;
   int _held = 0;  // calls blocked by the hold right now

@@ -804,5 +804,38 @@ TEST(MemoryByteSource, ReadsAndSeeksWithinItsBytes) {
   EXPECT_EQ(buffer[0], 'b');
 }
 
+// The encoder gap of lame's files: what is left of the frames once the delay
+// and the padding are taken off is exactly the source's length (the tone's
+// rate times its seconds, or the noise's samples beside its file). A file
+// that lame wrote without its Info frame (asked to, or its frames too small
+// to hold one) gives none.
+TEST(Mp3StreamReaderEncoderGap, DelayAndPaddingLeaveTheSourcesLength) {
+  struct Case {
+    const char* file;
+    std::optional<uint64_t> sourceSamples;  // per channel
+  };
+  const Case cases[] = {
+      {"mpeg1_44k_stereo_cbr.mp3", 44100},     {"mpeg1_48k_mono_vbr.mp3", 48000},
+      {"mpeg1_32k_stereo_vbr.mp3", 16000},     {"mpeg2_22k_mono_cbr.mp3", std::nullopt},
+      {"mpeg2_24k_stereo_vbr.mp3", 24000},     {"mpeg2_16k_stereo_cbr.mp3", std::nullopt},
+      {"mpeg25_11k_mono_vbr.mp3", 11025},      {"mpeg25_8k_stereo_cbr.mp3", std::nullopt},
+      {"gapless_mpeg1_44k.mp3", 13230},        {"gapless_mpeg2_22k.mp3", 6615},
+      {"gapless_mpeg25_8k.mp3", 2400},         {"mpeg1_44k_stereo_crc_noinfo.mp3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Mp3StreamReader reader(OpenFile(FixturePath(c.file)));
+    Mp3Frame frame;
+    uint64_t samples = 0;
+    while (reader.NextFrame(frame)) samples += static_cast<uint64_t>(frame.header.samplesPerFrame);
+    const std::optional<Mp3EncoderGap> gap = reader.EncoderGap();
+    ASSERT_EQ(gap.has_value(), c.sourceSamples.has_value()) << c.file;
+    if (!gap) continue;
+    EXPECT_GT(gap->delay, 0) << c.file;
+    EXPECT_EQ(samples - static_cast<uint64_t>(gap->delay) - static_cast<uint64_t>(gap->padding),
+              *c.sourceSamples)
+        << c.file << " delay " << gap->delay << " padding " << gap->padding;
+  }
+}
+
 }  // namespace
 }  // namespace qom

@@ -382,6 +382,205 @@ TEST_F(PlayerTest, DiscardingAPausedPlayerReleasesItsBlockedThread) {
   EXPECT_EQ(library.LiveDecoders(), 0);
 }
 
+// Polls until the condition holds or the deadline passes.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// An arm opens the file and the device ahead and feeds the device silence
+// for the time left until its start, then the music from its first sample;
+// the PlayMusic that uses it opens nothing more.
+TEST_F(PlayerTest, AnArmedStartPlaysSilenceUntilItsStartThenTheMusic) {
+  slot.ArmMusic(1, "b.mp3", 1000);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(recorder.SampleCount(), 0u) << "fed the device long before its start";
+  EXPECT_EQ(recorder.OpenCount(), 1);
+  EXPECT_EQ(slot.GetPlayState(), 0) << "the slot holds no player before the start";
+  slot.PlayMusic(1, "b.mp3");
+  EXPECT_EQ(recorder.OutputsMade(), 1);
+  const std::vector<int16_t> b = fileB.AllSamples();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  const std::vector<int16_t> all = recorder.Samples();
+  ASSERT_GT(all.size(), b.size());
+  const size_t silence = all.size() - b.size();
+  EXPECT_EQ(std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(silence), all.end()), b);
+  EXPECT_EQ(std::count(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(silence), 0),
+            static_cast<std::ptrdiff_t>(silence));
+  // Fed only in the last quarter second before the start, the time left
+  // then: not the whole second of the lead.
+  EXPECT_LE(silence, size_t{2 * 44100 / 4});
+  EXPECT_GT(silence, 0u);
+  EXPECT_EQ(silence % 2, 0u) << "silence of whole sample frames";
+  EXPECT_EQ(recorder.OpenCount(), 1);
+}
+
+TEST_F(PlayerTest, ATestPlaybackGoesOnWhileArmed) {
+  const FakeFile longFile = MakeFile(7, 40, 256);
+  library.Add("long.mp3", longFile);
+  recorder.HoldAfter(2000);
+  slot.PlayMusic(1, "long.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  slot.ArmMusic(1, "b.mp3", 100);
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  EXPECT_EQ(recorder.StopCount(), 0);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitForState(slot, 0));
+  size_t testSamples = 0;
+  for (const CaptureRecorder::Write& w : recorder.Writes()) {
+    if (w.output == 0) testSamples += w.count;
+  }
+  EXPECT_EQ(testSamples, longFile.AllSamples().size()) << "the arm cut the test playback short";
+  EXPECT_EQ(recorder.StopCount(), 0);
+  slot.PlayMusic(1, "b.mp3");  // the start takes the arm over
+  EXPECT_EQ(recorder.OutputsMade(), 2);
+}
+
+TEST_F(PlayerTest, AStartOfAnotherFileLeavesTheArmForItsOwnStart) {
+  const std::vector<int16_t> a = fileA.AllSamples(), b = fileB.AllSamples();
+  slot.ArmMusic(2, "b.mp3", 0);  // due now: its music comes at once
+  ASSERT_TRUE(recorder.WaitForSamples(2 * b.size(), kPatience));
+  slot.PlayMusic(2, "a.mp3");  // another file: not the armed start
+  EXPECT_EQ(recorder.OutputsMade(), 2);
+  ASSERT_TRUE(WaitForState(slot, 0));
+  slot.PlayMusic(2, "b.mp3");
+  EXPECT_EQ(recorder.OutputsMade(), 2) << "the armed start was not used";
+  std::vector<int16_t> expected = Repeated(b, 2);
+  for (const std::vector<int16_t>& more : {a, a}) expected.insert(expected.end(), more.begin(), more.end());
+  EXPECT_EQ(recorder.Samples(), expected);
+}
+
+TEST_F(PlayerTest, ADroppedArmIsClosedAndAReplacedOneToo) {
+  recorder.HoldAfter(0);  // the arms stay at their first write
+  slot.ArmMusic(1, "a.mp3", 0);
+  slot.ArmMusic(1, "b.mp3", 0);
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 1);
+  slot.DropArmedMusic();
+  EXPECT_EQ(recorder.CloseCount(), 2);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+  recorder.ReleaseHold();
+
+  slot.PlayMusic(1, "b.mp3");  // starts on its own
+  EXPECT_EQ(recorder.OutputsMade(), 3);
+  ASSERT_TRUE(recorder.WaitForSamples(fileB.AllSamples().size(), kPatience));
+  EXPECT_EQ(recorder.Samples(), fileB.AllSamples());
+}
+
+TEST_F(PlayerTest, AnArmIsClosedWithTheSlot) {
+  auto own = std::make_unique<PlayerSlot>(library.Factory(), recorder.Factory());
+  own->ArmMusic(1, "a.mp3", 0);
+  own.reset();
+  EXPECT_EQ(recorder.CloseCount(), 1);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
+// Only a start that has a file to play and finds no device says so; an arm
+// that found none leaves the start to find out again.
+TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
+  recorder.HoldAfter(0);  // every playback stays at its first write
+  struct Case {
+    bool deviceThere;
+    bool armFirst;
+    int32_t loopCount;
+    const char* path;
+    bool foundNoDevice;
+  };
+  const Case cases[] = {
+      {false, false, 1, "a.mp3", true},       {false, true, 1, "a.mp3", true},
+      {true, false, 1, "a.mp3", false},       {true, true, 1, "a.mp3", false},
+      {false, false, 1, "missing.mp3", false}, {false, false, 0, "a.mp3", false},
+      {false, false, 1, "", false},
+  };
+  for (const Case& c : cases) {
+    recorder.SetOpenFails(!c.deviceThere);
+    if (c.armFirst) slot.ArmMusic(c.loopCount, c.path, 0);
+    slot.PlayMusic(c.loopCount, c.path);
+    EXPECT_EQ(slot.LastPlayFoundNoDevice(), c.foundNoDevice)
+        << c.deviceThere << c.armFirst << " " << c.loopCount << " " << c.path;
+    EXPECT_EQ(slot.GetPlayState(), c.foundNoDevice || !c.deviceThere || c.loopCount == 0 ? 0 : 1);
+    slot.PlayMusic(0, "");
+  }
+}
+
+// Every start and every arm asks for an output of its own and opens it, so
+// the default device at that moment is the one used (headphones plugged
+// in between two bells).
+TEST_F(PlayerTest, EachStartAndEachArmOpensTheDeviceAnew) {
+  slot.PlayMusic(1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitForSamples(fileA.AllSamples().size(), kPatience));
+  slot.ArmMusic(1, "b.mp3", 0);
+  slot.PlayMusic(1, "b.mp3");
+  slot.PlayMusic(2, "a.mp3");
+  EXPECT_EQ(recorder.OutputsMade(), 3);
+  EXPECT_EQ(recorder.OpenCount(), 3);
+}
+
+// The device goes away mid-file (unplugged): the player closes it, looks
+// for it once a second and goes on from where it was once it is back.
+TEST_F(PlayerTest, ADeviceLostMidFileIsOpenedAgainAndTheMusicGoesOnWhereItWas) {
+  const FakeFile longFile = MakeFile(7, 40, 256);
+  library.Add("long.mp3", longFile);
+  recorder.HoldAfter(10 * 256);
+  slot.PlayMusic(1, "long.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  std::this_thread::sleep_for(1500ms);  // at least one try that finds nothing
+  EXPECT_EQ(slot.GetPlayState(), 1);
+  EXPECT_EQ(recorder.OpenCount(), 1);
+
+  recorder.SetWritesFail(false);
+  recorder.SetOpenFails(false);
+  ASSERT_TRUE(recorder.WaitForSamples(longFile.AllSamples().size(), kPatience));
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.OpenCount(), 2);
+  EXPECT_EQ(recorder.Samples(), longFile.AllSamples()) << "lost or repeated music";
+}
+
+// The end of the task (a pause) ends the search; a new start does not wait
+// for it.
+TEST_F(PlayerTest, APauseEndsTheSearchForALostDeviceAndANewStartDoesNotWait) {
+  recorder.HoldAfter(256);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  slot.PauseMusic();
+  EXPECT_EQ(slot.GetPlayState(), -1);
+  recorder.SetWritesFail(false);
+  recorder.SetOpenFails(false);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(recorder.OpenCount(), 1) << "still looking for the device after the pause";
+  EXPECT_EQ(slot.GetPlayState(), -1);
+
+  slot.PlayMusic(1, "b.mp3");
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(recorder.OpenCount(), 2);
+}
+
+TEST_F(PlayerTest, ADiscardDuringTheSearchForALostDeviceEndsIt) {
+  recorder.HoldAfter(256);
+  slot.PlayMusic(-1, "a.mp3");
+  ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
+  recorder.SetWritesFail(true);
+  recorder.SetOpenFails(true);
+  recorder.ReleaseHold();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
+  slot.PlayMusic(0, "");
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  EXPECT_EQ(library.LiveDecoders(), 0);
+}
+
 int ThreadCount() {
 #if defined(__linux__)
   std::ifstream status("/proc/self/status");

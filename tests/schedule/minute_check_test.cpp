@@ -327,5 +327,27 @@ TEST(MinuteCheckPowerOff, LogsThePowerOffAndSkipsACancelledOne) {
   EXPECT_NE(world.calls.IndexOf(ShutDownCall()), -1);
 }
 
+// Without a sound device the start is still logged, then the device's own
+// line; the program goes on, and the next start tries again.
+TEST(MinuteCheckNoDevice, EachStartThatFindsNoDeviceSaysSoAfterItsStartLine) {
+  MinuteWorld world;
+  const TaskRows tasks = {Task(1, "1", "8:05", ""), Task(0, "2", "8:05", ""),
+                          Task(1, "3", "8:05", "", "2", "b.mp3")};
+  const std::string noDevice1 = LogCall(std::string(kStamp) + "    无法打开声音设备，任务ID：1\r\n");
+  const std::string noDevice3 = LogCall(std::string(kStamp) + "    无法打开声音设备，任务ID：3\r\n");
+
+  world.player.SetNoDevice(true);
+  RunMinuteCheck(world.Context(), tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(),
+            Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), {noDevice1}, {Skipped("2")},
+                  StartCalls("3", 1.0f, 2, "b.mp3"), {noDevice3}}));
+
+  world.calls.Clear();
+  world.player.SetNoDevice(false);
+  RunMinuteCheck(world.Context(), tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), {Skipped("2")},
+                                         StartCalls("3", 1.0f, 2, "b.mp3")}));
+}
+
 }  // namespace
 }  // namespace qom

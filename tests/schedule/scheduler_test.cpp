@@ -277,6 +277,143 @@ TEST_F(SchedulerTest, PlaysTheMusicWhereItsPathLeadsNow) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), PlayCall(1, "E:\\own\\a.mp3")), seen.end());
 }
 
+// Arming: the scheduler gets the start of the coming minute ready in the
+// lead before it, once, and the minute check's own calls stay as they were.
+class ArmingTest : public SchedulerTest {
+ protected:
+  SchedulerParts ArmingParts() {
+    SchedulerParts parts = Parts(player);
+    parts.armLeadSeconds = kArmLeadSeconds;
+    return parts;
+  }
+  // What the journal holds between the thread's two hooks.
+  std::vector<std::string> Seen() {
+    std::vector<std::string> seen = calls.Entries();
+    std::erase(seen, kThreadStart);
+    std::erase(seen, kThreadEnd);
+    std::erase(seen, std::string("Enabled()"));
+    std::erase_if(seen, [](const std::string& c) { return c.starts_with("AppendLog("); });
+    return seen;
+  }
+  const std::string kStart = PlayCall(1, "a.mp3"), kVolume = VolumeCall(kOwnPid, 1.0f);
+};
+
+TEST_F(ArmingTest, ArmsOnceInTheLeadAndClosesTheArmAfterTheStart) {
+  tasks = {StartsAt("8:05", "1")};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 53, 0);  // handles 08:04, entered late
+  WakeAt(8, 4, 54, 1000);
+  EXPECT_EQ(Seen(), std::vector<std::string>{}) << "armed before the lead";
+  WakeAt(8, 4, 55, 2000);
+  WakeAt(8, 4, 56, 3000);
+  WakeAt(8, 4, 59, 6000);
+  EXPECT_EQ(Seen(), std::vector<std::string>{ArmCall(1, "a.mp3")});
+  EXPECT_EQ(player.LastArmStartsInMs(), 4998) << "armed at 08:04:55.002";
+  WakeAt(8, 5, 0, 7000);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), kVolume, kStart, DropArmCall()}));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"20240305 080500    任务开始播放，任务ID：1\r\n"});
+}
+
+// What the table says at the boundary decides; the arm is dropped before
+// the minute check when it no longer matches.
+struct ChangeCase {
+  const char* name;
+  void (*change)(TaskRows& tasks);
+  bool armUsable;
+};
+
+const ChangeCase kChanges[] = {
+    {"Unchanged", [](TaskRows&) {}, true},
+    {"Unticked", [](TaskRows& t) { t[0].stateImage = StateImageForFlag(0); }, false},
+    {"Deleted", [](TaskRows& t) { t.clear(); }, false},
+    {"OtherFile", [](TaskRows& t) { t[0].Cell(Column::MusicPath) = "b.mp3"; }, false},
+    {"OtherLoopCount", [](TaskRows& t) { t[0].Cell(Column::LoopCount) = "2"; }, false},
+    {"MovedToAnotherMinute", [](TaskRows& t) { t[0].Cell(Column::StartTime) = "8:06"; }, false},
+    {"ALaterRowNowStartsToo", [](TaskRows& t) { t.push_back(StartsAt("8:05", "2")); }, false},
+    {"OnlyTheVolumeChanged", [](TaskRows& t) { t[0].Cell(Column::Volume) = "40"; }, true},
+};
+
+class ArmChangeTest : public ArmingTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ArmChangeTest, TheArmIsUsedOnlyWhenTheTableStillSaysSo) {
+  tasks = {StartsAt("8:05", "1")};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 57, 0);
+  GetParam().change(tasks);
+  WakeAt(8, 5, 0, 3000);
+  scheduler.Stop();
+  const std::vector<std::string> seen = Seen();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), ArmCall(1, "a.mp3"));
+  // Closed once: before the check when the table changed, after it when
+  // the check could use it.
+  ASSERT_EQ(std::count(seen.begin(), seen.end(), DropArmCall()), 1);
+  const size_t dropAt = size_t(std::find(seen.begin(), seen.end(), DropArmCall()) - seen.begin());
+  if (GetParam().armUsable) {
+    EXPECT_EQ(dropAt, seen.size() - 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kStart), 1);
+  } else {
+    EXPECT_EQ(dropAt, 1u) << "the changed arm was dropped after the start";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ArmChangeTest, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ArmingTest, ArmsTheLaterRowOfOneMinuteAndTheMinuteStillStartsBoth) {
+  TaskRow second = StartsAt("8:05", "2");
+  second.Cell(Column::MusicPath) = "b.mp3";
+  tasks = {StartsAt("8:05", "1"), second};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 58, 0);
+  WakeAt(8, 5, 0, 2000);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "b.mp3"), kVolume, kStart, kVolume,
+                                              PlayCall(1, "b.mp3"), DropArmCall()}));
+}
+
+TEST_F(ArmingTest, ATaskThatDoesNotPlayThatDayIsNotArmed) {
+  tasks = {StartsAt("0:00", "1")};
+  SchedulerParts parts = ArmingParts();
+  std::vector<int> daysAsked;
+  parts.playsOn = [&](const TaskRow&, const LocalTime& minute) {
+    daysAsked.push_back(minute.day);
+    return false;
+  };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(23, 59, 56, 0);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), std::vector<std::string>{});
+  EXPECT_EQ(daysAsked, std::vector<int>{6}) << "the day asked about is that of the coming minute, tomorrow";
+}
+
+TEST_F(ArmingTest, AClockSetBackOutOfTheLeadDropsTheArm) {
+  tasks = {StartsAt("8:05", "1")};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 57, 0);
+  WakeAt(8, 4, 20, 1000);  // handled already: the gate lets it pass
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), DropArmCall()}));
+}
+
+TEST_F(ArmingTest, NothingIsArmedWhenNoTaskStartsInTheComingMinute) {
+  tasks = {StartsAt("8:06", "1")};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 50, 0);
+  WakeAt(8, 4, 56, 6000);
+  WakeAt(8, 4, 57, 7000);
+  scheduler.Stop();
+  EXPECT_EQ(snapshots, 2) << "one for 08:04, one for the lead of 08:05, no more";
+  EXPECT_EQ(Seen(), std::vector<std::string>{});
+}
+
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {
   FakeClock clock;
   clock.Set(At(2024, 3, 5, 8, 0, 0, 0), 0);  // a whole second to wait

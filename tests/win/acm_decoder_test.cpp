@@ -1,5 +1,7 @@
 #include "audio/acm_decoder_win.h"
 
+#include "audio/gapless_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +236,46 @@ TEST(AcmDecoderTest, AFileDeletedWhileDecodingDecodesToItsEnd) {
   decoder.reset();
   EXPECT_EQ(AcmDecoderFactory()(path), nullptr);
 }
+
+// The trimmed decoding of lame's noise files lines up with the noise that
+// was encoded at offset 0 and is exactly as long: the encoder's delay and
+// padding from the header and the codec's own delay (kAcmDecoderDelay) are
+// all that is cut. A wrong codec delay shows as the offset found.
+class AcmGaplessTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AcmGaplessTest, TheFirstSampleIsTheSourcesFirst) {
+  const std::string name = GetParam();
+  const std::vector<int16_t> source = LoadRaw(ReaderFixture(name + ".raw"));
+  ASSERT_GT(source.size(), 2000u);
+  std::unique_ptr<PcmDecoder> decoder =
+      TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay)(ReaderFixture(name + ".mp3"));
+  ASSERT_TRUE(decoder);
+  std::vector<int16_t> ours;
+  PcmChunk chunk;
+  while (decoder->Decode(chunk)) ours.insert(ours.end(), chunk.samples.begin(), chunk.samples.end());
+
+  // The offset at which the two agree best, over a stretch in the middle.
+  const long maxLag = 1200;
+  const size_t window = source.size() / 3, from = source.size() / 3;
+  long bestLag = 0;
+  double bestError = -1;
+  for (long lag = -maxLag; lag <= maxLag; ++lag) {
+    const long start = long(from) + lag;
+    if (start < 0 || size_t(start) + window > ours.size()) continue;
+    double error = 0;
+    for (size_t i = 0; i < window; ++i) error += std::abs(double(ours[start + i]) - source[from + i]);
+    if (bestError < 0 || error < bestError) {
+      bestError = error;
+      bestLag = lag;
+    }
+  }
+  ASSERT_GE(bestError, 0);
+  EXPECT_EQ(bestLag, 0) << "the codec's delay is " << kAcmDecoderDelay + bestLag << " samples";
+  EXPECT_EQ(ours.size(), source.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMpegVersion, AcmGaplessTest,
+                         ::testing::Values("gapless_mpeg1_44k", "gapless_mpeg2_22k", "gapless_mpeg25_8k"));
 
 }  // namespace
 }  // namespace qom

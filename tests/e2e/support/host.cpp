@@ -102,6 +102,22 @@ double SinkLevel(double seconds) {
   return std::atof(result.output.c_str());
 }
 
+std::vector<double> SinkOnsets(double seconds) {
+  char command[512];
+  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/sink_onsets.sh\" \"$QOM_E2E_RECORDING\" %.2f",
+                seconds);
+  const HostResult result = RunOnHost(command);
+  std::vector<double> onsets;
+  if (!result.finished || result.status != 0) return onsets;
+  const char* at = result.output.c_str();
+  char* end = nullptr;
+  for (double value = std::strtod(at, &end); end != at; value = std::strtod(at, &end)) {
+    onsets.push_back(value);
+    at = end;
+  }
+  return onsets;
+}
+
 namespace {
 
 bool WaitForLevel(bool music, int timeoutMs) {

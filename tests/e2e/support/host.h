@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qom::e2e {
 
@@ -26,6 +27,11 @@ HostResult RunOnHost(const std::string& shellCommand, int timeoutMs = 30000);
 // last `seconds`, measured with sox; a negative value when it could not be
 // measured.
 double SinkLevel(double seconds);
+
+// Where sounds began in the last `seconds` that reached the sound card, in
+// seconds from the start of that stretch (see sink_onsets.sh); empty when
+// nothing began or it could not be measured.
+std::vector<double> SinkOnsets(double seconds);
 
 // Levels that tell the test tones (an RMS level near 0.35) from silence.
 inline constexpr double kMusicLevel = 0.05;

@@ -1,0 +1,54 @@
+// Which task's music to get ready before a minute begins, and whether that
+// preparation still holds when the minute has come. The player is armed a
+// few seconds ahead so that at the boundary only the sound has to be let go;
+// what is heard, and in what order, is still decided by the minute check.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/clock.h"
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// Long enough to open the file, decode its first frames and open the device
+// on a slow or busy PC; the lead figures in the README were measured with it.
+inline constexpr int kArmLeadSeconds = 5;
+
+// Whether a task plays on the day of the given minute (a task may be kept
+// for some days of the week only). Empty: every enabled task plays.
+using TaskPlaysOn = std::function<bool(const TaskRow& row, const LocalTime& minuteStart)>;
+
+// The music of one task as the minute check will start it.
+struct ArmedStart {
+  std::string taskId;
+  int32_t loopCount = 0;  // as the player is given it
+  std::string path;       // where the stored path leads now
+  bool operator==(const ArmedStart&) const = default;
+};
+
+struct ArmPlanInputs {
+  TaskPlaysOn playsOn = {};
+  std::function<std::string(const std::string&)> musicPathFor = {};
+};
+
+// The start that will be heard in the minute that begins at minuteStart:
+// of the enabled rows that start then and play that day, the last one (each
+// start replaces the music of the one before it). None when no row starts.
+std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& minuteStart,
+                                     const ArmPlanInputs& inputs);
+
+// The minute that follows the one of time (seconds and milliseconds zero),
+// carried into the hour, the day, the month and the year.
+LocalTime NextMinuteStart(const LocalTime& time);
+
+// Whether time lies in the lead before minuteStart: at most leadSeconds
+// before it, the boundary itself excluded.
+bool InLeadBefore(const LocalTime& time, const LocalTime& minuteStart, int leadSeconds);
+
+bool SameMinute(const LocalTime& a, const LocalTime& b);
+
+}  // namespace qom
