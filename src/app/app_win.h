@@ -26,6 +26,7 @@
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
+#include "schedule/schedule_snapshot.h"
 #include "schedule/scheduler.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
@@ -72,6 +73,8 @@ class App : public MainWindowEvents {
   StartupContext Context();
   void SaveTables();
   void StartScheduler();
+  void OnTableChanged();
+  void PublishSchedule();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
 
@@ -100,6 +103,9 @@ class App : public MainWindowEvents {
   LibraryCleanup _cleanup;
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
+  // What the scheduler reads of the table, rebuilt after it changed.
+  ScheduleSnapshotSlot _schedule;
+  bool _schedulePending = false;
   std::unique_ptr<Scheduler> _scheduler;
 };
 

@@ -19,6 +19,8 @@
 namespace qom {
 
 inline constexpr UINT kLogPendingMessage = WM_APP + 1;
+// The task table changed; the handler runs once for changes made together.
+inline constexpr UINT kTableChangedMessage = WM_APP + 40;
 extern const wchar_t kMainWindowClass[];
 
 class MainWindow {
@@ -59,6 +61,11 @@ class MainWindow {
   // task list's font and columns).
   int Dpi() const { return _dpi; }
   void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
+  // Posts kTableChangedMessage, whose handler runs when the UI thread has
+  // finished what it is doing (the scheduler's copy of the table is rebuilt
+  // once for an edit of several cells). False when it could not be posted.
+  bool PostTableChanged() const;
+  void SetTableChangedHandler(std::function<void()> handler) { _tableChanged = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -92,6 +99,7 @@ class MainWindow {
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
+  std::function<void()> _tableChanged;
   int _dpi = 96;
 };
 

@@ -1,10 +1,9 @@
 #include "schedule/minute_check.h"
 
-#include <vector>
-
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "schedule/time_text.h"
 
 namespace qom {
 namespace {
@@ -37,21 +36,11 @@ void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
   LogTaskLine(context, kStartedMessage, row);
 }
 
-// Split at every ":"; the first part is the hour, the second the minute,
-// further parts are ignored. A text without a second part ("", "8") names
-// no minute at all. The minute part is converted only once the hour matched.
-bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
-  const std::vector<std::string> parts = SplitGbk(timeText, ':');
-  if (parts.size() < 2) return false;
-  if (TextToInt(parts[0]) != hour) return false;
-  return TextToInt(parts[1]) == minute;
-}
-
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
                     MinuteEntry entry) {
-  const size_t rowCount = tasks.size();
+  const TaskRows& tasks = snapshot.rows;
 
   // In a minute entered late nothing that ends now was started by this run,
   // and a machine that was just started or woken does not go off at once.
@@ -61,9 +50,8 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
     CheckTimedPowerOff(context.powerOff, context.power, hour, minute);
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
-    for (size_t i = 0; i < rowCount; ++i) {
+    for (const uint32_t i : snapshot.ends.RowsAt(hour, minute)) {
       const TaskRow& row = tasks[i];
-      if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
       if (IsEnabled(row)) {
         StopTask(context, row);
       } else {
@@ -72,15 +60,19 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
     }
   }
 
-  for (size_t i = 0; i < rowCount; ++i) {
+  for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
     const TaskRow& row = tasks[i];
-    if (!TimeTextMatches(row.Cell(Column::StartTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       StartTask(context, row);
     } else {
       LogTaskLine(context, kSkippedMessage, row);
     }
   }
+}
+
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+                    MinuteEntry entry) {
+  RunMinuteCheck(context, *MakeScheduleSnapshot(tasks), hour, minute, entry);
 }
 
 // The minute item is read only when the hour matched, and neither when the

@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "common/log_sink.h"
 #include "schedule/power_control.h"
+#include "schedule/schedule_snapshot.h"
 #include "tasks/task_row.h"
 
 namespace qom {
@@ -47,8 +48,12 @@ enum class MinuteEntry {
   Late,            // it started, woke from sleep or was moved by the clock inside the minute
 };
 
-// Handles the minute hour:minute of the clock reading; tasks is one
-// consistent snapshot of the task table.
+// Handles the minute hour:minute of the clock reading from one consistent
+// snapshot of the task table; only the rows its index names for the minute
+// are read.
+void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
+                    MinuteEntry entry = MinuteEntry::AtItsBeginning);
+// The same from a copy of the rows, indexed first.
 void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry = MinuteEntry::AtItsBeginning);
 

@@ -66,8 +66,9 @@ void Scheduler::OnWakeUp() {
   }
   if (!decision.handleNow) return;
 
-  const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  RunMinuteCheck(context, tasks, now.hour, now.minute,
+  std::shared_ptr<const ScheduleSnapshot> snapshot = _parts.takeSnapshot ? _parts.takeSnapshot() : nullptr;
+  static const ScheduleSnapshot kNoTasks;
+  RunMinuteCheck(context, snapshot ? *snapshot : kNoTasks, now.hour, now.minute,
                  decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
 }
 

@@ -1,11 +1,14 @@
 // The minute scheduler: a thread of its own that wakes after every second
 // boundary and handles each local minute once. It never waits for the UI
-// thread: it reads a snapshot of the task table and a copy of the power-off
-// setting, and its log lines go to the log sink whole.
+// thread: it reads an unchangeable snapshot of the task table (the UI thread
+// publishes a new one after each change) and a copy of the power-off
+// setting, and its log lines go to the log sink whole. A wake-up reads only
+// the clock; a minute looks only at the rows due in it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "audio/music_player.h"
@@ -15,14 +18,16 @@
 #include "schedule/minute_check.h"
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
+#include "schedule/schedule_snapshot.h"
 #include "schedule/second_waiter.h"
 #include "tasks/task_row.h"
 
 namespace qom {
 
 struct SchedulerParts {
-  // A consistent copy of the task table; taken only for a minute to handle.
-  std::function<TaskRows()> takeSnapshot;
+  // The current snapshot of the task table; taken only for a minute to
+  // handle. Empty means no tasks.
+  std::function<std::shared_ptr<const ScheduleSnapshot>()> takeSnapshot;
   // What each minute check calls (its musicPathFor on the scheduler thread);
   // its clock is also the one the gate reads.
   MinuteCheckContext minuteCheck;

@@ -22,6 +22,7 @@ void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) 
     _rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::string(text);
   }
   if (_observer) _observer->OnCellChanged(row, column);
+  NotifyChanged();
 }
 
 int32_t TaskTable::InsertRow() {
@@ -32,6 +33,7 @@ int32_t TaskTable::InsertRow() {
     _rows.emplace_back();
   }
   if (_observer) _observer->OnRowInserted(row);
+  NotifyChanged();
   return row;
 }
 
@@ -47,6 +49,7 @@ void TaskTable::DeleteRow(int32_t row) {
     }
   }
   if (_observer) _observer->OnRowDeleted(row);
+  NotifyChanged();
 }
 
 int32_t TaskTable::EnabledFlag(int32_t row) const {
@@ -62,6 +65,7 @@ void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
     _rows[static_cast<size_t>(row)].stateImage = StateImageForFlag(flag);
   }
   if (_observer) _observer->OnFlagChanged(row);
+  NotifyChanged();
 }
 
 int32_t TaskTable::FindTaskRow(std::string_view text) const {
@@ -90,6 +94,7 @@ void TaskTable::ReplaceAll(TaskRows rows) {
     _selected = -1;
   }
   if (_observer) _observer->OnRowsReplaced();
+  NotifyChanged();
 }
 
 TaskRows TaskTable::Snapshot() const {
@@ -108,8 +113,12 @@ void TaskTable::SetSelectedRow(int32_t row) {
 }
 
 void TaskTable::SetStateImageFromView(int32_t row, int32_t stateImage) {
-  std::lock_guard lock(_mutex);
-  if (ValidRow(row)) _rows[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
+  {
+    std::lock_guard lock(_mutex);
+    if (!ValidRow(row)) return;
+    _rows[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
+  }
+  NotifyChanged();
 }
 
 }  // namespace qom
