@@ -152,7 +152,11 @@ void RunOnce(int count, Music music, int idleSeconds) {
     Sleep(2000);  // the start-up's own work is done
     const double before = CpuMs(handle);
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
-    idlePercent = (CpuMs(handle) - before) * 100.0 / (idleSeconds * 1000.0);
+    const double after = CpuMs(handle);
+    // Wine gives no times of another process (both read 0): no figure then;
+    // read the process's CPU from the host instead (/proc/PID/stat).
+    if (after > 0) idlePercent = (after - before) * 100.0 / (idleSeconds * 1000.0);
+    if (after <= 0) std::printf("(no CPU times of the process here) ");
   }
 
   LARGE_INTEGER closing;
