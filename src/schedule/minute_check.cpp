@@ -51,6 +51,7 @@ void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& s
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
     for (const uint32_t i : snapshot.ends.RowsAt(hour, minute)) {
+      if (i >= tasks.size()) continue;  // an index not made from these rows
       const TaskRow& row = tasks[i];
       if (IsEnabled(row)) {
         StopTask(context, row);
@@ -61,6 +62,7 @@ void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& s
   }
 
   for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
+    if (i >= tasks.size()) continue;
     const TaskRow& row = tasks[i];
     if (IsEnabled(row)) {
       StartTask(context, row);

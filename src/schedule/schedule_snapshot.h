@@ -35,7 +35,8 @@ class MinuteIndex {
 };
 
 struct ScheduleSnapshot {
-  // Data of the rows goes here, beside them, index by index.
+  // Further data of each row belongs beside the rows, under the same index;
+  // starts and ends name rows by their index in rows.
   TaskRows rows;
   MinuteIndex starts;
   MinuteIndex ends;

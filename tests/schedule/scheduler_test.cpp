@@ -266,8 +266,8 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
 
 // A minute reads the rows its snapshot's index names, never the others:
 // here every row's texts name 08:05, but the index (built from other texts)
-// names only the third row, and for 08:06. A scan of the rows would stop
-// and start all three at 08:05.
+// names only the third row (and one that is not there), and for 08:06. A
+// scan of the rows would stop and start all three at 08:05.
 TEST_F(SchedulerTest, AMinuteReadsOnlyTheRowsTheIndexNamesForIt) {
   auto snapshot = std::make_shared<ScheduleSnapshot>();
   for (const char* id : {"1", "2", "3"}) {
@@ -275,7 +275,10 @@ TEST_F(SchedulerTest, AMinuteReadsOnlyTheRowsTheIndexNamesForIt) {
     row.Cell(Column::EndTime) = "8:05";
     snapshot->rows.push_back(row);
   }
-  snapshot->starts = MinuteIndex({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c")}, Column::StartTime);
+  snapshot->rows.shrink_to_fit();  // a read past the rows is caught by the address sanitizer
+  // A fourth row in the index, not among the rows, is passed over.
+  snapshot->starts = MinuteIndex({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c"), StartsAt("8:06", "d")},
+                                 Column::StartTime);
   snapshot->ends = MinuteIndex(TaskRows(3), Column::EndTime);
   SchedulerParts parts = Parts(player);
   parts.takeSnapshot = [&] {
