@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win_text_win.h"
+#include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -46,7 +47,10 @@ bool App::Start(int show) {
 
 StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
 
-void App::SaveTables() { SaveTaskTables(Context()); }
+void App::SaveTables() {
+  SaveTaskTables(Context());
+  RefreshNextBell();
+}
 
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
@@ -62,6 +66,22 @@ void App::OnMainWindowCreated() {
   UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
+  StartNextBellWatch();
+}
+
+void App::StartNextBellWatch() {
+  _nextBell = std::make_unique<NextBellWatch>(
+      _window, _clock,
+      NextBellInputs{.rows = [this] { return _table.Snapshot(); },
+                     .days = [this](size_t rowCount) { return DaysOfRowsForNextBell(rowCount); },
+                     .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
+                     .powerOffMinute =
+                         [this] {
+                           return PowerOffMinuteOfDay(_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText());
+                         },
+                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); }},
+      _wakeTimer);
+  _nextBell->Attach();
 }
 
 // Many changes in a row (an edit's cells, the paths fixed at start-up) post
@@ -114,7 +134,10 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
-void App::OnAddSaveClicked() { _editor.SaveTask(); }
+void App::OnAddSaveClicked() {
+  const int32_t row = _editor.SaveTask();
+  ReportSameMinuteStart(_table.Snapshot(), DaysOfRowsForNextBell(static_cast<size_t>(_table.RowCount())), row, _prompts);
+}
 
 void App::OnSetMusicClicked() { _import.ImportMusic(); }
 
@@ -132,6 +155,7 @@ void App::OnStartAtBootClicked() {
 void App::OnPowerOffSettingChanged() {
   UpdatePowerOffCopy();
   SaveCheckBoxes(Context());
+  RefreshNextBell();
 }
 
 void App::UpdatePowerOffCopy() {

@@ -66,6 +66,10 @@ class MainWindow {
   // once for an edit of several cells). False when it could not be posted.
   bool PostTableChanged() const;
   void SetTableChangedHandler(std::function<void()> handler) { _tableChanged = std::move(handler); }
+  // Messages beyond the design's events (timers, power broadcasts, the
+  // commands of later controls); a handler returns true when it used one.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+  void AddMessageHandler(MessageHandler handler) { _messageHandlers.push_back(std::move(handler)); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -100,6 +104,7 @@ class MainWindow {
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
   std::function<void()> _tableChanged;
+  std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };
 
