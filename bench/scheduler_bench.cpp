@@ -1,8 +1,10 @@
-// How soon after second 0 a broadcast starts, and what the idle scheduler
-// costs. The real scheduler thread and the steady-clock waiter run against
-// the system clock; for the delay figures the clock is moved on whole
-// seconds to second 57 after every start, so a minute boundary comes every
-// three seconds. Prints figures; asserts nothing.
+// How soon after second 0 the scheduler asks the player to start (the call
+// to a fake PlayMusic, not the sound: that is the onset benchmark's), what
+// a due minute among 100,000 tasks costs, and what the idle scheduler costs
+// with 100,000 tasks loaded. The real scheduler thread and the steady-clock
+// waiter run against the system clock; for the delay figures the clock is
+// moved on whole seconds to second 57 after every start, so a minute
+// boundary comes every three seconds. Prints figures; asserts nothing.
 //
 //   scheduler_bench [boundaries=20] [idle seconds=60]
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 
 #include "schedule/power_off_setting.h"
 #include "schedule/scheduler.h"
+#include "schedule/time_text.h"
 #include "schedule/steady_second_waiter.h"
 #include "support/call_journal.h"
 #include "support/fake_log.h"
@@ -137,6 +140,79 @@ TaskRows EveryMinuteOfTheDay() {
   return rows;
 }
 
+double Percentile(std::vector<double> values, double fraction);
+
+// count tasks, all of them ticked, their starts and ends spread over the
+// minutes of hour only; row i starts at minute i % 60.
+TaskRows LargeTable(int count, int hour) {
+  TaskRows rows(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    TaskRow& row = rows[static_cast<size_t>(i)];
+    row.cells = {"", std::to_string(i + 1), std::to_string(hour) + ":" + std::to_string(i % 60),
+                 std::to_string(hour) + ":" + std::to_string((i + 7) % 60), "1", "bench.mp3", "80"};
+    row.stateImage = StateImageForFlag(1);
+  }
+  return rows;
+}
+
+// One minute check among 100,000 tasks, from the snapshot as the scheduler
+// holds it: a minute with nothing due, and a minute in which one task ends
+// and one starts. Beside it the cost of building the snapshot (on the UI
+// thread, after each change of the table) and of the full scan that the
+// index saves.
+void MeasureDueMinute() {
+  fakes::CallJournal calls;
+  fakes::FakePlayer player(calls);
+  fakes::FakeSessionVolume volume(calls);
+  fakes::FakePowerControl power(calls);
+  fakes::FakeLog log(calls);
+  PowerOffSettingCopy powerOff;
+  OffsetSystemClock clock;
+  const MinuteCheckContext context{
+      .powerOff = powerOff, .power = power, .player = player, .volume = volume, .log = log, .clock = clock};
+  // Tasks 1..100,000 at 10:00 to 10:59 except one that starts at 8:00 and
+  // one that ends then.
+  TaskRows rows = LargeTable(100000, 10);
+  rows[50000].Cell(Column::StartTime) = "8:00";
+  rows[70000].Cell(Column::EndTime) = "8:00";
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+  };
+
+  const auto built = Clock::now();
+  const auto snapshot = MakeScheduleSnapshot(rows);
+  const double buildMs = msSince(built);
+
+  constexpr int kRounds = 200;
+  auto minuteCheckMs = [&](int hour, int minute) {
+    std::vector<double> times;
+    for (int i = 0; i < kRounds; ++i) {
+      const auto from = Clock::now();
+      RunMinuteCheck(context, *snapshot, hour, minute);
+      times.push_back(msSince(from));
+      calls.Clear();
+    }
+    return Percentile(times, 0.5);
+  };
+  const double idleMinuteMs = minuteCheckMs(9, 0);
+  const double dueMinuteMs = minuteCheckMs(8, 0);
+
+  const auto scanned = Clock::now();
+  int matching = 0;
+  for (const TaskRow& row : rows) {
+    matching += TimeTextMatches(row.Cell(Column::StartTime), 8, 0) + TimeTextMatches(row.Cell(Column::EndTime), 8, 0);
+  }
+  const double scanMs = msSince(scanned);
+
+  std::printf("minute check among 100,000 tasks (median of %d): nothing due %.4f ms, one end and one start "
+              "%.4f ms\n",
+              kRounds, idleMinuteMs, dueMinuteMs);
+  std::printf("  snapshot and index built (UI thread, per change of the table): %.1f ms; a full scan of every "
+              "time text, as the index spares each minute: %.1f ms (%d due)\n",
+              buildMs, scanMs, matching);
+}
+
 double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
@@ -152,7 +228,7 @@ void MeasureStartDelays(int boundaries) {
   fakes::FakeLog log(calls);
   PowerOffSettingCopy powerOff;
   SteadySecondWaiter waiter(clock);
-  const TaskRows tasks = EveryMinuteOfTheDay();
+  const auto tasks = MakeScheduleSnapshot(EveryMinuteOfTheDay());
 
   clock.MoveOn(57 - clock.Now().second);
   Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
@@ -183,7 +259,8 @@ void MeasureStartDelays(int boundaries) {
   scheduler.Stop();
   if (delaysMs.empty()) return;
 
-  std::printf("delay from second 0 to PlayMusic over %zu minute boundaries (1440-row table):\n",
+  std::printf("delay from second 0 to the scheduler's PlayMusic call (fake player) over %zu minute boundaries "
+              "(1440-row table):\n",
               delaysMs.size());
   std::printf("  median %.3f ms, 95th percentile %.3f ms, max %.3f ms\n",
               Percentile(delaysMs, 0.5), Percentile(delaysMs, 0.95),
@@ -207,7 +284,8 @@ void MeasureIdleCpu(int seconds) {
   TimingPlayer player(calls, clock);
   SteadySecondWaiter steady(clock);
   CountingWaiter waiter(steady);
-  const TaskRows tasks;
+  // None of them due while it is measured: this hour's minutes are not used.
+  const auto tasks = MakeScheduleSnapshot(LargeTable(100000, (clock.Now().hour + 12) % 24));
 
   Scheduler scheduler({.takeSnapshot = [&] { return tasks; },
                        .minuteCheck = {.powerOff = powerOff,
@@ -223,7 +301,8 @@ void MeasureIdleCpu(int seconds) {
   scheduler.Stop();
   const double cpu = CpuSeconds() - cpuBefore;
 
-  std::printf("idle scheduler over %d s: %d wake-ups, %.3f ms CPU (%.5f %% of one core)\n", seconds,
+  std::printf("idle scheduler, 100,000 tasks none due, over %d s: %d wake-ups, %.3f ms CPU (%.5f %% of one core)\n",
+              seconds,
               waiter.wakeUps.load() - 1, cpu * 1000.0, cpu * 100.0 / seconds);
 }
 
@@ -234,6 +313,7 @@ int main(int argc, char** argv) {
   const int boundaries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
   qom::MeasureStartDelays(boundaries);
+  qom::MeasureDueMinute();
   qom::MeasureIdleCpu(idleSeconds);
   return 0;
 }

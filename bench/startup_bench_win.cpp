@@ -1,6 +1,10 @@
-// How long the window takes to come up with many saved tasks: the start-up
-// sequence loads the task file and the flags and fills the list. Prints the
-// figures; it never fails on them.
+// How long the window takes to come up with many saved tasks, inside one
+// process: the start-up sequence loads the task file and the flags and
+// fills the list. The process's one-time set-up (the first window of the
+// process, its classes and fonts) is measured apart with no tasks first, so
+// the figures after it grow with the tasks alone. The start of a real
+// qom.exe process is exe_startup_bench_win's. Prints the figures; it never
+// fails on them.
 //
 //   startup_bench_win.exe [tasks]     (default 10000; once with every music
 //                                      file there, once with every one missing)
@@ -26,7 +30,7 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-int Run(int count, bool existingMusic) {
+int Run(int count, bool existingMusic, bool firstWindow = false) {
   wchar_t base[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, base);
   const std::wstring folder = std::wstring(base) + L"qombench" + std::to_wstring(GetCurrentProcessId());
@@ -51,7 +55,7 @@ int Run(int count, bool existingMusic) {
   files.ReplaceFileAtomically(paths.taskFile, bytes);
   files.ReplaceFileAtomically(paths.flagFile, flags);
 
-  {
+  if (!firstWindow) {
     LARGE_INTEGER before, after;
     QueryPerformanceCounter(&before);
     int found = 0;
@@ -71,10 +75,15 @@ int Run(int count, bool existingMusic) {
     QueryPerformanceCounter(&shown);
     DestroyWindow(app.Window().Handle());
     QueryPerformanceCounter(&saved);
-    std::printf("tasks: %d, task file: %zu bytes\n", count, bytes.size());
-    std::printf("start-up (load, flags, list filled, %s): %.1f ms\n",
-                existingMusic ? "every music file there" : "every music file missing", Milliseconds(start, shown));
-    std::printf("shutdown (all three files saved): %.1f ms\n", Milliseconds(shown, saved));
+    if (firstWindow) {
+      std::printf("one-time set-up of the process (its first window, no tasks): %.1f ms, its close %.1f ms\n",
+                  Milliseconds(start, shown), Milliseconds(shown, saved));
+    } else {
+      std::printf("tasks: %d, task file: %zu bytes\n", count, bytes.size());
+      std::printf("window start-up after the first (load, flags, list filled, %s): %.1f ms\n",
+                  existingMusic ? "every music file there" : "every music file missing", Milliseconds(start, shown));
+      std::printf("window close (all three files saved): %.1f ms\n", Milliseconds(shown, saved));
+    }
   }
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -91,6 +100,7 @@ int Run(int count, bool existingMusic) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+  qom::Run(0, true, true);
   qom::Run(count, true);
   return qom::Run(count, false);
 }

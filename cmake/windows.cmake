@@ -124,9 +124,12 @@ foreach(bench_source ${win_benches})
   get_filename_component(name ${bench_source} NAME_WE)
   add_executable(${name} ${bench_source})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/win ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}")
+  target_compile_definitions(${name} PRIVATE QOM_TEST_FIXTURES="${QOM_FIXTURES}"
+    QOM_EXE_UNIX_PATH="${CMAKE_BINARY_DIR}/run/qom.exe")
   target_link_options(${name} PRIVATE ${QOM_WIN_LINK})
   target_link_libraries(${name} PRIVATE qom_test_support)
+  # Some run the built program itself.
+  add_dependencies(${name} qom)
 endforeach()
 
 include(cmake/e2e.cmake)

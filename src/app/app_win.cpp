@@ -82,6 +82,10 @@ void App::OnMainWindowCreated() {
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
   StartLogFiles();
+  _table.SetChangeListener([this] { OnTableChanged(); });
+  _window.SetTableChangedHandler([this] {
+    if (_schedulePending) PublishSchedule();
+  });
   RunStartupSequence(Context());
   _calendarPage.Show();
   UpdatePowerOffCopy();
@@ -130,10 +134,26 @@ void App::StartLogFiles() {
   _log.RecordInFiles(&_logFiles);
 }
 
+// Many changes in a row (an edit's cells, the paths fixed at start-up) post
+// one message, and the snapshot is built once for all of them.
+void App::OnTableChanged() {
+  if (_schedulePending) return;
+  _schedulePending = true;
+  // Without the message (a full queue) the scheduler is not left behind.
+  if (!_window.PostTableChanged()) PublishSchedule();
+}
+
+void App::PublishSchedule() {
+  _schedulePending = false;
+  _schedule.Publish(MakeScheduleSnapshot(_table.Snapshot()));
+}
+
 void App::StartScheduler() {
+  // The first minute already sees the table as loaded.
+  PublishSchedule();
   _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
-      .takeSnapshot = [this] { return _table.Snapshot(); },
+      .takeSnapshot = [this] { return _schedule.Current(); },
       .minuteCheck = {.powerOff = _powerOff,
                       .power = _services.power,
                       .player = _playback,

@@ -37,6 +37,7 @@
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
 #include "schedule/power_off_warning.h"
+#include "schedule/schedule_snapshot.h"
 #include "schedule/scheduler.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
@@ -96,6 +97,8 @@ class App : public MainWindowEvents {
   StartupContext Context();
   void SaveTables();
   void StartScheduler();
+  void OnTableChanged();
+  void PublishSchedule();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
   void StartLogFiles();
@@ -157,6 +160,9 @@ class App : public MainWindowEvents {
   std::optional<int64_t> _cancelledPowerOff;  // UI thread
   int64_t _warnedPowerOff = 0;                // the minute the warning shows for
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
+  // What the scheduler reads of the table, rebuilt after it changed.
+  ScheduleSnapshotSlot _schedule;
+  bool _schedulePending = false;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;

@@ -206,6 +206,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLogPendingMessage:
       DrainLog();
       return 0;
+    case kTableChangedMessage:
+      if (_tableChanged) _tableChanged();
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
@@ -404,6 +407,10 @@ bool MainWindow::PreTranslate(MSG& message) {
 
 void MainWindow::WakeForLog() const {
   if (_window) PostMessageW(_window, kLogPendingMessage, 0, 0);
+}
+
+bool MainWindow::PostTableChanged() const {
+  return _window && PostMessageW(_window, kTableChangedMessage, 0, 0);
 }
 
 void MainWindow::DrainLog() {

@@ -19,6 +19,8 @@
 namespace qom {
 
 inline constexpr UINT kLogPendingMessage = WM_APP + 1;
+// The task table changed; the handler runs once for changes made together.
+inline constexpr UINT kTableChangedMessage = WM_APP + 40;
 extern const wchar_t kMainWindowClass[];
 
 class MainWindow {
@@ -63,6 +65,11 @@ class MainWindow {
   // from year-month on, bit d - 1 for day d.
   using DayStateSource = std::function<std::vector<uint32_t>(int year, int month, int count)>;
   void SetDayStateSource(DayStateSource source) { _dayStates = std::move(source); }
+  // Posts kTableChangedMessage, whose handler runs when the UI thread has
+  // finished what it is doing (the scheduler's copy of the table is rebuilt
+  // once for an edit of several cells). False when it could not be posted.
+  bool PostTableChanged() const;
+  void SetTableChangedHandler(std::function<void()> handler) { _tableChanged = std::move(handler); }
   // Messages beyond the design's events (timers, power broadcasts, the
   // commands of later controls); a handler returns true when it used one.
   using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
@@ -101,6 +108,7 @@ class MainWindow {
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
   DayStateSource _dayStates;
+  std::function<void()> _tableChanged;
   std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };

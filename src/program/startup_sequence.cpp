@@ -1,5 +1,7 @@
 #include "program/startup_sequence.h"
 
+#include <unordered_map>
+
 #include "commands/command_ports.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
@@ -113,17 +115,25 @@ void InitialiseMainWindow(const StartupContext& context) {
   int32_t enabled = 0;
   for (const TaskRow& row : loaded) enabled += row.EnabledFlag() == 1;
   LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
-  const PathExistsCheck exists = [&ports](const std::string& path) { return ports.PathExists(path); };
+  // Many tasks share one bell: each distinct path is asked for once.
+  std::unordered_map<std::string, bool> known;
+  const PathExistsCheck exists = [&ports, &known](const std::string& path) {
+    const auto [it, added] = known.try_emplace(path, false);
+    if (added) it->second = ports.PathExists(path);
+    return it->second;
+  };
+  // The missing files' lines go to the log together: one append, not one
+  // per task, however many there are.
+  std::string missing;
   for (size_t r = 0; r < loaded.size(); ++r) {
     const std::string& stored = loaded[r].Cell(Column::MusicPath);
     const MusicLocation music = LocateMusic(stored, context.paths.soundLibrary, exists);
     // From a moved or copied folder: the table names this copy's file, and
     // the next save writes that path.
     if (music.path != stored) context.table.SetCellText(static_cast<int32_t>(r), Column::MusicPath, music.path);
-    if (!music.exists) {
-      context.log.AppendLog("------任务ID：" + loaded[r].Cell(Column::TaskId) + "  的音乐文件不存在\r\n");
-    }
+    if (!music.exists) missing += "------任务ID：" + loaded[r].Cell(Column::TaskId) + "  的音乐文件不存在\r\n";
   }
+  if (!missing.empty()) context.log.AppendLog(missing);
 }
 
 }  // namespace

@@ -2,22 +2,44 @@
 
 #include "common/civil_date.h"
 #include "schedule/minute_check.h"
+#include "schedule/time_text.h"
 
 namespace qom {
+
+namespace {
+
+bool CanBeHeard(const TaskRow& row, const LocalTime& minuteStart, const ArmPlanInputs& inputs) {
+  if (row.EnabledFlag() == 0) return false;
+  return !inputs.playsOn || inputs.playsOn(row, minuteStart);
+}
+
+std::optional<ArmedStart> ArmFor(const TaskRow* heard, const ArmPlanInputs& inputs) {
+  if (!heard) return std::nullopt;
+  const std::string& stored = heard->Cell(Column::MusicPath);
+  return ArmedStart{heard->Cell(Column::TaskId), PlayerLoopCount(*heard),
+                    inputs.musicPathFor ? inputs.musicPathFor(stored) : stored};
+}
+
+}  // namespace
 
 std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs) {
   const TaskRow* heard = nullptr;
   for (const TaskRow& row : tasks) {
-    if (row.EnabledFlag() == 0) continue;
     if (!TimeTextMatches(row.Cell(Column::StartTime), minuteStart.hour, minuteStart.minute)) continue;
-    if (inputs.playsOn && !inputs.playsOn(row, minuteStart)) continue;
-    heard = &row;
+    if (CanBeHeard(row, minuteStart, inputs)) heard = &row;
   }
-  if (!heard) return std::nullopt;
-  const std::string& stored = heard->Cell(Column::MusicPath);
-  return ArmedStart{heard->Cell(Column::TaskId), PlayerLoopCount(*heard),
-                    inputs.musicPathFor ? inputs.musicPathFor(stored) : stored};
+  return ArmFor(heard, inputs);
+}
+
+std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
+                                     const ArmPlanInputs& inputs) {
+  const TaskRow* heard = nullptr;
+  for (const uint32_t i : snapshot.starts.RowsAt(minuteStart.hour, minuteStart.minute)) {
+    if (i >= snapshot.rows.size()) continue;
+    if (CanBeHeard(snapshot.rows[i], minuteStart, inputs)) heard = &snapshot.rows[i];
+  }
+  return ArmFor(heard, inputs);
 }
 
 LocalTime NextMinuteStart(const LocalTime& time) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "schedule/schedule_snapshot.h"
 #include "tasks/task_row.h"
 
 namespace qom {
@@ -39,6 +40,9 @@ struct ArmPlanInputs {
 // of the enabled rows that start then and play that day, the last one (each
 // start replaces the music of the one before it). None when no row starts.
 std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& minuteStart,
+                                     const ArmPlanInputs& inputs);
+// The same from a snapshot, reading only the rows its index names.
+std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs);
 
 // The minute that follows the one of time (seconds and milliseconds zero),

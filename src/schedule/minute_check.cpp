@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "common/timestamp.h"
 #include "schedule/power_off_warning.h"
+#include "schedule/time_text.h"
 #include "tasks/day_rule.h"
 
 namespace qom {
@@ -54,19 +55,9 @@ int32_t PlayerLoopCount(const TaskRow& row) {
   return loopCount == 0 ? -1 : loopCount;  // 0 means endless
 }
 
-// Split at every ":"; the first part is the hour, the second the minute,
-// further parts are ignored. A text without a second part ("", "8") names
-// no minute at all. The minute part is converted only once the hour matched.
-bool TimeTextMatches(const std::string& timeText, int hour, int minute) {
-  const std::vector<std::string> parts = SplitGbk(timeText, ':');
-  if (parts.size() < 2) return false;
-  if (TextToInt(parts[0]) != hour) return false;
-  return TextToInt(parts[1]) == minute;
-}
-
 namespace {
 
-// The minute of the day a time text names, by the same reading as above;
+// The minute of the day a time text names, by the same split as TimeTextMatches;
 // nothing when it names none.
 std::optional<int> MinuteOfDay(const std::string& timeText) {
   const std::vector<std::string> parts = SplitGbk(timeText, ':');
@@ -106,9 +97,9 @@ class DayDecision {
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
                     MinuteEntry entry, const MinuteDay* day) {
-  const size_t rowCount = tasks.size();
+  const TaskRows& tasks = snapshot.rows;
   const DayDecision days(day);
 
   // In a minute entered late nothing that ends now was started by this run,
@@ -124,9 +115,9 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
     });
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
-    for (size_t i = 0; i < rowCount; ++i) {
+    for (const uint32_t i : snapshot.ends.RowsAt(hour, minute)) {
+      if (i >= tasks.size()) continue;  // an index not made from these rows
       const TaskRow& row = tasks[i];
-      if (!TimeTextMatches(row.Cell(Column::EndTime), hour, minute)) continue;
       if (IsEnabled(row)) {
         // A task that did not play stops nothing: the player may be
         // another task's or a test playback.
@@ -137,9 +128,9 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
     }
   }
 
-  for (size_t i = 0; i < rowCount; ++i) {
+  for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
+    if (i >= tasks.size()) continue;
     const TaskRow& row = tasks[i];
-    if (!TimeTextMatches(row.Cell(Column::StartTime), hour, minute)) continue;
     if (IsEnabled(row)) {
       if (days.StartsToday(row)) {
         StartTask(context, row);
@@ -150,6 +141,11 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
       LogTaskLine(context, kSkippedMessage, row);
     }
   }
+}
+
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+                    MinuteEntry entry, const MinuteDay* day) {
+  RunMinuteCheck(context, *MakeScheduleSnapshot(tasks), hour, minute, entry, day);
 }
 
 // The minute item is read only when the hour matched, and neither when the

@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "common/log_sink.h"
 #include "schedule/power_control.h"
+#include "schedule/schedule_snapshot.h"
 #include "tasks/calendar.h"
 #include "tasks/task_row.h"
 
@@ -63,10 +64,14 @@ struct MinuteDay {
   const CalendarIndex& calendar;
 };
 
-// Handles the minute hour:minute of the clock reading; tasks is one
-// consistent snapshot of the task table. With a day, an enabled task starts
-// only on a day it plays, and its end stops the player only after a start
-// that played (or would have); without one every enabled task plays.
+// Handles the minute hour:minute of the clock reading from one consistent
+// snapshot of the task table; only the rows its index names for the minute
+// are read. With a day, an enabled task starts only on a day it plays, and
+// its end stops the player only after a start that played (or would have);
+// without one every enabled task plays.
+void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
+                    MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
+// The same from a copy of the rows, indexed first.
 void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
                     MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
 
@@ -77,8 +82,6 @@ void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, in
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false,
                         const std::function<bool()>& goAhead = {});
 
-// Whether a start or end time text ("8:05") names hour:minute.
-bool TimeTextMatches(const std::string& timeText, int hour, int minute);
 // The loop count a row's start gives the player (0 in the table: endless).
 int32_t PlayerLoopCount(const TaskRow& row);
 

@@ -80,18 +80,18 @@ void Scheduler::OnWakeUp() {
 // the check did not use is closed after it.
 void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
   const MinuteCheckContext& context = _parts.minuteCheck;
-  const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
+  const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
   if (_armed) {
     LocalTime minuteStart = now;
     minuteStart.second = 0;
     minuteStart.millisecond = 0;
-    if (!SameMinute(_armedFor, now) || StartToArm(tasks, minuteStart, ArmInputs()) != _armed) {
+    if (!SameMinute(_armedFor, now) || StartToArm(*snapshot, minuteStart, ArmInputs()) != _armed) {
       DropArm();
     }
   }
   std::shared_ptr<const CalendarIndex> calendar = TakeCalendar();
   const MinuteDay day{DateOf(now), *calendar};
-  RunMinuteCheck(context, tasks, now.hour, now.minute, entry, &day);
+  RunMinuteCheck(context, *snapshot, now.hour, now.minute, entry, &day);
   if (_armed) DropArm();
 }
 
@@ -102,8 +102,7 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
   _armTriedFor = next;
   if (_armed) DropArm();
-  const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
-  std::optional<ArmedStart> start = StartToArm(tasks, next, ArmInputs());
+  std::optional<ArmedStart> start = StartToArm(*TakeSnapshot(), next, ArmInputs());
   if (!start) return;
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
   _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs);
@@ -114,6 +113,11 @@ void Scheduler::ArmAhead(const LocalTime& now) {
 void Scheduler::DropArm() {
   _armed.reset();
   _parts.minuteCheck.player.DropArmedMusic();
+}
+
+std::shared_ptr<const ScheduleSnapshot> Scheduler::TakeSnapshot() const {
+  std::shared_ptr<const ScheduleSnapshot> snapshot = _parts.takeSnapshot ? _parts.takeSnapshot() : nullptr;
+  return snapshot ? snapshot : std::make_shared<const ScheduleSnapshot>();
 }
 
 std::shared_ptr<const CalendarIndex> Scheduler::TakeCalendar() const {

@@ -1,7 +1,9 @@
 // The minute scheduler: a thread of its own that wakes after every second
 // boundary and handles each local minute once. It never waits for the UI
-// thread: it reads a snapshot of the task table and a copy of the power-off
-// setting, and its log lines go to the log sink whole.
+// thread: it reads an unchangeable snapshot of the task table (the UI thread
+// publishes a new one after each change) and a copy of the power-off
+// setting, and its log lines go to the log sink whole. A wake-up reads only
+// the clock; a minute looks only at the rows due in it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "schedule/minute_check.h"
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
+#include "schedule/schedule_snapshot.h"
 #include "schedule/second_waiter.h"
 #include "tasks/calendar.h"
 #include "tasks/task_row.h"
@@ -25,8 +28,9 @@
 namespace qom {
 
 struct SchedulerParts {
-  // A consistent copy of the task table; taken only for a minute to handle.
-  std::function<TaskRows()> takeSnapshot;
+  // The current snapshot of the task table; taken only for a minute to
+  // handle. Empty means no tasks.
+  std::function<std::shared_ptr<const ScheduleSnapshot>()> takeSnapshot;
   // What each minute check calls (its musicPathFor on the scheduler thread);
   // its clock is also the one the gate reads.
   MinuteCheckContext minuteCheck;
@@ -64,6 +68,7 @@ class Scheduler {
   void ArmAhead(const LocalTime& now);
   void DropArm();
   ArmPlanInputs ArmInputs() const;
+  std::shared_ptr<const ScheduleSnapshot> TakeSnapshot() const;
   std::shared_ptr<const CalendarIndex> TakeCalendar() const;
 
   SchedulerParts _parts;

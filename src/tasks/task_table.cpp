@@ -22,6 +22,7 @@ void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) 
     _rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::string(text);
   }
   if (_observer) _observer->OnCellChanged(row, column);
+  NotifyChanged();
 }
 
 TaskDays TaskTable::Days(int32_t row) const {
@@ -36,6 +37,7 @@ void TaskTable::SetDays(int32_t row, const TaskDays& days) {
     _rows[static_cast<size_t>(row)].days = days;
   }
   if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
+  NotifyChanged();  // the scheduler decides by a task's days too
 }
 
 int32_t TaskTable::InsertRow() {
@@ -46,6 +48,7 @@ int32_t TaskTable::InsertRow() {
     _rows.emplace_back();
   }
   if (_observer) _observer->OnRowInserted(row);
+  NotifyChanged();
   return row;
 }
 
@@ -61,6 +64,7 @@ void TaskTable::DeleteRow(int32_t row) {
     }
   }
   if (_observer) _observer->OnRowDeleted(row);
+  NotifyChanged();
 }
 
 int32_t TaskTable::EnabledFlag(int32_t row) const {
@@ -76,6 +80,7 @@ void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
     _rows[static_cast<size_t>(row)].stateImage = StateImageForFlag(flag);
   }
   if (_observer) _observer->OnFlagChanged(row);
+  NotifyChanged();
 }
 
 int32_t TaskTable::FindTaskRow(std::string_view text) const {
@@ -104,6 +109,7 @@ void TaskTable::ReplaceAll(TaskRows rows) {
     _selected = -1;
   }
   if (_observer) _observer->OnRowsReplaced();
+  NotifyChanged();
 }
 
 TaskRows TaskTable::Snapshot() const {
@@ -122,8 +128,12 @@ void TaskTable::SetSelectedRow(int32_t row) {
 }
 
 void TaskTable::SetStateImageFromView(int32_t row, int32_t stateImage) {
-  std::lock_guard lock(_mutex);
-  if (ValidRow(row)) _rows[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
+  {
+    std::lock_guard lock(_mutex);
+    if (!ValidRow(row)) return;
+    _rows[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
+  }
+  NotifyChanged();
 }
 
 }  // namespace qom

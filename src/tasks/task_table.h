@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class TaskTableObserver {
 class TaskTable {
  public:
   void SetObserver(TaskTableObserver* observer) { _observer = observer; }
+  // Runs after every change of a row's cells or flag, or of the rows, made
+  // through the table or reported by the view (on the thread that made it).
+  // Keeps copies made for other threads in step.
+  void SetChangeListener(std::function<void()> listener) { _changed = std::move(listener); }
 
   int32_t RowCount() const;
   // Empty for a row or column that does not exist. The view asks by
@@ -67,10 +72,15 @@ class TaskTable {
  private:
   bool ValidRow(int32_t row) const { return row >= 0 && row < static_cast<int32_t>(_rows.size()); }
 
+  void NotifyChanged() const {
+    if (_changed) _changed();
+  }
+
   mutable std::mutex _mutex;
   TaskRows _rows;
   int32_t _selected = -1;
   TaskTableObserver* _observer = nullptr;
+  std::function<void()> _changed;
 };
 
 }  // namespace qom

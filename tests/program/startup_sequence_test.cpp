@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,12 +52,16 @@ class FakePorts : public StartupPorts {
     _journal.Add(Call("EnsureDirectory", path));
     return true;
   }
-  bool PathExists(const std::string& path) override { return !path.empty() && existing.count(path); }
+  bool PathExists(const std::string& path) override {
+    ++asked[path];
+    return !path.empty() && existing.count(path);
+  }
   void SyncStartAtBoot() override { _journal.Add(Call("SyncStartAtBoot")); }
 
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
   PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
   std::set<std::string> existing;
+  std::map<std::string, int> asked;  // how often each path was tested
 
  private:
   CallJournal& _journal;
@@ -102,13 +107,45 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
       Call("SetCheckBox", "选择框开机启动", true),
       Call("SyncStartAtBoot"),
       LogCall("20180509 080503    总任务数：3 启用任务数：2\r\n"),
-      LogCall("------任务ID：2  的音乐文件不存在\r\n"),
-      LogCall("------任务ID：3  的音乐文件不存在\r\n"),
+      // The missing files' lines in one append, in table order.
+      LogCall("------任务ID：2  的音乐文件不存在\r\n"
+              "------任务ID：3  的音乐文件不存在\r\n"),
       LogCall("20180509 080503    初始化通过，运行中。。。\r\n"),
   };
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.EnabledFlag(1), -1);  // shows no box, not counted as enabled
   EXPECT_EQ(files.replacements, 0);     // start-up writes nothing
+}
+
+// Many tasks, most of one bell and many of them missing: the log holds the
+// same lines as one append per task would have given, in table order, and
+// each distinct path was tested once however many tasks name it.
+TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOnesInOneAppend) {
+  const std::string bell = "C:\\铃\\QOMdata\\sound\\bell.mp3";
+  const std::string gone = "C:\\铃\\QOMdata\\sound\\gone.mp3";
+  const std::string moved = "D:\\old\\QOMdata\\sound\\bell.mp3";  // found in the own library as bell
+  const std::string lost = "D:\\old\\QOMdata\\sound\\lost.mp3";
+  TaskRows rows;
+  std::string missingLines;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string& music = i % 4 == 0 ? bell : i % 4 == 1 ? gone : i % 4 == 2 ? moved : lost;
+    rows.push_back(Task(std::to_string(i).c_str(), music));
+    if (music == gone || music == lost) missingLines += "------任务ID：" + std::to_string(i) + "  的音乐文件不存在\r\n";
+  }
+  files.files[paths.taskFile] = EncodeTaskFile(rows);
+  ports.existing = {bell};
+  RunStartupSequence(Context());
+
+  const std::vector<std::string> logged = log.Lines();
+  ASSERT_EQ(logged.size(), 4u);
+  EXPECT_EQ(logged[1], "20180509 080503    总任务数：3000 启用任务数：0\r\n");
+  EXPECT_EQ(logged[2], missingLines);
+  EXPECT_EQ(logged[3], "20180509 080503    初始化通过，运行中。。。\r\n");
+  // The own library's copy of the moved file is bell itself, and gone lies
+  // in the own library already: neither is asked for again.
+  EXPECT_EQ(ports.asked, (std::map<std::string, int>{
+                             {bell, 1}, {gone, 1}, {moved, 1}, {lost, 1}, {paths.soundLibrary + "\\lost.mp3", 1}}));
+  EXPECT_EQ(table.CellText(1, Column::MusicPath), bell);  // the moved one names the own copy now
 }
 
 TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {
@@ -147,8 +184,8 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
   for (const std::string& step : steps.Entries()) {
     if (step.find("的音乐文件不存在") != std::string::npos) missing.push_back(step);
   }
-  EXPECT_EQ(missing, (std::vector<std::string>{LogCall("------任务ID：2  的音乐文件不存在\r\n"),
-                                               LogCall("------任务ID：3  的音乐文件不存在\r\n")}));
+  EXPECT_EQ(missing, (std::vector<std::string>{LogCall("------任务ID：2  的音乐文件不存在\r\n"
+                                                       "------任务ID：3  的音乐文件不存在\r\n")}));
   EXPECT_EQ(files.replacements, 0) << "start-up writes nothing";
 
   ASSERT_TRUE(SaveTaskTables(Context()));

@@ -58,6 +58,8 @@ class StartToArmTest : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StartToArmTest, ArmsTheStartThatWillBeHeard) {
   const StartCase& c = GetParam();
   EXPECT_EQ(StartToArm(c.tasks, At(2024, 3, 5, 8, 5), {.playsOn = NotTaskSeven}), c.expected);
+  // The scheduler asks its indexed snapshot: the same answer.
+  EXPECT_EQ(StartToArm(*MakeScheduleSnapshot(c.tasks), At(2024, 3, 5, 8, 5), {.playsOn = NotTaskSeven}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartToArmTest, ::testing::ValuesIn(kStartCases),

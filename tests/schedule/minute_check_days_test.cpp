@@ -158,7 +158,7 @@ TEST(MinuteCheckDaysPowerOff, WorkdaysOnlyKeepsTheComputerOnOnADayOff) {
                                           : std::vector<CalendarEntry>{});
     const MinuteDay day{kToday, calendar};
 
-    RunMinuteCheck(world.Context(), {}, 8, 5, MinuteEntry::AtItsBeginning, &day);
+    RunMinuteCheck(world.Context(), TaskRows{}, 8, 5, MinuteEntry::AtItsBeginning, &day);
 
     const std::vector<std::string> entries = world.calls.Entries();
     const bool shutDown = std::find(entries.begin(), entries.end(), ShutDownCall()) != entries.end();

@@ -310,20 +310,20 @@ TEST(MinuteCheckPowerOff, LogsThePowerOffAndSkipsACancelledOne) {
   setting.Set(true, "8", "5");
   MinuteCheckContext context{setting, world.power, world.player, world.volume, world.log, world.clock, kOwnPid};
 
-  RunMinuteCheck(context, {}, 8, 5);
+  RunMinuteCheck(context, TaskRows{}, 8, 5);
   EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, "HourText()", "MinuteText()",
                                                              LogCall(std::string(kStamp) + "    定时关机\r\n"),
                                                              ShutDownCall()}));
 
   world.calls.Clear();
   setting.cancelled = LocalMinuteNumber(At(2024, 3, 5, 8, 5));
-  RunMinuteCheck(context, {}, 8, 5);
+  RunMinuteCheck(context, TaskRows{}, 8, 5);
   EXPECT_EQ(world.log.Lines().size(), 1u);
   EXPECT_EQ(world.calls.IndexOf(ShutDownCall()), -1);
 
   // The same minute of the next day goes ahead.
   world.clock.SetNow(At(2024, 3, 6, 8, 5));
-  RunMinuteCheck(context, {}, 8, 5);
+  RunMinuteCheck(context, TaskRows{}, 8, 5);
   EXPECT_NE(world.calls.IndexOf(ShutDownCall()), -1);
 }
 

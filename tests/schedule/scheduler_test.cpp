@@ -95,7 +95,7 @@ class SchedulerTest : public ::testing::Test {
             [this] {
               ++snapshots;
               if (snapshotThrows) throw std::runtime_error("no snapshot");
-              return tasks;
+              return MakeScheduleSnapshot(tasks);
             },
         .minuteCheck = {.powerOff = powerOff,
                         .power = power,
@@ -262,6 +262,45 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
     ASSERT_TRUE(running.Start());
   }  // the destructor stops and joins
   EXPECT_EQ(calls.Entries().back(), kThreadEnd);
+}
+
+// A minute reads the rows its snapshot's index names, never the others:
+// here every row's texts name 08:05, but the index (built from other texts)
+// names only the third row (and one that is not there), and for 08:06. A
+// scan of the rows would stop and start all three at 08:05.
+TEST_F(SchedulerTest, AMinuteReadsOnlyTheRowsTheIndexNamesForIt) {
+  auto snapshot = std::make_shared<ScheduleSnapshot>();
+  for (const char* id : {"1", "2", "3"}) {
+    TaskRow row = StartsAt("8:05", id);
+    row.Cell(Column::EndTime) = "8:05";
+    snapshot->rows.push_back(row);
+  }
+  snapshot->rows.shrink_to_fit();  // a read past the rows is caught by the address sanitizer
+  // A fourth row in the index, not among the rows, is passed over.
+  snapshot->starts = MinuteIndex({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c"), StartsAt("8:06", "d")},
+                                 Column::StartTime);
+  snapshot->ends = MinuteIndex(TaskRows(3), Column::EndTime);
+  SchedulerParts parts = Parts(player);
+  parts.takeSnapshot = [&] {
+    ++snapshots;
+    return std::shared_ptr<const ScheduleSnapshot>(snapshot);
+  };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 59, 0);
+  WakeAt(8, 5, 0, 1000);
+  WakeAt(8, 5, 30, 31000);
+  const std::vector<std::string> atEightFive = calls.Entries();
+  WakeAt(8, 5, 59, 60000);
+  WakeAt(8, 6, 0, 61000);
+  scheduler.Stop();
+
+  EXPECT_EQ(atEightFive, (std::vector<std::string>{kThreadStart, "Enabled()"}));
+  EXPECT_EQ(snapshots, 3);  // 08:04, 08:05, 08:06: once a minute, not once a second
+  EXPECT_EQ(calls.Entries(),
+            (std::vector<std::string>{kThreadStart, "Enabled()", "Enabled()", VolumeCall(kOwnPid, 1.0f),
+                                      PlayCall(1, "a.mp3"),
+                                      LogCall("20240305 080600    任务开始播放，任务ID：3\r\n"), kThreadEnd}));
 }
 
 // A moved program folder: the player gets the path where the file is now.

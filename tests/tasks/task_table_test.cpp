@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +181,39 @@ TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
   }
   done = true;
   reader.join();
+}
+
+// The scheduler's copy is rebuilt from this: every change of a cell, a flag
+// or the rows is heard, the user's tick in the view included; a change to
+// nothing (a row that does not exist) and the selection are not.
+TEST(TaskTable, TellsItsChangeListenerAboutEveryChangeOfTheRows) {
+  TaskTable table;
+  int heard = 0;
+  table.SetChangeListener([&] { ++heard; });
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    int changes;
+  };
+  const std::vector<Step> steps = {
+      {"insert", [&] { table.InsertRow(); }, 1},
+      {"cell", [&] { table.SetCellText(0, Column::StartTime, "8:00"); }, 1},
+      {"flag", [&] { table.SetEnabledFlag(0, 1); }, 1},
+      {"days", [&] { table.SetDays(0, kTaskDaysOfNewTask); }, 1},
+      {"days of no row", [&] { table.SetDays(5, kTaskDaysOfNewTask); }, 0},
+      {"tick in the view", [&] { table.SetStateImageFromView(0, 1); }, 1},
+      {"select", [&] { table.SetSelectedRow(0); }, 0},
+      {"cell of no row", [&] { table.SetCellText(5, Column::StartTime, "9:00"); }, 0},
+      {"tick of no row", [&] { table.SetStateImageFromView(5, 2); }, 0},
+      {"delete of no row", [&] { table.DeleteRow(5); }, 0},
+      {"delete", [&] { table.DeleteRow(0); }, 1},
+      {"replace", [&] { table.ReplaceAll(TaskRows(2)); }, 1},
+  };
+  for (const Step& step : steps) {
+    heard = 0;
+    step.run();
+    EXPECT_EQ(heard, step.changes) << step.name;
+  }
 }
 
 }  // namespace

@@ -110,5 +110,53 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   test::PumpMessages();
 }
 
+// The scheduler reads a copy of the table made after each change: a task
+// moved onto the coming minute after start-up starts then, and one unticked
+// after start-up is skipped, however little time is left.
+TEST(SchedulerChain, ChangesMadeAfterStartUpReachTheScheduler) {
+  test::InitControls();
+  test::TempFolder folder;
+  const std::string run = NarrowToGbk(folder.Path());
+  const DataPaths paths = DataPaths::For(run);
+  const SystemClockWin clock(OffsetToBeforeMinute(5000));
+  const LocalTime start = Plus(clock.Now(), 1);
+
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  auto task = [&](const char* id, const LocalTime& at, const char* music) {
+    TaskRow row;
+    row.Cell(Column::TaskId) = id;
+    row.Cell(Column::StartTime) = TimeText(at);
+    row.Cell(Column::EndTime) = TimeText(Plus(at, 10));
+    row.Cell(Column::LoopCount) = "1";
+    row.Cell(Column::MusicPath) = paths.soundLibrary + "\\" + music;
+    row.Cell(Column::Volume) = "100";
+    return row;
+  };
+  const TaskRows rows = {task("1", start, "unticked.mp3"), task("2", Plus(start, 120), "moved.mp3")};
+  FileSystemWin files;
+  ASSERT_TRUE(files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile(rows)));
+  ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n"));
+
+  fakes::FakeServices services;
+  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
+  ASSERT_TRUE(app.Start(SW_SHOW));
+  test::PumpMessages();
+  app.Table().SetEnabledFlag(0, 0);
+  app.Table().SetCellText(1, Column::StartTime, TimeText(start));
+  ASSERT_LT(clock.Now().second, 59) << "the changes came too late for the test";
+
+  const std::string moved = fakes::PlayCall(1, rows[1].Cell(Column::MusicPath));
+  const std::string unticked = fakes::PlayCall(1, rows[0].Cell(Column::MusicPath));
+  EXPECT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(moved) != -1; }, 15000)) << "the moved task did not start";
+  test::PumpMessages();
+  EXPECT_EQ(services.calls.IndexOf(unticked), -1) << "the unticked task started";
+  const std::string log = GetWindowTextGbk(app.Window().Control(ControlId::LogBox));
+  EXPECT_NE(log.find("    当前任务未启用，自动跳过，任务ID：1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("    任务开始播放，任务ID：2\r\n"), std::string::npos) << log;
+
+  DestroyWindow(app.Window().Handle());
+  test::PumpMessages();
+}
+
 }  // namespace
 }  // namespace qom

@@ -140,6 +140,29 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
   EXPECT_FALSE(ListView_GetCheckState(list, 2));
 }
 
+// Thousands of tasks whose music is gone, many of them naming one file: the
+// log shows a line for each in table order, exactly as for a few.
+TEST_F(StartupTest, ManyMissingMusicFilesAreEachNamedInTheLog) {
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  const std::string ring = paths.soundLibrary + "\\20180101120000铃声.mp3";
+  WriteFileBytes(ring, "ID3");
+  TaskRows rows;
+  std::string expected = "T    启动成功，等待初始化。。\r\nT    总任务数：3000 启用任务数：0\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string music = i % 3 == 0 ? ring : i % 3 == 1 ? paths.soundLibrary + "\\gone.mp3"
+                                                             : paths.soundLibrary + "\\" + id + ".mp3";
+    rows.push_back(Task(id.c_str(), "8:0", "8:30", music));
+    if (music != ring) expected += "------任务ID：" + id + "  的音乐文件不存在\r\n";
+  }
+  expected += "T    初始化通过，运行中。。。\r\n";
+  WriteFileBytes(paths.taskFile, EncodeTaskFile(rows));
+  Open();
+
+  EXPECT_EQ(LogWithoutTimes(Log()), expected);
+  EXPECT_EQ(app->Table().RowCount(), 3000);
+}
+
 TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
   Open();
   const int32_t row = app->Table().InsertRow();

@@ -1,0 +1,53 @@
+#include "schedule/schedule_snapshot.h"
+
+#include <optional>
+
+#include "schedule/time_text.h"
+
+namespace qom {
+
+MinuteIndex::MinuteIndex(const TaskRows& rows, Column column) : _first(kMinutesPerDay + 1, 0) {
+  // Counted first, then placed, so each minute's rows lie together in table order.
+  std::vector<int> minuteOf(rows.size(), -1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::optional<int> minute = TimeTextMinuteOfDay(rows[r].Cell(column));
+    if (!minute) continue;
+    minuteOf[r] = *minute;
+    ++_first[static_cast<size_t>(*minute) + 1];
+  }
+  for (size_t m = 1; m <= kMinutesPerDay; ++m) _first[m] += _first[m - 1];
+  _rows.resize(_first[kMinutesPerDay]);
+  std::vector<uint32_t> next(_first.begin(), _first.end() - 1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (minuteOf[r] < 0) continue;
+    _rows[next[static_cast<size_t>(minuteOf[r])]++] = static_cast<uint32_t>(r);
+  }
+}
+
+std::span<const uint32_t> MinuteIndex::RowsAt(int hour, int minute) const {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
+  const size_t m = static_cast<size_t>(hour * 60 + minute);
+  return std::span<const uint32_t>(_rows).subspan(_first[m], _first[m + 1] - _first[m]);
+}
+
+std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(TaskRows rows) {
+  auto snapshot = std::make_shared<ScheduleSnapshot>();
+  snapshot->starts = MinuteIndex(rows, Column::StartTime);
+  snapshot->ends = MinuteIndex(rows, Column::EndTime);
+  snapshot->rows = std::move(rows);
+  return snapshot;
+}
+
+void ScheduleSnapshotSlot::Publish(std::shared_ptr<const ScheduleSnapshot> snapshot) {
+  if (!snapshot) return;
+  std::lock_guard lock(_mutex);
+  _current.swap(snapshot);
+  // The old one goes with the parameter, after the lock is released.
+}
+
+std::shared_ptr<const ScheduleSnapshot> ScheduleSnapshotSlot::Current() const {
+  std::lock_guard lock(_mutex);
+  return _current;
+}
+
+}  // namespace qom
