@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win_text_win.h"
+#include "commands/exit_confirmation.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -25,6 +26,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _prompts(_window),
       _openDialog(_window),
       _menuView(_window),
+      _trayView(_window),
       _pump(_window),
       _commandFiles(_paths.runDirectory),
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
@@ -32,6 +34,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _menu(_table, _menuView, _editor, _services.player, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
+      _trayMenu(_trayView, _services.player, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts) {}
 
 App::~App() {
@@ -41,6 +44,7 @@ App::~App() {
 
 bool App::Start(int show) {
   _window.AttachLog(&_log);
+  _window.AttachTray(_services.trayIcon ? _services.trayIcon : &_shellTray);
   return _window.Create(_instance, *this, show);
 }
 
@@ -56,6 +60,7 @@ void App::OnMainWindowCreated() {
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
   UpdatePowerOffCopy();
+  UpdateTrayTip();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
 }
@@ -96,7 +101,11 @@ void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
 void App::OnAddSaveClicked() { _editor.SaveTask(); }
 
-void App::OnSetMusicClicked() { _import.ImportMusic(); }
+// The dialog took the focus; it comes back to the button, for the keyboard.
+void App::OnSetMusicClicked() {
+  _import.ImportMusic();
+  _window.FocusControl(ControlId::SetMusicButton);
+}
 
 void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
@@ -121,6 +130,16 @@ void App::UpdatePowerOffCopy() {
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
+
+bool App::OnCloseRequested() { return ConfirmExit(_table, _prompts); }
+
+void App::OnTaskMenuKey() { _menu.ShowTaskMenuAtRow(); }
+
+void App::OnTrayMenuCommand(int itemId) { _trayMenu.RunTrayCommand(itemId); }
+
+void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
+
+std::string App::TrayTipText() const { return kMainWindowTitle; }
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;

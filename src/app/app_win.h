@@ -11,6 +11,7 @@
 #include "app/main_window_win.h"
 #include "app/startup_ports_win.h"
 #include "app/task_list_view_win.h"
+#include "app/tray_icon_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -18,6 +19,7 @@
 #include "commands/startup_registration_win.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
+#include "commands/tray_menu.h"
 #include "common/data_paths.h"
 #include "common/file_system_win.h"
 #include "common/system_clock_win.h"
@@ -37,6 +39,8 @@ struct AppServices {
   MusicPlayer& player;
   SessionVolume& volume;
   PowerControl& power;
+  // The notification-area icon; the shell's own when none is given.
+  TrayIcon* trayIcon = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -67,6 +71,9 @@ class App : public MainWindowEvents {
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
   void OnTaskFlagChangedByUser() override;
+  bool OnCloseRequested() override;
+  void OnTaskMenuKey() override;
+  void OnTrayMenuCommand(int itemId) override;
 
  private:
   StartupContext Context();
@@ -74,6 +81,9 @@ class App : public MainWindowEvents {
   void StartScheduler();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
+  // The tray icon's tooltip, from the one text that says it.
+  void UpdateTrayTip();
+  std::string TrayTipText() const;
 
   HINSTANCE _instance;
   const SystemClockWin& _clock;
@@ -92,11 +102,14 @@ class App : public MainWindowEvents {
   WindowPromptsWin _prompts;
   OpenFileDialogWin _openDialog;
   TaskMenuViewWin _menuView;
+  TrayViewWin _trayView;
+  ShellTrayIcon _shellTray;
   MessagePumpWin _pump;
   CommandFilesWin _commandFiles;
   TaskEditor _editor;
   MusicImport _import;
   TaskMenu _menu;
+  TrayMenu _trayMenu;
   LibraryCleanup _cleanup;
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;

@@ -63,6 +63,13 @@ constexpr MenuItemSpec kTaskMenu[] = {
     {kMenuDeleteTask, "删除任务"},
 };
 
+constexpr MenuItemSpec kTrayMenu[] = {
+    {kTrayMenuShowWindow, "显示主窗口"},
+    {kTrayMenuStopPlayback, "停止当前播放"},
+    {0, "-"},
+    {kTrayMenuExit, "退出"},
+};
+
 constexpr ColumnSpec kColumns[] = {
     {"启用", 50},         {"编号", 50},         {"开始播放时间", 115}, {"结束播放时间", 115},
     {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115},
@@ -87,6 +94,7 @@ const ControlSpec* FindControlSpec(ControlId id) {
 }
 
 std::span<const MenuItemSpec> TaskMenuItems() { return kTaskMenu; }
+std::span<const MenuItemSpec> TrayMenuItems() { return kTrayMenu; }
 std::span<const ColumnSpec> TaskListColumns() { return kColumns; }
 
 }  // namespace qom
