@@ -3,6 +3,7 @@
 #pragma once
 
 #include "commands/command_ports.h"
+#include "common/gbk_literals.h"
 #include "tasks/task_table.h"
 
 namespace qom {
