@@ -48,9 +48,22 @@ class KeyboardTest : public test::AppWindowTest {
     state[VK_SHIFT] = (modifiers & kShift) ? 0x80 : 0;
     SetKeyboardState(state);
   }
+  // Other test programs on the same desktop may hold the activation for a
+  // moment; without it the thread has no focus at all.
   void FocusOn(HWND control) {
-    SetForegroundWindow(Main());
-    SetFocus(control);
+    test::PumpUntil([&] {
+      SetForegroundWindow(Main());
+      SetFocus(control);
+      return GetFocus() == control;
+    }, 3000);
+  }
+  // The control that gets the focus when the window is active again.
+  HWND FocusOnActivation() {
+    test::PumpUntil([&] {
+      SetForegroundWindow(Main());
+      return GetFocus() != nullptr;
+    }, 3000);
+    return GetFocus();
   }
   // Just below the left end of the row's ID cell, on the screen.
   POINT RowCorner(int row) {
@@ -167,7 +180,7 @@ TEST_F(KeyboardTest, AfterTheOpenDialogTheFocusIsBackOnSetMusic) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, test::ModalKind::OpenDialog);
   Pump();
-  EXPECT_EQ(GetFocus(), button);
+  EXPECT_EQ(FocusOnActivation(), button);
 }
 
 TEST_F(KeyboardTest, TabLeavesTheLogBox) {
