@@ -4,6 +4,7 @@
 
 #include "app/win_text_win.h"
 #include "commands/exit_confirmation.h"
+#include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -50,7 +51,10 @@ bool App::Start(int show) {
 
 StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
 
-void App::SaveTables() { SaveTaskTables(Context()); }
+void App::SaveTables() {
+  SaveTaskTables(Context());
+  RefreshNextBell();
+}
 
 void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
@@ -60,9 +64,25 @@ void App::OnMainWindowCreated() {
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
   RunStartupSequence(Context());
   UpdatePowerOffCopy();
-  UpdateTrayTip();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
+  StartNextBellWatch();
+  UpdateTrayTip();
+}
+
+void App::StartNextBellWatch() {
+  _nextBell = std::make_unique<NextBellWatch>(
+      _window, _clock,
+      NextBellInputs{.rows = [this] { return _table.Snapshot(); },
+                     .days = [this](size_t rowCount) { return DaysOfRowsForNextBell(rowCount); },
+                     .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
+                     .powerOffMinute =
+                         [this] {
+                           return PowerOffMinuteOfDay(_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText());
+                         },
+                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); }},
+      _wakeTimer);
+  _nextBell->Attach();
 }
 
 void App::StartScheduler() {
@@ -99,7 +119,10 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
-void App::OnAddSaveClicked() { _editor.SaveTask(); }
+void App::OnAddSaveClicked() {
+  const int32_t row = _editor.SaveTask();
+  ReportSameMinuteStart(_table.Snapshot(), DaysOfRowsForNextBell(static_cast<size_t>(_table.RowCount())), row, _prompts);
+}
 
 // The dialog took the focus; it comes back to the button, for the keyboard.
 void App::OnSetMusicClicked() {
@@ -121,6 +144,7 @@ void App::OnStartAtBootClicked() {
 void App::OnPowerOffSettingChanged() {
   UpdatePowerOffCopy();
   SaveCheckBoxes(Context());
+  RefreshNextBell();
 }
 
 void App::UpdatePowerOffCopy() {
@@ -139,7 +163,11 @@ void App::OnTrayMenuCommand(int itemId) { _trayMenu.RunTrayCommand(itemId); }
 
 void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
 
-std::string App::TrayTipText() const { return kMainWindowTitle; }
+// The next bell's line; the window title while there is none.
+std::string App::TrayTipText() const {
+  const std::string line = NextBellLineText();
+  return line.empty() ? std::string(kMainWindowTitle) : line;
+}
 
 void App::SyncStartAtBoot() {
   const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;

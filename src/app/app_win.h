@@ -9,6 +9,8 @@
 
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
+#include "app/next_bell_watch_win.h"
+#include "schedule/wake_timer_win.h"
 #include "app/startup_ports_win.h"
 #include "app/task_list_view_win.h"
 #include "app/tray_icon_win.h"
@@ -58,6 +60,13 @@ class App : public MainWindowEvents {
   TaskTable& Table() { return _table; }
   LogSink& Log() { return _log; }
   const DataPaths& Paths() const { return _paths; }
+  // "下次广播：..." as the Home tab shows it (the tray's tooltip too).
+  std::string NextBellLineText() const { return _nextBell ? _nextBell->Text() : std::string(); }
+  // After a change of the table, the calendar or a setting the line shows.
+  void RefreshNextBell() {
+    if (_nextBell) _nextBell->Refresh();
+  }
+  const BellWake* Wake() const { return _nextBell ? &_nextBell->Wake() : nullptr; }
 
   void OnMainWindowCreated() override;
   void OnMainWindowDestroying() override;
@@ -84,6 +93,12 @@ class App : public MainWindowEvents {
   // The tray icon's tooltip, from the one text that says it.
   void UpdateTrayTip();
   std::string TrayTipText() const;
+  void StartNextBellWatch();
+  // Where the next bell takes each row's days and the calendar from. Until
+  // the window keeps them, every row plays every day (as a row without days
+  // does) and no day is special.
+  TaskDaysList DaysOfRowsForNextBell(size_t rowCount) const { return TaskDaysList(rowCount, kTaskDaysOfOldRows); }
+  const CalendarIndex& CalendarForNextBell() const { return _noCalendar; }
 
   HINSTANCE _instance;
   const SystemClockWin& _clock;
@@ -114,6 +129,9 @@ class App : public MainWindowEvents {
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;
+  CalendarIndex _noCalendar;
+  WakeTimerWin _wakeTimer;
+  std::unique_ptr<NextBellWatch> _nextBell;
 };
 
 // The message loop of the UI thread, until the main window is gone.

@@ -51,6 +51,14 @@ void EditorViewWin::SetMusicPathText(const std::string& text) {
   SetWindowTextGbk(_window.Control(ControlId::MusicPathBox), text);
 }
 
+void EditorViewWin::SetMusicNameText(const std::string& text) {
+  SetWindowTextGbk(_window.Control(ControlId::MusicNameLabel), text);
+}
+
+void EditorViewWin::SetEditorModeText(const std::string& text) {
+  SetWindowTextGbk(_window.Control(ControlId::EditorModeLabel), text);
+}
+
 int32_t EditorViewWin::SliderPosition() {
   return static_cast<int32_t>(SendMessageW(_window.Control(ControlId::VolumeSlider), TBM_GETPOS, 0, 0));
 }
@@ -73,6 +81,7 @@ MessageBoxAnswer WindowPromptsWin::ShowMessageBox(const std::string& text, const
   if (kind == MessageBoxKind::Error) type = MB_OK | MB_ICONEXCLAMATION;
   if (kind == MessageBoxKind::YesNoCancelQuestion) type = MB_YESNOCANCEL | MB_ICONQUESTION;
   if (kind == MessageBoxKind::YesNoWarning) type = MB_YESNO | MB_ICONWARNING;
+  if (kind == MessageBoxKind::Information) type = MB_OK | MB_ICONINFORMATION;
   switch (MessageBoxGbk(_window.Handle(), text, title, type | MB_APPLMODAL)) {
     case IDYES: return MessageBoxAnswer::Yes;
     case IDNO: return MessageBoxAnswer::No;

@@ -19,6 +19,8 @@ class EditorViewWin : public EditorView {
   void SetLoopCountText(const std::string& text) override;
   std::string MusicPathText() override;
   void SetMusicPathText(const std::string& text) override;
+  void SetMusicNameText(const std::string& text) override;
+  void SetEditorModeText(const std::string& text) override;
   int32_t SliderPosition() override;
   void SetSliderPosition(int32_t position) override;
   void SetVolumeLabelText(const std::string& text) override;

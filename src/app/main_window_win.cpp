@@ -213,6 +213,10 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  for (const MessageHandler& handler : _messageHandlers) {
+    LRESULT result = 0;
+    if (handler(message, wParam, lParam, result)) return result;
+  }
   if (_taskbarCreated && message == _taskbarCreated) {
     OnTaskbarCreated();
     return 0;

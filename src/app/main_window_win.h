@@ -78,6 +78,10 @@ class MainWindow {
   // task list's font and columns).
   int Dpi() const { return _dpi; }
   void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
+  // Messages beyond the design's events (timers, power broadcasts, the
+  // commands of later controls); a handler returns true when it used one.
+  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+  void AddMessageHandler(MessageHandler handler) { _messageHandlers.push_back(std::move(handler)); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -131,6 +135,7 @@ class MainWindow {
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
+  std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };
 

@@ -32,7 +32,7 @@ TaskListView::~TaskListView() {
 }
 
 void TaskListView::Configure() {
-  ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
   // The boxes come from the model, like the texts.
   ListView_SetCallbackMask(_list, LVIS_STATEIMAGEMASK);
   ListView_SetTextColor(_list, RGB(0, 0, 0));
@@ -77,6 +77,9 @@ LRESULT TaskListView::OnNotify(const NMHDR& header) {
     case LVN_GETDISPINFOW:
       OnGetDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item);
       return 0;
+    case LVN_GETINFOTIPW:
+      OnGetInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(const_cast<NMHDR*>(&header)));
+      return 0;
     case LVN_ITEMCHANGED:
       OnItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
       return 0;
@@ -116,6 +119,18 @@ void TaskListView::OnGetDisplayInfo(LVITEMW& item) {
     item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(stateImage);
     item.stateMask |= LVIS_STATEIMAGEMASK;
   }
+}
+
+// The music cell's tip is its whole path, which the narrow column cuts;
+// other cells keep the list's own tip.
+void TaskListView::OnGetInfoTip(NMLVGETINFOTIPW& tip) {
+  if (tip.iItem < 0 || tip.iItem >= _table.RowCount() || tip.iSubItem != ColumnIndex(Column::MusicPath)) return;
+  if (!tip.pszText || tip.cchTextMax <= 0) return;
+  _text = WidenGbk(_table.CellText(tip.iItem, Column::MusicPath));
+  const size_t room = static_cast<size_t>(tip.cchTextMax) - 1;
+  const size_t length = _text.size() < room ? _text.size() : room;
+  _text.copy(tip.pszText, length);
+  tip.pszText[length] = L'\0';
 }
 
 void TaskListView::OnItemChanged(const NMLISTVIEW& change) {

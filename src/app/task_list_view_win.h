@@ -41,6 +41,7 @@ class TaskListView : public TaskTableObserver {
  private:
   void OnGetDisplayInfo(LVITEMW& item);
   void OnItemChanged(const NMLISTVIEW& change);
+  void OnGetInfoTip(NMLVGETINFOTIPW& tip);
   void ToggleFlagByUser(int32_t row);
   void ShowCount();
   void ShowSelection();

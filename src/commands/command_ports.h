@@ -37,6 +37,10 @@ class EditorView {
   // The hidden music path box.
   virtual std::string MusicPathText() = 0;
   virtual void SetMusicPathText(const std::string& text) = 0;
+  // The label with the chosen music file's name.
+  virtual void SetMusicNameText(const std::string& text) = 0;
+  // The text that says whether the tab makes a new task or changes one.
+  virtual void SetEditorModeText(const std::string& text) = 0;
 
   // The volume slider (range 1 to 100). Setting it raises no event.
   virtual int32_t SliderPosition() = 0;
@@ -53,6 +57,7 @@ enum class MessageBoxKind {
   Error,                // OK, exclamation icon
   YesNoCancelQuestion,  // Yes, No and Cancel, question icon
   YesNoWarning,         // Yes and No, warning icon
+  Information,          // OK, information icon
 };
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
 

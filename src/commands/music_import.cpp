@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/editor_status.h"
 #include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
@@ -27,10 +28,19 @@ void MusicImport::ImportMusic() {
       kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
   if (!source || source->empty()) return;
 
+  // A file of the library is used as it is: a second copy of it would only
+  // be left for the clean-up.
+  if (LiesInSoundLibrary(*source, _files.SoundLibraryFolder())) {
+    _view.SetMusicPathText(*source);
+    _view.SetMusicNameText(MusicLabelText(*source));
+    return;
+  }
+
   const std::string target =
       _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, 4) + FileNamePart(*source);
   if (_files.CopyReplacing(*source, target)) {
     _view.SetMusicPathText(target);
+    _view.SetMusicNameText(MusicLabelText(target));
   } else {
     _prompts.ShowMessageBox("抱歉，音乐设置错误，请重试", "错误", MessageBoxKind::Error);
   }

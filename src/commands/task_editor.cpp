@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/editor_status.h"
 #include "commands/ui_names.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
@@ -43,6 +44,8 @@ void TaskEditor::PrefillNewTask() {
   if (_view.CurrentTab() != kAddPage) return;
   _view.SetTaskIdText(IntToText(_table.NextTaskId()));
   _view.SetMusicPathText("");
+  _view.SetMusicNameText(MusicLabelText(""));
+  _view.SetEditorModeText(EditorModeText(_table, ""));
   _view.SetSliderPosition(kSliderMax);
   UpdateVolumeLabel();
 }
@@ -59,6 +62,8 @@ void TaskEditor::LoadTaskIntoEditor() {
   SelectTime(TimeBox::EndHour, TimeBox::EndMinute, task.Cell(Column::EndTime));
   _view.SetLoopCountText(task.Cell(Column::LoopCount));
   _view.SetMusicPathText(task.Cell(Column::MusicPath));
+  _view.SetMusicNameText(MusicLabelText(task.Cell(Column::MusicPath)));
+  _view.SetEditorModeText(EditorModeText(_table, task.Cell(Column::TaskId)));
   // The slider keeps to its range, as the control itself would.
   const int32_t volume = TextToInt(task.Cell(Column::Volume));
   _view.SetSliderPosition(volume < kSliderMin ? kSliderMin : volume > kSliderMax ? kSliderMax : volume);
@@ -73,13 +78,15 @@ void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::strin
 
 // The ID text is only the key: a new task always gets the next ID, worked
 // out before its row exists (the new row's empty ID would give 1).
-void TaskEditor::SaveTask() {
+int32_t TaskEditor::SaveTask() {
   const int32_t found = _table.FindTaskRow(_view.TaskIdText());
   int32_t id = _table.NextTaskId();
   std::string label;
   std::string loggedId;
+  int32_t row = found;
   if (found == -1) {
-    FillTaskRow(_table.InsertRow(), id);
+    row = _table.InsertRow();
+    FillTaskRow(row, id);
     label = "    任务新建,任务编号：";
     loggedId = IntToText(id);
   } else {
@@ -90,6 +97,7 @@ void TaskEditor::SaveTask() {
   }
   AppendStampedLine(_log, _clock, label + loggedId);
   if (_saveTables) _saveTables();
+  return row;
 }
 
 // A missing music file is reported, but the rest of the task is stored all

@@ -24,7 +24,8 @@ class TaskEditor {
   void LoadTaskIntoEditor();
   // Button "add/save": stores the editor as a new task or over the task
   // whose ID it shows, logs it and saves both files.
-  void SaveTask();
+  // Returns the row it stored.
+  int32_t SaveTask();
   // Writes columns 1 to 6 of row from the editor and returns to the Home tab.
   void FillTaskRow(int32_t row, int32_t id);
   // The user ticked or cleared a row's box: the flags reach the disk now.

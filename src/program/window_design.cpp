@@ -53,6 +53,13 @@ constexpr ControlSpec kControls[] = {
     {I::PowerOffMinuteBox, "组合框1定时关机分", K::ComboBox, 2, "", 224, 70, 64, 20, "", kNoOption},
     {I::StartAtBootCheckBox, "选择框开机启动", K::CheckBox, 2, "", 48, 16, 96, 24, "开机启动", kNoOption},
     {I::CleanUpButton, "按钮1清理无用文件", K::Button, 2, "", 139, 10, 112, 32, "清理无用音乐文件", kNoOption},
+
+    // Later additions: the next bell under the log, what the Add tab edits
+    // and which music it holds, waking the PC for a bell.
+    {I::NextBellLabel, "标签下次广播", K::Label, 0, "", 29, 461, 731, 16, "下次广播：无", kNoOption},
+    {I::EditorModeLabel, "标签任务状态", K::Label, 1, "", 136, 17, 240, 24, "新建任务", kNoOption},
+    {I::MusicNameLabel, "标签音乐文件名", K::Label, 1, "分组框3", 440, 26, 280, 24, "未选择音乐", kNoOption},
+    {I::WakeCheckBox, "选择框睡眠唤醒", K::CheckBox, 2, "", 51, 112, 160, 32, "睡眠时唤醒电脑", kNoOption},
 };
 
 constexpr MenuItemSpec kTaskMenu[] = {

@@ -58,6 +58,11 @@ enum class ControlId : int {
   PowerOffMinuteBox = 1203,
   StartAtBootCheckBox = 1204,
   CleanUpButton = 1205,
+  // Later additions
+  NextBellLabel = 1301,
+  EditorModeLabel = 1302,
+  MusicNameLabel = 1303,
+  WakeCheckBox = 1304,
 };
 
 struct ControlSpec {

@@ -83,7 +83,6 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
       {"D:\\music", "no extension"},
       {"D:\\music", "song.wav"},  // the program does not look at the type
       {"D:\\禱告", "禱告.mp3"},   // a double-byte character whose second byte is "\"
-      {"C:\\qom\\QOMdata\\sound", "20180101000000ring.mp3"},  // already in the library
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +137,41 @@ TEST(ImportMusic, AFailedCopyShowsTheErrorAndKeepsTheOldPath) {
     EXPECT_EQ(world.prompts.boxes[0].title, "错误");
     EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::Error);
   }
+}
+
+}  // namespace
+}  // namespace qom
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+TEST(ImportMusic, AFileOfTheLibraryInAnyLetterCaseIsUsedAsItIsWithoutACopy) {
+  for (const char* chosen : {"C:\\qom\\QOMdata\\sound\\bell.mp3", "c:\\QOM\\qomdata\\Sound\\bell.mp3"}) {
+    SCOPED_TRACE(chosen);
+    CommandWorld world;
+    world.AddLibraryFile("bell.mp3");
+    world.dialog.choice = chosen;
+    world.import.ImportMusic();
+    EXPECT_EQ(world.view.musicPath, chosen);
+    EXPECT_EQ(world.view.musicName, "bell.mp3");
+    EXPECT_TRUE(world.files.copies.empty());
+    EXPECT_EQ(world.files.FileNamesIn(kLibrary), std::vector<std::string>{"bell.mp3"});
+  }
+}
+
+TEST(ImportMusic, TheLabelNamesTheCopyAndStaysWhenTheCopyFails) {
+  CommandWorld world;
+  world.files.AddFolder("D:\\bells");
+  world.files.AddFile("D:\\bells\\ring.mp3", "ring");
+  world.dialog.choice = "D:\\bells\\ring.mp3";
+  world.import.ImportMusic();
+  EXPECT_EQ(world.view.musicName, "20180509153000ring.mp3");
+
+  world.dialog.choice = "D:\\bells\\missing.mp3";
+  world.import.ImportMusic();
+  EXPECT_EQ(world.view.musicName, "20180509153000ring.mp3");
 }
 
 }  // namespace

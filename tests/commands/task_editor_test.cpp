@@ -47,6 +47,8 @@ TEST(PrefillNewTask, OnTheAddTabShowsTheNextIdAndClearsMusicAndVolume) {
 
     EXPECT_EQ(world.view.taskId, c.shown);
     EXPECT_EQ(world.view.musicPath, "");
+    EXPECT_EQ(world.view.musicName, "未选择音乐");
+    EXPECT_EQ(world.view.mode, "新建任务");
     EXPECT_EQ(world.view.slider, 100);
     EXPECT_EQ(world.view.volumeLabel, "100%");
     EXPECT_EQ(world.view.timeIndex, (std::array<int32_t, 4>{6, 15, 7, 45})) << "times are kept";
@@ -77,7 +79,7 @@ TEST(SaveTask, OnAnEmptyTableCreatesTaskOneLogsItAndSaves) {
   world.view.SelectTimes(8, 0, 8, 30);
   world.view.musicPath = music;
 
-  world.editor.SaveTask();
+  EXPECT_EQ(world.editor.SaveTask(), 0);
 
   ASSERT_EQ(world.table.RowCount(), 1);
   const TaskRow row = world.table.Row(0);
@@ -180,8 +182,10 @@ TEST(LoadTaskIntoEditor, ShowsTheSelectedTaskAndSavingItUnchangedRewritesTheSame
   EXPECT_EQ(world.view.musicPath, music);
   EXPECT_EQ(world.view.slider, 40);
   EXPECT_EQ(world.view.volumeLabel, "40%");
+  EXPECT_EQ(world.view.musicName, "bell.mp3");
+  EXPECT_EQ(world.view.mode, "修改任务：2");
 
-  world.editor.SaveTask();
+  EXPECT_EQ(world.editor.SaveTask(), row);
 
   EXPECT_EQ(world.table.RowCount(), 3);
   EXPECT_EQ(world.table.Row(row).cells, before.cells);

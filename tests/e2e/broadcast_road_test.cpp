@@ -121,7 +121,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
         << Dump(FileBytes(user.DataFile("qomin2.ebb")));
     EXPECT_EQ(FileBytes(user.DataFile("qomin3.ini")), IniFileBytes("列表框单选", {{"0", "1"}}))
         << Dump(FileBytes(user.DataFile("qomin3.ini")));
-    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", "假"}});
+    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", "假"}, {"选择框睡眠唤醒", "假"}});
     const std::vector<uint8_t> powerOffTime = IniFileBytes("定时关机", {{"时", "0"}, {"分", "0"}});
     settings.insert(settings.end(), powerOffTime.begin(), powerOffTime.end());
     EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), settings) << Dump(FileBytes(user.DataFile("qomin.ini")));

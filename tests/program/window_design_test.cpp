@@ -48,6 +48,10 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::PowerOffMinuteBox, "组合框1定时关机分"},
       {ControlId::StartAtBootCheckBox, "选择框开机启动"},
       {ControlId::CleanUpButton, "按钮1清理无用文件"},
+      {ControlId::NextBellLabel, "标签下次广播"},
+      {ControlId::EditorModeLabel, "标签任务状态"},
+      {ControlId::MusicNameLabel, "标签音乐文件名"},
+      {ControlId::WakeCheckBox, "选择框睡眠唤醒"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {

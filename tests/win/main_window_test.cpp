@@ -437,10 +437,12 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
+  EXPECT_EQ(boxes[2].first, "选择框睡眠唤醒");
+  EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "commands/music_import.h"
 #include "common/timestamp.h"
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
@@ -88,6 +89,7 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
     ExpectImportedAs(imported, c.name);
+    EXPECT_EQ(Text(ControlId::MusicNameLabel), FileNamePart(Text(ControlId::MusicPathBox))) << "the label after the dialog";
     EXPECT_EQ(ReadFileBytes(Text(ControlId::MusicPathBox)), "music of " + c.name);
     EXPECT_EQ(ReadFileBytes(source), "music of " + c.name);
     // Only the music path changed: the task comes with the save.
@@ -101,15 +103,17 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
   }
 }
 
-TEST_F(MusicImportTest, AFileFromTheLibraryItselfGetsASecondCopy) {
+TEST_F(MusicImportTest, AFileFromTheLibraryItselfIsUsedAsItIsWithoutASecondCopy) {
   Open();
   const std::string inLibrary = LibraryFile("20170101080000bell.mp3", "bell");
   ClickTab(kAddPage);
+  EXPECT_EQ(Text(ControlId::MusicNameLabel), "未选择音乐");
   const Imported imported = Import(inLibrary);
   EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
-  ExpectImportedAs(imported, "20170101080000bell.mp3");
+  EXPECT_EQ(Text(ControlId::MusicPathBox), inLibrary);
+  EXPECT_EQ(Text(ControlId::MusicNameLabel), "20170101080000bell.mp3");
   EXPECT_EQ(ReadFileBytes(inLibrary), "bell");
-  EXPECT_EQ(LibraryNames().size(), 2u);
+  EXPECT_EQ(LibraryNames(), std::vector<std::string>{"20170101080000bell.mp3"});
 }
 
 // Both copies get the same name; the second replaces the first. Two imports

@@ -65,7 +65,7 @@ TEST_F(TrayIconTest, TheIconComesWithTheWindowAndGoesWithIt) {
   EXPECT_EQ(fakeTray.adds, 1);
   EXPECT_EQ(fakeTray.owner, Main());
   EXPECT_EQ(fakeTray.message, kTrayIconMessage);
-  EXPECT_EQ(NarrowToGbk(fakeTray.tip), "QOM定时广播 - 1.0.01");
+  EXPECT_EQ(NarrowToGbk(fakeTray.tip), "下次广播：无") << "the tooltip says the next bell";
   Close();
   EXPECT_FALSE(fakeTray.shown);
 }

@@ -22,6 +22,7 @@ inline std::string BoxCall(const std::string& text, const std::string& title, Me
   const char* kindName = kind == MessageBoxKind::Notice         ? "Notice"
                          : kind == MessageBoxKind::Error        ? "Error"
                          : kind == MessageBoxKind::YesNoWarning ? "YesNoWarning"
+                         : kind == MessageBoxKind::Information  ? "Information"
                                                                 : "YesNoCancelQuestion";
   return Call("ShowMessageBox", text, title, kindName);
 }
@@ -51,6 +52,8 @@ class FakeEditorView : public EditorView {
   void SetLoopCountText(const std::string& text) override { loopCount = text; }
   std::string MusicPathText() override { return musicPath; }
   void SetMusicPathText(const std::string& text) override { musicPath = text; }
+  void SetMusicNameText(const std::string& text) override { musicName = text; }
+  void SetEditorModeText(const std::string& text) override { mode = text; }
 
   int32_t SliderPosition() override { return slider; }
   void SetSliderPosition(int32_t position) override {
@@ -78,6 +81,8 @@ class FakeEditorView : public EditorView {
   std::array<int32_t, 4> timeIndex{0, 0, 0, 0};  // start-up selects item 0
   std::string loopCount = "0";
   std::string musicPath;
+  std::string musicName;
+  std::string mode;
   int32_t slider = 100;
   std::string volumeLabel;
   int32_t tab = kHomePage;

@@ -1,0 +1,75 @@
+#include "app/next_bell_watch_win.h"
+
+#include "app/win_text_win.h"
+#include "common/gbk_win.h"
+
+namespace qom {
+namespace {
+
+constexpr UINT_PTR kMinuteTimer = 0x4E42;  // the window's timer of the next-bell line
+// Just after the first second of a minute: the bell of that minute has then
+// passed (see FindNextBell).
+constexpr int kMarginMs = 50;
+
+}  // namespace
+
+NextBellWatch::NextBellWatch(MainWindow& window, const Clock& clock, NextBellInputs inputs, WakeTimer& timer)
+    : _window(window), _clock(clock), _inputs(std::move(inputs)), _wake(timer) {}
+
+void NextBellWatch::Attach() {
+  _window.AddMessageHandler(
+      [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
+  Refresh();
+}
+
+void NextBellWatch::Refresh(bool again) {
+  const LocalTime now = _clock.Now();
+  const TaskRows rows = _inputs.rows();
+  const std::optional<NextBell> bell = FindNextBell(rows, _inputs.days(rows.size()), _inputs.calendar(), now);
+  const std::string text = NextBellText(bell, rows, now);
+  if (text != _text) {
+    _text = text;
+    SetWindowTextGbk(_window.Control(ControlId::NextBellLabel), _text);
+  }
+  _wake.Update(WakeTicked(), WakeTimeFor(now, bell, _inputs.powerOffMinute()), again);
+  ArmMinuteTimer();
+}
+
+void NextBellWatch::ArmMinuteTimer() {
+  const LocalTime now = _clock.Now();
+  const int intoMinuteMs = now.second * 1000 + now.millisecond;
+  const int untilMs = (intoMinuteMs < 1000 ? 1000 : 61000) - intoMinuteMs + kMarginMs;
+  SetTimer(_window.Handle(), kMinuteTimer, static_cast<UINT>(untilMs), nullptr);
+}
+
+bool NextBellWatch::WakeTicked() const {
+  return SendMessageW(_window.Control(ControlId::WakeCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool NextBellWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam != kMinuteTimer) return false;
+      Refresh();
+      result = 0;
+      return true;
+    case WM_POWERBROADCAST:
+      // After a sleep the timer has fired (or the PC woke otherwise): set it again.
+      // Left to the window's other handlers too.
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) Refresh(true);
+      return false;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == nullptr || LOWORD(wParam) != static_cast<int>(ControlId::WakeCheckBox) ||
+          HIWORD(wParam) != BN_CLICKED) {
+        return false;
+      }
+      if (_inputs.wakeSettingChanged) _inputs.wakeSettingChanged();
+      Refresh();
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qom

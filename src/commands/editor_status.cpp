@@ -1,0 +1,71 @@
+#include "commands/editor_status.h"
+
+#include "commands/music_import.h"
+#include "common/civil_date.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+#include "schedule/next_bell.h"
+
+namespace qom {
+namespace {
+
+const TaskDays& DaysOfRow(const TaskDaysList& days, size_t row) {
+  return row < days.size() ? days[row] : kTaskDaysOfOldRows;
+}
+
+// Any day of a leap year that both seasons hold: 366 checks, done once per save.
+bool SeasonsOverlap(const std::optional<Season>& a, const std::optional<Season>& b) {
+  if (!a || !b) return true;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= DaysInMonth(2000, month); ++day) {
+      if (InSeason(*a, month, day) && InSeason(*b, month, day)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string MusicLabelText(const std::string& musicPath) {
+  const std::string name = FileNamePart(musicPath);
+  return name.empty() ? std::string("未选择音乐") : name;
+}
+
+std::string EditorModeText(const TaskTable& table, const std::string& taskIdText) {
+  if (taskIdText.empty() || table.FindTaskRow(taskIdText) == -1) return "新建任务";
+  return "修改任务：" + taskIdText;
+}
+
+bool LiesInSoundLibrary(const std::string& path, const std::string& soundLibrary) {
+  const std::string name = FileNamePart(path);
+  if (name.empty() || path.size() <= name.size()) return false;
+  const std::string folder = path.substr(0, path.size() - name.size() - 1);  // without its backslash
+  return EqualsAsciiNoCase(folder, soundLibrary);
+}
+
+bool ShareADay(const TaskDays& a, const TaskDays& b) {
+  return (a.weekdays & b.weekdays & kAllWeekdays) != 0 && SeasonsOverlap(a.season, b.season);
+}
+
+std::optional<std::string> SameMinuteTaskId(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow) {
+  if (savedRow < 0 || static_cast<size_t>(savedRow) >= rows.size()) return std::nullopt;
+  const auto saved = static_cast<size_t>(savedRow);
+  const std::optional<int> minute = MinuteOfDayOfTimeText(rows[saved].Cell(Column::StartTime));
+  if (!minute) return std::nullopt;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (row == saved || rows[row].EnabledFlag() == 0) continue;
+    if (MinuteOfDayOfTimeText(rows[row].Cell(Column::StartTime)) != minute) continue;
+    if (!ShareADay(DaysOfRow(days, saved), DaysOfRow(days, row))) continue;
+    return rows[row].Cell(Column::TaskId);
+  }
+  return std::nullopt;
+}
+
+void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts) {
+  const std::optional<std::string> other = SameMinuteTaskId(rows, days, savedRow);
+  if (!other) return;
+  prompts.ShowMessageBox("与任务ID：" + *other + " 同时开始，只会播放后保存的任务", "注意：",
+                         MessageBoxKind::Information);
+}
+
+}  // namespace qom

@@ -1,0 +1,38 @@
+// What the Add tab says about the task it edits, and the notice after a save
+// when another enabled task starts in the same minute.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "commands/command_ports.h"
+#include "tasks/task_days.h"
+#include "tasks/task_table.h"
+
+namespace qom {
+
+// The chosen music file's name, or "未选择音乐".
+std::string MusicLabelText(const std::string& musicPath);
+// "新建任务" while the ID names no task of the table, else "修改任务：" and the ID.
+std::string EditorModeText(const TaskTable& table, const std::string& taskIdText);
+
+// Whether path names a file right in the sound library folder (letter case
+// as Windows ignores it).
+bool LiesInSoundLibrary(const std::string& path, const std::string& soundLibrary);
+
+// Two tasks share a day when some weekday is ticked in both and their seasons
+// (all year without one) have a month and day in common. The calendar is not
+// asked: the notice is about the timetable, not one year's days off.
+bool ShareADay(const TaskDays& a, const TaskDays& b);
+
+// The ID of the first other enabled task that starts in the same minute as
+// the one in savedRow on a day both play; nothing when there is none.
+// days holds each row's days; rows beyond it play every day.
+std::optional<std::string> SameMinuteTaskId(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow);
+
+// After a save: the information box "与任务ID：N 同时开始，只会播放后保存的任务"
+// when SameMinuteTaskId finds a task; nothing otherwise.
+void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts);
+
+}  // namespace qom

@@ -1,0 +1,137 @@
+#include "schedule/next_bell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "common/civil_date.h"
+#include "common/gbk_literals.h"
+#include "common/text.h"
+#include "tasks/day_rule.h"
+
+namespace qom {
+namespace {
+
+// Rows of the same days are looked at once per day: tables have few kinds of
+// days however many rows they hold.
+uint32_t DaysKey(const TaskDays& days) {
+  uint32_t key = days.weekdays & kAllWeekdays;
+  key |= (days.skipDaysOff ? 1u : 0u) << 7;
+  if (days.season) {
+    const Season& s = *days.season;
+    key |= 1u << 8;
+    key |= static_cast<uint32_t>(s.firstMonth & 0xF) << 9;
+    key |= static_cast<uint32_t>(s.firstDay & 0x1F) << 13;
+    key |= static_cast<uint32_t>(s.lastMonth & 0xF) << 18;
+    key |= static_cast<uint32_t>(s.lastDay & 0x1F) << 22;
+  }
+  return key;
+}
+
+struct DaysGroup {
+  TaskDays days;
+  int firstMinute = 24 * 60;  // the group's earliest start
+  size_t rowAtFirst = 0;      // the last row starting then
+};
+
+struct Start {
+  int minute;
+  size_t row;
+  size_t group;
+};
+
+// Earlier minute wins; in the same minute the later row is the one heard.
+bool Earlier(int minute, size_t row, int bestMinute, size_t bestRow) {
+  return minute < bestMinute || (minute == bestMinute && row > bestRow);
+}
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<int> MinuteOfDayOfTimeText(const std::string& timeText) {
+  const std::vector<std::string> parts = SplitGbk(timeText, ':');
+  if (parts.size() < 2) return std::nullopt;
+  const int32_t hour = TextToInt(parts[0]);
+  const int32_t minute = TextToInt(parts[1]);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
+std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& days,
+                                     const CalendarIndex& calendar, const LocalTime& now) {
+  std::vector<DaysGroup> groups;
+  std::unordered_map<uint32_t, size_t> groupOfKey;
+  std::vector<Start> starts;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].EnabledFlag() == 0) continue;
+    const std::optional<int> minute = MinuteOfDayOfTimeText(rows[row].Cell(Column::StartTime));
+    if (!minute) continue;
+    const TaskDays& rowDays = row < days.size() ? days[row] : kTaskDaysOfOldRows;
+    const auto [it, added] = groupOfKey.try_emplace(DaysKey(rowDays), groups.size());
+    if (added) groups.push_back({rowDays});
+    DaysGroup& group = groups[it->second];
+    if (Earlier(*minute, row, group.firstMinute, group.rowAtFirst)) {
+      group.firstMinute = *minute;
+      group.rowAtFirst = row;
+    }
+    starts.push_back({*minute, row, it->second});
+  }
+  if (starts.empty()) return std::nullopt;
+
+  const int32_t today = DayNumber(DateOf(now));
+  {
+    const CivilDate date = DateOf(now);
+    const DayFacts facts = calendar.Lookup(today);
+    std::vector<char> playsToday(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) playsToday[g] = PlaysOn(groups[g].days, facts, date);
+    const int from = now.hour * 60 + now.minute + (now.second == 0 ? 0 : 1);
+    std::optional<NextBell> best;
+    for (const Start& start : starts) {
+      if (start.minute < from || !playsToday[start.group]) continue;
+      if (!best || Earlier(start.minute, start.row, best->minuteOfDay, best->row)) {
+        best = NextBell{today, start.minute, start.row};
+      }
+    }
+    if (best) return best;
+  }
+
+  for (int32_t day = today + 1; day <= today + kNextBellDaysAhead; ++day) {
+    const CivilDate date = DateOfDayNumber(day);
+    const DayFacts facts = calendar.Lookup(day);
+    std::optional<NextBell> best;
+    for (const DaysGroup& group : groups) {
+      if (!PlaysOn(group.days, facts, date)) continue;
+      if (!best || Earlier(group.firstMinute, group.rowAtFirst, best->minuteOfDay, best->row)) {
+        best = NextBell{day, group.firstMinute, group.rowAtFirst};
+      }
+    }
+    if (best) return best;
+  }
+  return std::nullopt;
+}
+
+std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& rows, const LocalTime& now) {
+  std::string text = "下次广播：";
+  if (!bell || bell->row >= rows.size()) return text + "无";
+  const int32_t today = DayNumber(DateOf(now));
+  const CivilDate date = DateOfDayNumber(bell->dayNumber);
+  text += WeekdayName(WeekdayOf(bell->dayNumber)) + " ";
+  if (bell->dayNumber != today) {
+    if (bell->dayNumber - today >= 365) text += IntToText(date.year) + "-";
+    text += TwoDigits(date.month) + "-" + TwoDigits(date.day) + " ";
+  }
+  text += TwoDigits(bell->minuteOfDay / 60) + ":" + TwoDigits(bell->minuteOfDay % 60);
+  const TaskRow& row = rows[bell->row];
+  text += " 任务ID：" + row.Cell(Column::TaskId);
+  const std::vector<std::string> parts = SplitGbk(row.Cell(Column::MusicPath), '\\');
+  if (!parts.empty() && !parts.back().empty()) text += " " + parts.back();
+  return text;
+}
+
+}  // namespace qom

@@ -1,0 +1,50 @@
+// Which bell rings next: the earliest start of an enabled task on a day it
+// plays by the day rule, and the line that says so on the Home tab and in
+// the tray's tooltip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/clock.h"
+#include "tasks/calendar.h"
+#include "tasks/task_days.h"
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// How far ahead the search looks: today and the 371 days after it. Every
+// month and day comes round once within 366 days, and a season of at least
+// a week that begins then still holds every weekday before the end, so any
+// task with such a season (or none) is found. A task that plays more rarely
+// (only on 02-29, or a season of a few days that misses its weekday this
+// year) may lie beyond and then counts as no bell.
+inline constexpr int kNextBellDaysAhead = 371;
+
+struct NextBell {
+  int32_t dayNumber = 0;  // DayNumber of the day it rings
+  int minuteOfDay = 0;
+  size_t row = 0;         // the row that is heard: the last of those starting in that minute
+};
+
+// The minute of the day a time text names, matched as the minute check
+// matches it ("8:5" is 08:05); nothing when it names no minute of a day
+// ("", "8", "25:00"), so such a task never rings.
+std::optional<int> MinuteOfDayOfTimeText(const std::string& timeText);
+
+// The next start at or after now. The minute now lies in still counts while
+// its first second lasts (the scheduler starts its tasks then); after that
+// it has passed. days holds each row's days; a row beyond its end plays
+// every day, as a row without days does.
+std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& days,
+                                     const CalendarIndex& calendar, const LocalTime& now);
+
+// "下次广播：周二 08:00 任务ID：1 上课铃.mp3": the weekday, the date ("12-22", with
+// the year when a year or more ahead, where the month and day alone would
+// read as a nearer day) only when it is not today, the time, the task's ID
+// and its music file's name; "下次广播：无" when there is none.
+std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& rows, const LocalTime& now);
+
+}  // namespace qom

@@ -1,0 +1,126 @@
+#include "commands/editor_status.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+#include "fakes/command_world.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+TEST(EditorStatus, TheMusicLabelShowsTheFileNameOrThatNoneIsChosen) {
+  EXPECT_EQ(MusicLabelText(""), "未选择音乐");
+  EXPECT_EQ(MusicLabelText("C:\\qom\\QOMdata\\sound\\20180509153000上课铃.mp3"), "20180509153000上课铃.mp3");
+  EXPECT_EQ(MusicLabelText("ring.mp3"), "ring.mp3");
+  EXPECT_EQ(MusicLabelText("C:\\folder\\"), "未选择音乐");
+  // The second byte of 乗 (0x81 0x5C) is a backslash and does not split.
+  EXPECT_EQ(MusicLabelText("C:\\a\\乗.mp3"), "乗.mp3");
+}
+
+TEST(EditorStatus, TheModeSaysNewUntilTheIdNamesATask) {
+  CommandWorld world;
+  world.AddRowWithId("3");
+  EXPECT_EQ(EditorModeText(world.table, "3"), "修改任务：3");
+  EXPECT_EQ(EditorModeText(world.table, "4"), "新建任务");
+  EXPECT_EQ(EditorModeText(world.table, ""), "新建任务");
+}
+
+TEST(EditorStatus, AFileRightInTheLibraryInAnyLetterCaseLiesInIt) {
+  const struct {
+    const char* path;
+    bool inLibrary;
+  } cases[] = {
+      {"C:\\qom\\QOMdata\\sound\\a.mp3", true},
+      {"c:\\QOM\\qomdata\\SOUND\\a.mp3", true},
+      {"C:\\qom\\QOMdata\\sound\\sub\\a.mp3", false},
+      {"C:\\qom\\QOMdata\\sounds\\a.mp3", false},
+      {"D:\\qom\\QOMdata\\sound\\a.mp3", false},
+      {"C:\\qom\\QOMdata\\sound\\", false},
+      {"a.mp3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LiesInSoundLibrary(c.path, kLibrary), c.inLibrary) << c.path;
+}
+
+constexpr uint8_t kMonday = 1, kTuesday = 2, kMonToFri = 0x1F;
+
+TEST(EditorStatus, TwoTasksShareADayWhenAWeekdayAndAPartOfTheSeasonsAreCommon) {
+  const struct {
+    const char* what;
+    TaskDays a, b;
+    bool share;
+  } cases[] = {
+      {"every day", kTaskDaysOfOldRows, kTaskDaysOfNewTask, true},
+      {"no common weekday", {kMonday, false, std::nullopt}, {kTuesday, false, std::nullopt}, false},
+      {"a common weekday", {kMonToFri, false, std::nullopt}, {kTuesday, true, std::nullopt}, true},
+      {"no weekday at all", {0, false, std::nullopt}, kTaskDaysOfOldRows, false},
+      {"summer and winter", {kMonToFri, false, Season{5, 1, 9, 30}}, {kMonToFri, false, Season{10, 1, 4, 30}}, false},
+      {"seasons meeting on one day", {kMonToFri, false, Season{5, 1, 9, 30}}, {kMonToFri, false, Season{9, 30, 4, 30}},
+       true},
+      {"a season against all year", {kMonToFri, false, Season{2, 29, 2, 29}}, kTaskDaysOfOldRows, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShareADay(c.a, c.b), c.share) << c.what;
+    EXPECT_EQ(ShareADay(c.b, c.a), c.share) << c.what << " (the other way)";
+  }
+}
+
+class SameMinuteTest : public ::testing::Test {
+ protected:
+  int32_t Add(const std::string& id, const std::string& start, bool enabled, TaskDays taskDays = kTaskDaysOfOldRows) {
+    const int32_t row = world.AddRow({id, start, "23:59", "0", "", "100"});
+    world.table.SetEnabledFlag(row, enabled ? 1 : 0);
+    days.push_back(taskDays);
+    return row;
+  }
+  std::optional<std::string> Found(int32_t row) { return SameMinuteTaskId(world.table.Snapshot(), days, row); }
+
+  CommandWorld world;
+  TaskDaysList days;
+};
+
+TEST_F(SameMinuteTest, FindsTheFirstOtherEnabledTaskOfTheSameMinuteOnACommonDay) {
+  Add("1", "8:00", false);                                  // not enabled
+  Add("2", "8:01", true);                                   // another minute
+  Add("3", "08:00", true, {kTuesday, false, std::nullopt});  // no common day
+  Add("4", "8:0", true);                                    // the same minute, written otherwise
+  Add("5", "8:00", true);
+  const int32_t saved = Add("6", "8:00", false, {kMonday, true, std::nullopt});
+  EXPECT_EQ(Found(saved), "4");
+  EXPECT_EQ(Found(4), "3") << "the saved task itself never counts; every day shares the Tuesday";
+}
+
+TEST_F(SameMinuteTest, NothingForAloneATimeOfNoMinuteOrARowOutOfRange) {
+  const int32_t alone = Add("1", "9:00", true);
+  Add("2", "25:00", true);
+  const int32_t noMinute = Add("3", "25:00", true);
+  EXPECT_EQ(Found(alone), std::nullopt);
+  EXPECT_EQ(Found(noMinute), std::nullopt) << "a time that names no minute never rings";
+  EXPECT_EQ(Found(-1), std::nullopt);
+  EXPECT_EQ(Found(3), std::nullopt);
+}
+
+TEST_F(SameMinuteTest, RowsBeyondTheDaysListPlayEveryDay) {
+  Add("1", "7:00", true);
+  const int32_t saved = world.AddRow({"2", "7:00", "7:30", "0", "", "100"});  // no days kept for it
+  EXPECT_EQ(Found(saved), "1");
+}
+
+TEST_F(SameMinuteTest, TheReportIsOneInformationBoxOnlyWhenThereIsATask) {
+  Add("7", "12:30", true);
+  const int32_t saved = Add("8", "12:30", false);
+  const int32_t other = Add("9", "13:00", false);
+  ReportSameMinuteStart(world.table.Snapshot(), days, other, world.prompts);
+  EXPECT_TRUE(world.journal.Entries().empty());
+  ReportSameMinuteStart(world.table.Snapshot(), days, saved, world.prompts);
+  EXPECT_EQ(world.journal.Entries(), (std::vector<std::string>{BoxCall(
+                                         "与任务ID：7 同时开始，只会播放后保存的任务", "注意：", MessageBoxKind::Information)}));
+}
+
+}  // namespace
+}  // namespace qom

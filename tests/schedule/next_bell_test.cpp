@@ -1,0 +1,158 @@
+#include "schedule/next_bell.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/gbk_literals.h"
+
+namespace qom {
+namespace {
+
+// 2026-12-21 is a Monday, 2026-12-25 a Friday, 2027-01-02 a Saturday.
+const char kCalendar[] =
+    "[休息日]\r\n"
+    "2026-12-22=一天假\r\n"
+    "2027-01-01=元旦\r\n"
+    "[上班日]\r\n"
+    "2027-01-02=周一 调休\r\n";
+
+constexpr uint8_t kMonToFri = 0x1F, kMonday = 1;
+
+struct Task {
+  const char* id;
+  const char* start;
+  bool enabled = true;
+  TaskDays days = kTaskDaysOfOldRows;
+  const char* music = "D:\\广播\\QOMdata\\sound\\20260105074512上课铃.mp3";
+};
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second = 30) {
+  return {year, month, day, hour, minute, second, 0};
+}
+
+struct NextBellCase {
+  const char* what;
+  std::vector<Task> tasks;
+  LocalTime now;
+  const char* expected;
+  bool withCalendar = true;
+};
+
+const NextBellCase kCases[] = {
+    {"later today", {{"1", "8:00"}}, At(2026, 12, 21, 7, 59), "下次广播：周一 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"the current minute during its first second",
+     {{"1", "08:00"}},
+     At(2026, 12, 21, 8, 0, 0),
+     "下次广播：周一 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"the current minute once its first second has passed",
+     {{"1", "08:00"}},
+     At(2026, 12, 21, 8, 0, 1),
+     "下次广播：周二 12-22 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"the earliest of several, not the first row",
+     {{"1", "12:00"}, {"2", "9:05"}, {"3", "10:00"}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周一 09:05 任务ID：2 20260105074512上课铃.mp3"},
+    {"a disabled task is passed over",
+     {{"1", "9:00", false}, {"2", "10:00"}},
+     At(2026, 12, 21, 8, 0),
+     "下次广播：周一 10:00 任务ID：2 20260105074512上课铃.mp3"},
+    {"the same minute: the later row is heard",
+     {{"5", "9:00", true, kTaskDaysOfOldRows, "C:\\a.mp3"}, {"2", "9:00", true, kTaskDaysOfOldRows, "C:\\b.mp3"}},
+     At(2026, 12, 21, 8, 0),
+     "下次广播：周一 09:00 任务ID：2 b.mp3"},
+    {"the same minute tomorrow: the later row is heard",
+     {{"5", "7:00", true, kTaskDaysOfOldRows, "C:\\a.mp3"}, {"2", "7:00", true, kTaskDaysOfOldRows, "C:\\b.mp3"}},
+     At(2026, 12, 21, 8, 0),
+     "下次广播：周二 12-22 07:00 任务ID：2 b.mp3"},
+    {"no enabled task", {{"1", "9:00", false}}, At(2026, 12, 21, 8, 0), "下次广播：无"},
+    {"an empty table", {}, At(2026, 12, 21, 8, 0), "下次广播：无"},
+    {"a task without music", {{"4", "9:00", true, kTaskDaysOfOldRows, ""}}, At(2026, 12, 21, 8, 0),
+     "下次广播：周一 09:00 任务ID：4"},
+    {"weekdays only: Friday evening to Monday",
+     {{"1", "7:30", true, {kMonToFri, false, std::nullopt}}},
+     At(2026, 12, 25, 18, 0),
+     "下次广播：周一 12-28 07:30 任务ID：1 20260105074512上课铃.mp3"},
+    {"a day off of the calendar is skipped by a task that skips days off",
+     {{"1", "7:00", true, kTaskDaysOfNewTask}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周三 12-23 07:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"a day off still rings a task that does not skip days off",
+     {{"1", "7:00", true, kTaskDaysOfOldRows}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周二 12-22 07:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"over the new year to a swapped workday with Monday's timetable",
+     {{"1", "8:00", true, {kMonday, true, std::nullopt}}},
+     At(2026, 12, 28, 9, 0),
+     "下次广播：周六 01-02 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"without the calendar the same task waits for Monday",
+     {{"1", "8:00", true, {kMonday, true, std::nullopt}}},
+     At(2026, 12, 28, 9, 0),
+     "下次广播：周一 01-04 08:00 任务ID：1 20260105074512上课铃.mp3",
+     false},
+    {"a season that begins in spring",
+     {{"1", "8:00", true, {kAllWeekdays, false, Season{3, 1, 5, 31}}}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周一 03-01 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"a year ahead names the year",
+     {{"1", "8:00", true, {kAllWeekdays, false, Season{12, 21, 12, 21}}}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周二 2027-12-21 08:00 任务ID：1 20260105074512上课铃.mp3"},
+    {"a leap day more than the search looks ahead counts as none",
+     {{"1", "8:00", true, {kAllWeekdays, false, Season{2, 29, 2, 29}}}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：无"},
+    {"time texts that name no minute never ring",
+     {{"1", "25:00"}, {"2", "8"}, {"3", ""}, {"4", "9:60"}, {"5", "-1:30"}, {"6", "10:5"}},
+     At(2026, 12, 21, 8, 0),
+     "下次广播：周一 10:05 任务ID：6 20260105074512上课铃.mp3"},
+    {"a text whose parts are no numbers reads as 00:00, as the minute check reads it",
+     {{"1", "x:y"}},
+     At(2026, 12, 21, 8, 0),
+     "下次广播：周二 12-22 00:00 任务ID：1 20260105074512上课铃.mp3"},
+};
+
+class NextBellTableTest : public ::testing::TestWithParam<NextBellCase> {};
+
+TEST_P(NextBellTableTest, GivesTheLineOfTheBellThatIsHeardNext) {
+  const NextBellCase& c = GetParam();
+  TaskRows rows;
+  TaskDaysList days;
+  for (const Task& task : c.tasks) {
+    TaskRow row;
+    row.Cell(Column::TaskId) = task.id;
+    row.Cell(Column::StartTime) = task.start;
+    row.Cell(Column::EndTime) = "23:59";
+    row.Cell(Column::MusicPath) = task.music;
+    row.stateImage = StateImageForFlag(task.enabled ? 1 : 0);
+    rows.push_back(row);
+    days.push_back(task.days);
+  }
+  const CalendarIndex calendar =
+      c.withCalendar ? CalendarIndex(CalendarFile(kCalendar).Entries()) : CalendarIndex();
+  EXPECT_EQ(NextBellText(FindNextBell(rows, days, calendar, c.now), rows, c.now), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextBellTableTest, ::testing::ValuesIn(kCases));
+
+// Rows the days list does not reach yet (a table older than its days file)
+// play every day.
+TEST(NextBellTest, RowsBeyondTheDaysListPlayEveryDay) {
+  TaskRows rows(2);
+  rows[0].Cell(Column::StartTime) = "7:00";
+  rows[0].Cell(Column::TaskId) = "1";
+  rows[1].Cell(Column::StartTime) = "9:00";
+  rows[1].Cell(Column::TaskId) = "2";
+  rows[0].stateImage = rows[1].stateImage = StateImageForFlag(1);
+  const TaskDaysList days{TaskDays{0, false, std::nullopt}};  // row 0 never plays
+  const std::optional<NextBell> bell = FindNextBell(rows, days, CalendarIndex(), At(2026, 12, 21, 8, 0));
+  ASSERT_TRUE(bell.has_value());
+  EXPECT_EQ(bell->row, 1u);
+  EXPECT_EQ(bell->minuteOfDay, 9 * 60);
+  EXPECT_EQ(bell->dayNumber, DayNumber({2026, 12, 21}));
+}
+
+}  // namespace
+}  // namespace qom
