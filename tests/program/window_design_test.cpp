@@ -85,7 +85,9 @@ TEST(WindowDesign, TheTrayMenuShowsTheWindowStopsThePlayerAndExits) {
   // No id of the task menu, which the window's commands tell apart by id.
   for (const MenuItemSpec& tray : items) {
     for (const MenuItemSpec& task : TaskMenuItems()) {
-      if (tray.id != 0) EXPECT_NE(tray.id, task.id) << tray.text;
+      if (tray.id != 0) {
+        EXPECT_NE(tray.id, task.id) << tray.text;
+      }
     }
   }
 }
