@@ -36,7 +36,11 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
       _trayMenu(_trayView, _services.player, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
-      _cleanup(_table, _commandFiles, _pump, _prompts) {}
+      _cleanup(_table, _commandFiles, _pump, _prompts),
+      _saveDialog(_window),
+      _calendarView(_window),
+      _calendar(_files, _log, _clock, _paths.calendarFile),
+      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
@@ -49,7 +53,9 @@ bool App::Start(int show) {
   return _window.Create(_instance, *this, show);
 }
 
-StartupContext App::Context() { return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState}; }
+StartupContext App::Context() {
+  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar};
+}
 
 void App::SaveTables() {
   SaveTaskTables(Context());
@@ -62,7 +68,13 @@ void App::OnMainWindowCreated() {
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
   _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
+  _window.SetDayStateSource([this](int year, int month, int count) {
+    return DayOffMasks(*_calendar.Index(), year, month, count);
+  });
+  _editor.FillSeasonBoxes();
+  _calendarView.FillChoices();
   RunStartupSequence(Context());
+  _calendarPage.Show();
   UpdatePowerOffCopy();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
@@ -103,7 +115,8 @@ void App::StartScheduler() {
                           }},
       .waiter = *_waiter,
       .onThreadStart = &InitializeComForThisThread,
-      .onThreadEnd = &UninitializeComForThisThread});
+      .onThreadEnd = &UninitializeComForThisThread,
+      .takeCalendar = [this] { return _calendar.Index(); }});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
@@ -149,8 +162,10 @@ void App::OnPowerOffSettingChanged() {
 
 void App::UpdatePowerOffCopy() {
   const bool enabled = SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const bool workdaysOnly =
+      SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
   _powerOff.Set(enabled, SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
-                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)));
+                SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox)), workdaysOnly);
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
@@ -167,6 +182,23 @@ void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
 std::string App::TrayTipText() const {
   const std::string line = NextBellLineText();
   return line.empty() ? std::string(kMainWindowTitle) : line;
+}
+
+void App::OnAllYearClicked() { _editor.OnAllYearClicked(); }
+
+void App::OnSeasonMonthChanged(bool firstMonth) {
+  _editor.OnSeasonMonthChanged(firstMonth ? SeasonBox::FirstMonth : SeasonBox::LastMonth);
+}
+
+void App::OnCalendarButtonClicked(int controlId) {
+  switch (static_cast<ControlId>(controlId)) {
+    case ControlId::AddEntryButton: _calendarPage.AddEntry(); break;
+    case ControlId::DeleteEntryButton: _calendarPage.DeleteSelectedEntry(); break;
+    case ControlId::ImportCalendarButton: _calendarPage.ImportCalendar(); break;
+    case ControlId::ExportCalendarButton: _calendarPage.ExportCalendar(); break;
+    default: break;
+  }
+  RefreshNextBell();
 }
 
 void App::SyncStartAtBoot() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/calendar_view_win.h"
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
 #include "app/next_bell_watch_win.h"
@@ -26,6 +27,8 @@
 #include "common/file_system_win.h"
 #include "common/system_clock_win.h"
 #include "program/activity_log.h"
+#include "program/calendar_page.h"
+#include "program/calendar_store.h"
 #include "program/main_window_events.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
@@ -83,6 +86,9 @@ class App : public MainWindowEvents {
   bool OnCloseRequested() override;
   void OnTaskMenuKey() override;
   void OnTrayMenuCommand(int itemId) override;
+  void OnAllYearClicked() override;
+  void OnSeasonMonthChanged(bool firstMonth) override;
+  void OnCalendarButtonClicked(int controlId) override;
 
  private:
   StartupContext Context();
@@ -94,11 +100,18 @@ class App : public MainWindowEvents {
   void UpdateTrayTip();
   std::string TrayTipText() const;
   void StartNextBellWatch();
-  // Where the next bell takes each row's days and the calendar from. Until
-  // the window keeps them, every row plays every day (as a row without days
-  // does) and no day is special.
-  TaskDaysList DaysOfRowsForNextBell(size_t rowCount) const { return TaskDaysList(rowCount, kTaskDaysOfOldRows); }
-  const CalendarIndex& CalendarForNextBell() const { return _noCalendar; }
+  // Where the next bell takes each row's days and the calendar from: the
+  // table's rows and the calendar as it is now (held until the next call).
+  TaskDaysList DaysOfRowsForNextBell(size_t rowCount) const {
+    const TaskRows rows = _table.Snapshot();
+    TaskDaysList days(rowCount, kTaskDaysOfOldRows);
+    for (size_t r = 0; r < rows.size() && r < rowCount; ++r) days[r] = rows[r].days;
+    return days;
+  }
+  const CalendarIndex& CalendarForNextBell() const {
+    _heldCalendar = _calendar.Index();
+    return _heldCalendar ? *_heldCalendar : _noCalendar;
+  }
 
   HINSTANCE _instance;
   const SystemClockWin& _clock;
@@ -126,10 +139,15 @@ class App : public MainWindowEvents {
   TaskMenu _menu;
   TrayMenu _trayMenu;
   LibraryCleanup _cleanup;
+  SaveFileDialogWin _saveDialog;
+  CalendarViewWin _calendarView;
+  CalendarStore _calendar;
+  CalendarPage _calendarPage;
   PowerOffSettingCopy _powerOff;
   std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;
+  mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
 };

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <string>
 #include <vector>
 
 #include "app/win_text_win.h"
@@ -73,6 +74,53 @@ void EditorViewWin::SetVolumeLabelText(const std::string& text) {
   SetWindowTextGbk(label, text);
 }
 
+HWND EditorViewWin::SeasonCombo(SeasonBox box) const {
+  switch (box) {
+    case SeasonBox::FirstMonth: return _window.Control(ControlId::SeasonFirstMonthBox);
+    case SeasonBox::FirstDay: return _window.Control(ControlId::SeasonFirstDayBox);
+    case SeasonBox::LastMonth: return _window.Control(ControlId::SeasonLastMonthBox);
+    case SeasonBox::LastDay: return _window.Control(ControlId::SeasonLastDayBox);
+  }
+  return nullptr;
+}
+
+// The day boxes' identifiers follow each other, Monday first.
+static HWND DayBoxControl(MainWindow& window, DayBox box) {
+  if (box == DayBox::SkipDaysOff) return window.Control(ControlId::SkipDaysOffBox);
+  if (box == DayBox::AllYear) return window.Control(ControlId::AllYearBox);
+  return window.Control(static_cast<ControlId>(static_cast<int>(ControlId::MondayBox) + static_cast<int>(box)));
+}
+
+bool EditorViewWin::DayBoxChecked(DayBox box) {
+  return SendMessageW(DayBoxControl(_window, box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void EditorViewWin::SetDayBoxChecked(DayBox box, bool checked) {
+  SendMessageW(DayBoxControl(_window, box), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int32_t EditorViewWin::SelectedSeasonItem(SeasonBox box) {
+  return static_cast<int32_t>(SendMessageW(SeasonCombo(box), CB_GETCURSEL, 0, 0));
+}
+
+void EditorViewWin::SelectSeasonItem(SeasonBox box, int32_t index) {
+  SendMessageW(SeasonCombo(box), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void EditorViewWin::FillSeasonItems(SeasonBox box, int32_t count) {
+  HWND combo = SeasonCombo(box);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (int32_t i = 1; i <= count; ++i) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
+  }
+}
+
+void EditorViewWin::EnableSeasonBoxes(bool enabled) {
+  for (const SeasonBox box : {SeasonBox::FirstMonth, SeasonBox::FirstDay, SeasonBox::LastMonth, SeasonBox::LastDay}) {
+    EnableWindow(SeasonCombo(box), enabled ? TRUE : FALSE);
+  }
+}
+
 // ---- message boxes
 
 MessageBoxAnswer WindowPromptsWin::ShowMessageBox(const std::string& text, const std::string& title,
@@ -116,6 +164,35 @@ std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& titl
   dialog.lpstrTitle = wideTitle.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  return NarrowToGbk(file.data());
+}
+
+// ---- the Save dialog
+
+std::optional<std::string> SaveFileDialogWin::ChooseSaveFile(const std::string& title, const std::string& filterName,
+                                                             const std::string& filterPattern,
+                                                             const std::string& defaultName) {
+  const std::wstring wideTitle = WidenGbk(title);
+  std::wstring filter = WidenGbk(filterName);
+  filter.push_back(L'\0');
+  filter += WidenGbk(filterPattern);
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring name = WidenGbk(defaultName);
+  name.copy(file.data(), name.size() < file.size() - 1 ? name.size() : file.size() - 1);
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = _window.Handle();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrTitle = wideTitle.c_str();
+  dialog.lpstrDefExt = L"ini";
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
   return NarrowToGbk(file.data());
 }
 

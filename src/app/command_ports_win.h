@@ -24,11 +24,18 @@ class EditorViewWin : public EditorView {
   int32_t SliderPosition() override;
   void SetSliderPosition(int32_t position) override;
   void SetVolumeLabelText(const std::string& text) override;
+  bool DayBoxChecked(DayBox box) override;
+  void SetDayBoxChecked(DayBox box, bool checked) override;
+  int32_t SelectedSeasonItem(SeasonBox box) override;
+  void SelectSeasonItem(SeasonBox box, int32_t index) override;
+  void FillSeasonItems(SeasonBox box, int32_t count) override;
+  void EnableSeasonBoxes(bool enabled) override;
   int32_t CurrentTab() override { return _window.CurrentTab(); }
   void SetCurrentTabQuietly(int32_t page) override { _window.SetCurrentTab(page); }
 
  private:
   HWND TimeCombo(TimeBox box) const;
+  HWND SeasonCombo(SeasonBox box) const;
   MainWindow& _window;
 };
 
@@ -47,6 +54,16 @@ class OpenFileDialogWin : public OpenFileDialog {
   explicit OpenFileDialogWin(MainWindow& window) : _window(window) {}
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
                                         const std::string& filterPattern, const std::string& initialFolder) override;
+
+ private:
+  MainWindow& _window;
+};
+
+class SaveFileDialogWin : public SaveFileDialog {
+ public:
+  explicit SaveFileDialogWin(MainWindow& window) : _window(window) {}
+  std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filterName,
+                                            const std::string& filterPattern, const std::string& defaultName) override;
 
  private:
   MainWindow& _window;

@@ -139,6 +139,10 @@ ControlClass ClassFor(const ControlSpec& spec) {
       return {TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0};
     case ControlKind::CheckBox:
       return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+    case ControlKind::ListBox:
+      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+    case ControlKind::MonthCalendar:
+      return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
   }
   return {WC_STATICW, 0, 0};
 }
@@ -325,6 +329,9 @@ void MainWindow::CreateControls() {
   _dpi = DpiOfWindow(_window);
   CreateFonts();
   _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+  // The month calendar's class.
+  INITCOMMONCONTROLSEX dateClasses{sizeof dateClasses, ICC_DATE_CLASSES};
+  InitCommonControlsEx(&dateClasses);
 
   for (const ControlSpec& spec : MainWindowControls()) {
     const ControlClass kind = ClassFor(spec);
@@ -530,7 +537,7 @@ std::vector<std::pair<std::string, HWND>> MainWindow::CheckBoxes() const {
   std::vector<std::pair<std::string, HWND>> boxes;
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
-    if (specs[i].kind == ControlKind::CheckBox && IsWindow(_controls[i])) boxes.emplace_back(specs[i].name, _controls[i]);
+    if (IsKeptCheckBox(specs[i]) && IsWindow(_controls[i])) boxes.emplace_back(specs[i].name, _controls[i]);
   }
   return boxes;
 }
@@ -661,7 +668,21 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
       if (clicked) _events->OnStartAtBootClicked();
       break;
     case ControlId::PowerOffCheckBox:
+    case ControlId::WorkdaysOnlyCheckBox:
       if (clicked) _events->OnPowerOffSettingChanged();
+      break;
+    case ControlId::AllYearBox:
+      if (clicked) _events->OnAllYearClicked();
+      break;
+    case ControlId::SeasonFirstMonthBox:
+    case ControlId::SeasonLastMonthBox:
+      if (code == CBN_SELCHANGE) _events->OnSeasonMonthChanged(static_cast<ControlId>(id) == ControlId::SeasonFirstMonthBox);
+      break;
+    case ControlId::AddEntryButton:
+    case ControlId::DeleteEntryButton:
+    case ControlId::ImportCalendarButton:
+    case ControlId::ExportCalendarButton:
+      if (clicked) _events->OnCalendarButtonClicked(id);
       break;
     case ControlId::PowerOffHourBox:
     case ControlId::PowerOffMinuteBox:
@@ -687,6 +708,14 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
       return 0;
     }
     return _listNotify ? _listNotify(header) : 0;
+  }
+  if (header.hwndFrom == Control(ControlId::MonthCalendar) && header.code == MCN_GETDAYSTATE) {
+    auto& request = const_cast<NMDAYSTATE&>(reinterpret_cast<const NMDAYSTATE&>(header));
+    if (_dayStates && request.prgDayState && request.cDayState > 0) {
+      const std::vector<uint32_t> masks = _dayStates(request.stStart.wYear, request.stStart.wMonth, request.cDayState);
+      for (int i = 0; i < request.cDayState && i < static_cast<int>(masks.size()); ++i) request.prgDayState[i] = masks[i];
+    }
+    return 0;
   }
   return 0;
 }

@@ -78,6 +78,10 @@ class MainWindow {
   // task list's font and columns).
   int Dpi() const { return _dpi; }
   void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
+  // The month calendar asks which days to show in bold: for count months
+  // from year-month on, bit d - 1 for day d.
+  using DayStateSource = std::function<std::vector<uint32_t>(int year, int month, int count)>;
+  void SetDayStateSource(DayStateSource source) { _dayStates = std::move(source); }
   // Messages beyond the design's events (timers, power broadcasts, the
   // commands of later controls); a handler returns true when it used one.
   using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
@@ -135,6 +139,7 @@ class MainWindow {
   ActivityLog* _log = nullptr;
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
+  DayStateSource _dayStates;
   std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };

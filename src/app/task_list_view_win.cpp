@@ -105,7 +105,8 @@ LRESULT TaskListView::OnNotify(const NMHDR& header) {
 void TaskListView::OnGetDisplayInfo(LVITEMW& item) {
   if (item.iItem < 0) return;
   if (item.mask & LVIF_TEXT) {
-    _text = WidenGbk(_table.CellText(item.iItem, item.iSubItem));
+    _text = WidenGbk(item.iSubItem == kDaysColumnIndex ? TaskDaysColumnText(_table.Days(item.iItem))
+                                                       : _table.CellText(item.iItem, item.iSubItem));
     if (item.pszText && item.cchTextMax > 0) {
       // Copied into the list's buffer, cut to its size.
       const size_t room = static_cast<size_t>(item.cchTextMax) - 1;

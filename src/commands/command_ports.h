@@ -18,6 +18,13 @@ using SaveTables = std::function<void()>;
 // The four time combo boxes of the Add tab. The item at index i shows i.
 enum class TimeBox { StartHour, StartMinute, EndHour, EndMinute };
 
+// The Add tab's day group: the seven day boxes (Monday first), the
+// holiday box and the all-year box.
+enum class DayBox { Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, SkipDaysOff, AllYear };
+// The season's combo boxes; item i of a month box is month i + 1, item i of
+// a day box is day i + 1.
+enum class SeasonBox { FirstMonth, FirstDay, LastMonth, LastDay };
+
 // The controls of the Add tab and the tab control that holds it.
 class EditorView {
  public:
@@ -46,6 +53,17 @@ class EditorView {
   virtual int32_t SliderPosition() = 0;
   virtual void SetSliderPosition(int32_t position) = 0;
   virtual void SetVolumeLabelText(const std::string& text) = 0;
+
+  // Setting a box or a selection from code raises no event.
+  virtual bool DayBoxChecked(DayBox box) = 0;
+  virtual void SetDayBoxChecked(DayBox box, bool checked) = 0;
+  // The selected item's index, -1 for none.
+  virtual int32_t SelectedSeasonItem(SeasonBox box) = 0;
+  virtual void SelectSeasonItem(SeasonBox box, int32_t index) = 0;
+  // Replaces the box's items with the numbers 1 to count.
+  virtual void FillSeasonItems(SeasonBox box, int32_t count) = 0;
+  // The four season boxes are enabled together.
+  virtual void EnableSeasonBoxes(bool enabled) = 0;
 
   // Current page of the tab control; setting it raises no tab-changed event.
   virtual int32_t CurrentTab() = 0;
@@ -80,6 +98,16 @@ class OpenFileDialog {
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
                                                 const std::string& filterPattern,
                                                 const std::string& initialFolder) = 0;
+};
+
+// The standard Save dialog with one filter entry.
+class SaveFileDialog {
+ public:
+  virtual ~SaveFileDialog() = default;
+  // The full path to write, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filterName,
+                                                    const std::string& filterPattern,
+                                                    const std::string& defaultName) = 0;
 };
 
 struct ScreenPoint {

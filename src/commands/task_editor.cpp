@@ -6,6 +6,7 @@
 
 #include "commands/editor_status.h"
 #include "commands/ui_names.h"
+#include "common/civil_date.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
@@ -15,6 +16,16 @@ namespace {
 
 constexpr int32_t kHourItems = 24, kMinuteItems = 60;
 constexpr int32_t kSliderMin = 1, kSliderMax = 100;
+constexpr int32_t kMonthItems = 12;
+// 29 February is a day of a season: the day boxes offer a leap year's days.
+constexpr int kLeapYear = 2024;
+
+constexpr DayBox kWeekdayBoxes[] = {DayBox::Monday, DayBox::Tuesday,  DayBox::Wednesday, DayBox::Thursday,
+                                    DayBox::Friday, DayBox::Saturday, DayBox::Sunday};
+
+SeasonBox DayBoxOf(SeasonBox monthBox) {
+  return monthBox == SeasonBox::FirstMonth ? SeasonBox::FirstDay : SeasonBox::LastDay;
+}
 
 // An item's index equals its value; a value the box has no item for
 // selects nothing, so a saved row shows that it was not understood.
@@ -48,6 +59,7 @@ void TaskEditor::PrefillNewTask() {
   _view.SetEditorModeText(EditorModeText(_table, ""));
   _view.SetSliderPosition(kSliderMax);
   UpdateVolumeLabel();
+  ShowDays(kTaskDaysOfNewTask);
 }
 
 // The tab is switched without the tab-changed event, so the new-task
@@ -68,6 +80,7 @@ void TaskEditor::LoadTaskIntoEditor() {
   const int32_t volume = TextToInt(task.Cell(Column::Volume));
   _view.SetSliderPosition(volume < kSliderMin ? kSliderMin : volume > kSliderMax ? kSliderMax : volume);
   UpdateVolumeLabel();
+  ShowDays(task.days);
 }
 
 void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText) {
@@ -115,7 +128,62 @@ void TaskEditor::FillTaskRow(int32_t row, int32_t id) {
     _prompts.ShowMessageBox("音乐文件不存在！", "错误：", MessageBoxKind::Notice);
   }
   _table.SetCellText(row, Column::Volume, IntToText(_view.SliderPosition()));
+  _table.SetDays(row, DaysInEditor());
   _view.SetCurrentTabQuietly(kHomePage);
+}
+
+void TaskEditor::FillSeasonBoxes() {
+  _view.FillSeasonItems(SeasonBox::FirstMonth, kMonthItems);
+  _view.FillSeasonItems(SeasonBox::LastMonth, kMonthItems);
+  ShowDays(kTaskDaysOfNewTask);
+}
+
+void TaskEditor::OnAllYearClicked() { _view.EnableSeasonBoxes(!_view.DayBoxChecked(DayBox::AllYear)); }
+
+// The day stays chosen where the new month has it, else the month's last.
+void TaskEditor::OnSeasonMonthChanged(SeasonBox monthBox) {
+  const int32_t day = _view.SelectedSeasonItem(DayBoxOf(monthBox)) + 1;
+  FillSeasonDays(monthBox, day < 1 ? 1 : day);
+}
+
+void TaskEditor::FillSeasonDays(SeasonBox monthBox, int32_t day) {
+  const int32_t monthItem = _view.SelectedSeasonItem(monthBox);
+  const int32_t days = DaysInMonth(kLeapYear, monthItem < 0 ? 1 : monthItem + 1);
+  _view.FillSeasonItems(DayBoxOf(monthBox), days);
+  _view.SelectSeasonItem(DayBoxOf(monthBox), (day > days ? days : day) - 1);
+}
+
+// A season whose boxes name no day (nothing selected) counts as all year.
+TaskDays TaskEditor::DaysInEditor() {
+  TaskDays days;
+  days.weekdays = 0;
+  for (int i = 0; i < 7; ++i) {
+    if (_view.DayBoxChecked(kWeekdayBoxes[i])) days.weekdays |= static_cast<uint8_t>(1u << i);
+  }
+  days.skipDaysOff = _view.DayBoxChecked(DayBox::SkipDaysOff);
+  if (!_view.DayBoxChecked(DayBox::AllYear)) {
+    const Season season{_view.SelectedSeasonItem(SeasonBox::FirstMonth) + 1,
+                        _view.SelectedSeasonItem(SeasonBox::FirstDay) + 1,
+                        _view.SelectedSeasonItem(SeasonBox::LastMonth) + 1,
+                        _view.SelectedSeasonItem(SeasonBox::LastDay) + 1};
+    if (IsValidSeasonDay(season.firstMonth, season.firstDay) && IsValidSeasonDay(season.lastMonth, season.lastDay)) {
+      days.season = season;
+    }
+  }
+  return days;
+}
+
+// All year shows the whole year in the disabled boxes, ready to be narrowed.
+void TaskEditor::ShowDays(const TaskDays& days) {
+  for (int i = 0; i < 7; ++i) _view.SetDayBoxChecked(kWeekdayBoxes[i], days.PlaysOnWeekday(i));
+  _view.SetDayBoxChecked(DayBox::SkipDaysOff, days.skipDaysOff);
+  _view.SetDayBoxChecked(DayBox::AllYear, !days.season);
+  const Season season = days.season.value_or(Season{});
+  _view.SelectSeasonItem(SeasonBox::FirstMonth, season.firstMonth - 1);
+  FillSeasonDays(SeasonBox::FirstMonth, season.firstDay);
+  _view.SelectSeasonItem(SeasonBox::LastMonth, season.lastMonth - 1);
+  FillSeasonDays(SeasonBox::LastMonth, season.lastDay);
+  _view.EnableSeasonBoxes(!!days.season);
 }
 
 std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {

@@ -7,6 +7,7 @@
 #include "commands/command_ports.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
+#include "tasks/task_days.h"
 #include "tasks/task_table.h"
 
 namespace qom {
@@ -31,7 +32,18 @@ class TaskEditor {
   // The user ticked or cleared a row's box: the flags reach the disk now.
   void OnTaskFlagChangedByUser();
 
+  // Once, before the editor is used: the season boxes' items.
+  void FillSeasonBoxes();
+  // The user ticked or cleared "全年": the season boxes follow it.
+  void OnAllYearClicked();
+  // The user chose a season month: its day box offers the days of that month.
+  void OnSeasonMonthChanged(SeasonBox monthBox);
+  // The days as the day group shows them, and the group showing days.
+  TaskDays DaysInEditor();
+  void ShowDays(const TaskDays& days);
+
  private:
+  void FillSeasonDays(SeasonBox monthBox, int32_t day);
   void SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText);
   std::string TimeText(TimeBox hourBox, TimeBox minuteBox);
 

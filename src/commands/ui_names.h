@@ -7,8 +7,8 @@
 
 namespace qom {
 
-inline constexpr int kTabPageCount = 3;
-inline constexpr int kHomePage = 0, kAddPage = 1, kSettingsPage = 2;
+inline constexpr int kTabPageCount = 4;
+inline constexpr int kHomePage = 0, kAddPage = 1, kSettingsPage = 2, kCalendarPage = 3;
 
 // The task list's pop-up menu: item ids, and the two captions of the
 // test-playback item.

@@ -12,6 +12,8 @@ struct DataPaths {
   std::string taskFile;       // \QOMdata\qomin2.ebb
   std::string checkBoxFile;   // \QOMdata\qomin.ini
   std::string flagFile;       // \QOMdata\qomin3.ini
+  std::string taskDaysFile;   // \QOMdata\qomin4.ini
+  std::string calendarFile;   // \QOMdata\qomcal.ini
 
   static DataPaths For(const std::string& runDirectory) {
     DataPaths paths;
@@ -21,6 +23,8 @@ struct DataPaths {
     paths.taskFile = paths.dataFolder + "\\qomin2.ebb";
     paths.checkBoxFile = paths.dataFolder + "\\qomin.ini";
     paths.flagFile = paths.dataFolder + "\\qomin3.ini";
+    paths.taskDaysFile = paths.dataFolder + "\\qomin4.ini";
+    paths.calendarFile = paths.dataFolder + "\\qomcal.ini";
     return paths;
   }
 };

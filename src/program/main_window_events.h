@@ -28,6 +28,11 @@ class MainWindowEvents {
   virtual bool OnCloseRequested() = 0;
   virtual void OnTaskMenuKey() = 0;             // Shift+F10 or the Menu key on the task list
   virtual void OnTrayMenuCommand(int itemId) = 0;
+  // The Add tab's day group and the calendar tab; by default nothing, so a
+  // window without them needs none.
+  virtual void OnAllYearClicked() {}
+  virtual void OnSeasonMonthChanged(bool firstMonth) {}
+  virtual void OnCalendarButtonClicked(int controlId) {}
 };
 
 }  // namespace qom

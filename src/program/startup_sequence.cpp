@@ -6,6 +6,7 @@
 #include "common/timestamp.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/music_path.h"
+#include "tasks/task_days.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -66,6 +67,18 @@ void LoadCheckBoxes(const StartupContext& context) {
   if (powerOffTime.hour || powerOffTime.minute) context.ports.SelectPowerOffTime(powerOffTime);
 }
 
+// Keyed by row like the flags; a file that cannot be read leaves every row
+// ringing as rows without days do, and is not replaced in this run.
+void LoadDays(const StartupContext& context, TaskRows& rows) {
+  std::string bytes;
+  if (context.files.ReadFileBytes(context.paths.taskDaysFile, bytes) == FileRead::Unreadable) {
+    context.state.keepTaskDaysFile = true;
+    LogReadFailure(context, context.paths.taskDaysFile);
+  }
+  const TaskDaysList days = ReadTaskDays(bytes, rows.size());
+  for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
+}
+
 void InitialiseMainWindow(const StartupContext& context) {
   StartupPorts& ports = context.ports;
   ports.EnsureDirectory(context.paths.dataFolder);
@@ -88,7 +101,9 @@ void InitialiseMainWindow(const StartupContext& context) {
     context.state.keepFlagFile = true;
     LogReadFailure(context, context.paths.flagFile);
   }
+  LoadDays(context, rows);
   context.table.ReplaceAll(std::move(rows));
+  if (context.calendar) context.calendar->Load();
   // The saved state of the start-at-boot box is unknown when its file could
   // not be read: the registration stays as it is rather than follow the
   // box's designed state (which would remove the logon task).
@@ -153,6 +168,14 @@ bool SaveTaskTables(const StartupContext& context) {
   const bool keepFlags = (keepBoth || context.state.keepFlagFile) && !rows.empty();
   if (keepFlags || !SaveEnabledFlags(context.files, context.paths.flagFile, rows)) {
     LogSaveFailure(context, context.paths.flagFile);
+    saved = false;
+  }
+  TaskDaysList days;
+  days.reserve(rows.size());
+  for (const TaskRow& row : rows) days.push_back(row.days);
+  const bool keepDays = (keepBoth || context.state.keepTaskDaysFile) && !rows.empty();
+  if (keepDays || !SaveTaskDays(context.files, context.paths.taskDaysFile, days)) {
+    LogSaveFailure(context, context.paths.taskDaysFile);
     saved = false;
   }
   return saved;

@@ -10,6 +10,7 @@
 #include "common/data_paths.h"
 #include "common/file_system.h"
 #include "common/log_sink.h"
+#include "program/calendar_store.h"
 #include "tasks/checkbox_settings.h"
 #include "tasks/task_table.h"
 
@@ -47,6 +48,7 @@ struct StoreState {
   bool keepTaskFile = false;  // also when a damaged task file could not be copied aside
   bool keepFlagFile = false;
   bool keepCheckBoxFile = false;
+  bool keepTaskDaysFile = false;
 };
 
 struct StartupContext {
@@ -57,6 +59,8 @@ struct StartupContext {
   const Clock& clock;
   DataPaths paths;
   StoreState& state;
+  // Loaded at start-up when given (a first start writes the official one).
+  CalendarStore* calendar = nullptr;
 };
 
 void RunStartupSequence(const StartupContext& context);
@@ -70,10 +74,10 @@ void RunShutdownSequence(const StartupContext& context);
 // writes one log line naming the file.
 bool SaveCheckBoxes(const StartupContext& context);
 
-// The task file and then the enabled flags, from the table as it is now;
-// the flags are saved also when the task file could not be (a read-only
-// table keeps its ticks), but not while the task file is kept, whose rows
-// they describe. Each failed or refused save writes one log line naming the
+// The task file and then the enabled flags and the days, from the table as
+// it is now; the flags and days are saved also when the task file could not
+// be (a read-only table keeps its ticks), but not while the task file is
+// kept, whose rows they describe. Each failed or refused save writes one log line naming the
 // file; the table is untouched.
 bool SaveTaskTables(const StartupContext& context);
 

@@ -5,7 +5,7 @@
 namespace qom {
 
 const char* const kMainWindowTitle = "QOM定时广播 - 1.0.01";
-const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置"};
+const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置", "日历"};
 
 namespace {
 
@@ -46,6 +46,27 @@ constexpr ControlSpec kControls[] = {
     {I::VolumeValueLabel, "透明标签音量大小", K::Label, 1, "分组框2", 625, 18, 80, 32, "", kNoOption},
     {I::AddSaveButton, "按钮2", K::Button, 1, "", 668, 304, 88, 32, "添加保存", kNoOption},
     {I::MusicPathBox, "编辑框音乐路径", K::Edit, 1, "", 42, 420, 38, 20, "", kHidden},
+    // Below the volume group, left of the save button.
+    {I::DaysGroup, "分组框4", K::GroupBox, 1, "", 31, 296, 625, 100, "    四丶设置日期", kNoOption},
+    {I::MondayBox, "选择框周一", K::CheckBox, 1, "分组框4", 20, 24, 40, 24, "一", kEditorState},
+    {I::TuesdayBox, "选择框周二", K::CheckBox, 1, "分组框4", 64, 24, 40, 24, "二", kEditorState},
+    {I::WednesdayBox, "选择框周三", K::CheckBox, 1, "分组框4", 108, 24, 40, 24, "三", kEditorState},
+    {I::ThursdayBox, "选择框周四", K::CheckBox, 1, "分组框4", 152, 24, 40, 24, "四", kEditorState},
+    {I::FridayBox, "选择框周五", K::CheckBox, 1, "分组框4", 196, 24, 40, 24, "五", kEditorState},
+    {I::SaturdayBox, "选择框周六", K::CheckBox, 1, "分组框4", 240, 24, 40, 24, "六", kEditorState},
+    {I::SundayBox, "选择框周日", K::CheckBox, 1, "分组框4", 284, 24, 40, 24, "日", kEditorState},
+    {I::SkipDaysOffBox, "选择框节假日不播放", K::CheckBox, 1, "分组框4", 344, 24, 120, 24, "节假日不播放", kEditorState},
+    {I::AllYearBox, "选择框全年", K::CheckBox, 1, "分组框4", 20, 60, 56, 24, "全年", kEditorState},
+    {I::SeasonFromLabel, "透明标签从", K::Label, 1, "分组框4", 84, 64, 16, 20, "从", kNoOption},
+    {I::SeasonFirstMonthBox, "组合框起始月", K::ComboBox, 1, "分组框4", 104, 60, 52, 200, "", kNoOption},
+    {I::SeasonFirstMonthLabel, "透明标签起始月", K::Label, 1, "分组框4", 160, 64, 16, 20, "月", kNoOption},
+    {I::SeasonFirstDayBox, "组合框起始日", K::ComboBox, 1, "分组框4", 180, 60, 52, 200, "", kNoOption},
+    {I::SeasonFirstDayLabel, "透明标签起始日", K::Label, 1, "分组框4", 236, 64, 16, 20, "日", kNoOption},
+    {I::SeasonToLabel, "透明标签到", K::Label, 1, "分组框4", 268, 64, 16, 20, "到", kNoOption},
+    {I::SeasonLastMonthBox, "组合框结束月", K::ComboBox, 1, "分组框4", 288, 60, 52, 200, "", kNoOption},
+    {I::SeasonLastMonthLabel, "透明标签结束月", K::Label, 1, "分组框4", 344, 64, 16, 20, "月", kNoOption},
+    {I::SeasonLastDayBox, "组合框结束日", K::ComboBox, 1, "分组框4", 364, 60, 52, 200, "", kNoOption},
+    {I::SeasonLastDayLabel, "透明标签结束日", K::Label, 1, "分组框4", 420, 64, 16, 20, "日", kNoOption},
 
     // Settings
     {I::PowerOffCheckBox, "选择框1定时关机", K::CheckBox, 2, "", 51, 65, 76, 32, "定时关机", kNoOption},
@@ -60,7 +81,31 @@ constexpr ControlSpec kControls[] = {
     {I::EditorModeLabel, "标签任务状态", K::Label, 1, "", 136, 17, 240, 24, "新建任务", kNoOption},
     {I::MusicNameLabel, "标签音乐文件名", K::Label, 1, "分组框3", 440, 26, 280, 24, "未选择音乐", kNoOption},
     {I::WakeCheckBox, "选择框睡眠唤醒", K::CheckBox, 2, "", 51, 112, 160, 32, "睡眠时唤醒电脑", kNoOption},
+    // Beside the power-off time: the power-off only on days that are not days off.
+    {I::WorkdaysOnlyCheckBox, "选择框仅工作日", K::CheckBox, 2, "", 304, 65, 96, 32, "仅工作日", kNoOption},
+
+    // Calendar
+    {I::CalendarList, "列表框日历", K::ListBox, 3, "", 28, 10, 460, 300, "", kNoOption},
+    {I::MonthCalendar, "月历", K::MonthCalendar, 3, "", 500, 10, 260, 180, "", kNoOption},
+    {I::CalendarIgnoredLabel, "透明标签忽略行数", K::Label, 3, "", 500, 200, 260, 48, "", kNoOption},
+    {I::EntryFirstDateLabel, "透明标签开始日期", K::Label, 3, "", 28, 324, 64, 20, "开始日期", kNoOption},
+    {I::EntryFirstDateBox, "编辑框开始日期", K::Edit, 3, "", 96, 320, 100, 24, "", kNoOption},
+    {I::EntryLastDateLabel, "透明标签结束日期", K::Label, 3, "", 208, 324, 64, 20, "结束日期", kNoOption},
+    {I::EntryLastDateBox, "编辑框结束日期", K::Edit, 3, "", 276, 320, 100, 24, "", kNoOption},
+    {I::EntryKindLabel, "透明标签类型", K::Label, 3, "", 388, 324, 32, 20, "类型", kNoOption},
+    {I::EntryKindBox, "组合框类型", K::ComboBox, 3, "", 424, 320, 80, 120, "", kNoOption},
+    {I::EntryWeekdayLabel, "透明标签按星期", K::Label, 3, "", 516, 324, 64, 20, "按星期", kNoOption},
+    {I::EntryWeekdayBox, "组合框按星期", K::ComboBox, 3, "", 584, 320, 80, 200, "", kNoOption},
+    {I::EntryDescriptionLabel, "透明标签说明", K::Label, 3, "", 28, 364, 64, 20, "说明", kNoOption},
+    {I::EntryDescriptionBox, "编辑框说明", K::Edit, 3, "", 96, 360, 408, 24, "", kNoOption},
+    {I::AddEntryButton, "按钮添加日期", K::Button, 3, "", 516, 358, 72, 28, "添加日期", kNoOption},
+    {I::DeleteEntryButton, "按钮删除日期", K::Button, 3, "", 596, 358, 72, 28, "删除日期", kNoOption},
+    {I::ImportCalendarButton, "按钮导入日历", K::Button, 3, "", 516, 400, 72, 28, "导入日历", kNoOption},
+    {I::ExportCalendarButton, "按钮导出日历", K::Button, 3, "", 596, 400, 72, 28, "导出日历", kNoOption},
 };
+
+constexpr const char* kEntryKinds[] = {"休息日", "上班日"};
+constexpr const char* kEntryWeekdays[] = {"本日", "周一", "周二", "周三", "周四", "周五", "周六", "周日"};
 
 constexpr MenuItemSpec kTaskMenu[] = {
     {kMenuEditTask, "编辑任务"},
@@ -79,7 +124,7 @@ constexpr MenuItemSpec kTrayMenu[] = {
 
 constexpr ColumnSpec kColumns[] = {
     {"启用", 50},         {"编号", 50},         {"开始播放时间", 115}, {"结束播放时间", 115},
-    {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115},
+    {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115}, {"播放日期", 160},
 };
 
 }  // namespace
@@ -102,6 +147,8 @@ const ControlSpec* FindControlSpec(ControlId id) {
 
 std::span<const MenuItemSpec> TaskMenuItems() { return kTaskMenu; }
 std::span<const MenuItemSpec> TrayMenuItems() { return kTrayMenu; }
+std::span<const char* const> EntryKindItems() { return kEntryKinds; }
+std::span<const char* const> EntryWeekdayItems() { return kEntryWeekdays; }
 std::span<const ColumnSpec> TaskListColumns() { return kColumns; }
 
 }  // namespace qom

@@ -11,7 +11,7 @@
 
 namespace qom {
 
-enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox };
+enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox, ListBox, MonthCalendar };
 
 enum ControlOption : uint32_t {
   kNoOption = 0,
@@ -20,6 +20,7 @@ enum ControlOption : uint32_t {
   kHidden = 1u << 2,
   kMultiline = 1u << 3,
   kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
+  kEditorState = 1u << 5,     // a check box of the task editor: not kept in the check-box file
 };
 
 // Every control's identifier. Code reaches a control by these: a misspelt
@@ -63,13 +64,53 @@ enum class ControlId : int {
   EditorModeLabel = 1302,
   MusicNameLabel = 1303,
   WakeCheckBox = 1304,
+  WorkdaysOnlyCheckBox = 1206,
+  // Add: the day group
+  DaysGroup = 1160,
+  MondayBox = 1161,  // to SundayBox = 1167, Monday first
+  TuesdayBox = 1162,
+  WednesdayBox = 1163,
+  ThursdayBox = 1164,
+  FridayBox = 1165,
+  SaturdayBox = 1166,
+  SundayBox = 1167,
+  SkipDaysOffBox = 1168,
+  AllYearBox = 1169,
+  SeasonFromLabel = 1170,
+  SeasonFirstMonthBox = 1171,
+  SeasonFirstMonthLabel = 1172,
+  SeasonFirstDayBox = 1173,
+  SeasonFirstDayLabel = 1174,
+  SeasonToLabel = 1175,
+  SeasonLastMonthBox = 1176,
+  SeasonLastMonthLabel = 1177,
+  SeasonLastDayBox = 1178,
+  SeasonLastDayLabel = 1179,
+  // Calendar
+  CalendarList = 1401,
+  MonthCalendar = 1402,
+  CalendarIgnoredLabel = 1403,
+  EntryFirstDateLabel = 1410,
+  EntryFirstDateBox = 1411,
+  EntryLastDateLabel = 1412,
+  EntryLastDateBox = 1413,
+  EntryKindLabel = 1414,
+  EntryKindBox = 1415,
+  EntryWeekdayLabel = 1416,
+  EntryWeekdayBox = 1417,
+  EntryDescriptionLabel = 1418,
+  EntryDescriptionBox = 1419,
+  AddEntryButton = 1420,
+  DeleteEntryButton = 1421,
+  ImportCalendarButton = 1422,
+  ExportCalendarButton = 1423,
 };
 
 struct ControlSpec {
   ControlId id;             // unique in the window
   const char* name;         // design name, GBK: the check-box settings file keys its boxes by it
   ControlKind kind;
-  int page;                 // tab page 0..2, or -1 for the tab control itself
+  int page;                 // tab page 0..3, or -1 for the tab control itself
   const char* parent;       // group box name, or "" for a control on its page
   int x, y, width, height;  // relative to the tab control or the group box
   const char* text;         // design-time text, GBK
@@ -83,6 +124,13 @@ extern const char* const kMainWindowTitle;
 extern const char* const kTabTitles[kTabPageCount];
 
 std::span<const ControlSpec> MainWindowControls();
+// A check box whose state the check-box settings file keeps.
+inline bool IsKeptCheckBox(const ControlSpec& spec) {
+  return spec.kind == ControlKind::CheckBox && !(spec.options & kEditorState);
+}
+// The items of the calendar tab's kind and weekday combo boxes.
+std::span<const char* const> EntryKindItems();
+std::span<const char* const> EntryWeekdayItems();
 const ControlSpec* FindControlSpec(std::string_view name);
 const ControlSpec* FindControlSpec(ControlId id);
 

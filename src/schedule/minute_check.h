@@ -9,9 +9,11 @@
 
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
+#include "common/civil_date.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
 #include "schedule/power_control.h"
+#include "tasks/calendar.h"
 #include "tasks/task_row.h"
 
 namespace qom {
@@ -24,6 +26,8 @@ class PowerOffSetting {
   // Texts of the selected hour and minute items ("" when none is selected).
   virtual std::string HourText() = 0;
   virtual std::string MinuteText() = 0;
+  // "仅工作日": no power-off on the calendar's days off.
+  virtual bool WorkdaysOnly() { return false; }
 };
 
 // Everything a minute check calls besides the tasks; clock is read only for
@@ -47,12 +51,22 @@ enum class MinuteEntry {
   Late,            // it started, woke from sleep or was moved by the clock inside the minute
 };
 
-// Handles the minute hour:minute of the clock reading; tasks is one
-// consistent snapshot of the task table.
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
-                    MinuteEntry entry = MinuteEntry::AtItsBeginning);
+// The date of the minute and the calendar to look it (and the day before)
+// up in, once per minute.
+struct MinuteDay {
+  CivilDate date;
+  const CalendarIndex& calendar;
+};
 
-// Shuts the computer down when the setting is on and names hour:minute.
-void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute);
+// Handles the minute hour:minute of the clock reading; tasks is one
+// consistent snapshot of the task table. With a day, an enabled task starts
+// only on a day it plays, and its end stops the player only after a start
+// that played (or would have); without one every enabled task plays.
+void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+                    MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
+
+// Shuts the computer down when the setting is on and names hour:minute,
+// unless it is for workdays only and dayOff says today is not one.
+void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false);
 
 }  // namespace qom

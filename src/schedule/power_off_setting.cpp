@@ -4,9 +4,10 @@
 
 namespace qom {
 
-void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string minuteText) {
+void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string minuteText, bool workdaysOnly) {
   std::lock_guard lock(_mutex);
   _enabled = enabled;
+  _workdaysOnly = workdaysOnly;
   _hourText = std::move(hourText);
   _minuteText = std::move(minuteText);
 }
@@ -14,6 +15,11 @@ void PowerOffSettingCopy::Set(bool enabled, std::string hourText, std::string mi
 bool PowerOffSettingCopy::Enabled() {
   std::lock_guard lock(_mutex);
   return _enabled;
+}
+
+bool PowerOffSettingCopy::WorkdaysOnly() {
+  std::lock_guard lock(_mutex);
+  return _workdaysOnly;
 }
 
 std::string PowerOffSettingCopy::HourText() {

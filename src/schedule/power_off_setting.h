@@ -12,16 +12,18 @@ namespace qom {
 class PowerOffSettingCopy : public PowerOffSetting {
  public:
   // UI thread, whenever the check box or a selection changes (and at start-up).
-  void Set(bool enabled, std::string hourText, std::string minuteText);
+  void Set(bool enabled, std::string hourText, std::string minuteText, bool workdaysOnly = false);
 
   // Any thread.
   bool Enabled() override;
   std::string HourText() override;
   std::string MinuteText() override;
+  bool WorkdaysOnly() override;
 
  private:
   std::mutex _mutex;
   bool _enabled = false;
+  bool _workdaysOnly = false;
   std::string _hourText;
   std::string _minuteText;
 };

@@ -67,8 +67,11 @@ void Scheduler::OnWakeUp() {
   if (!decision.handleNow) return;
 
   const TaskRows tasks = _parts.takeSnapshot ? _parts.takeSnapshot() : TaskRows{};
+  std::shared_ptr<const CalendarIndex> calendar = _parts.takeCalendar ? _parts.takeCalendar() : nullptr;
+  if (!calendar) calendar = std::make_shared<const CalendarIndex>();
+  const MinuteDay day{DateOf(now), *calendar};
   RunMinuteCheck(context, tasks, now.hour, now.minute,
-                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
+                 decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late, &day);
 }
 
 }  // namespace qom

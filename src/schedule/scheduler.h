@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "audio/music_player.h"
@@ -16,6 +17,7 @@
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
 #include "schedule/second_waiter.h"
+#include "tasks/calendar.h"
 #include "tasks/task_row.h"
 
 namespace qom {
@@ -30,6 +32,9 @@ struct SchedulerParts {
   // Run on the scheduler thread first and last (COM for the session volume).
   std::function<void()> onThreadStart = {};
   std::function<void()> onThreadEnd = {};
+  // The calendar as it is now, read once per minute handled; without it
+  // the task's days are read against an empty calendar.
+  std::function<std::shared_ptr<const CalendarIndex>()> takeCalendar = {};
 };
 
 class Scheduler {

@@ -1,4 +1,5 @@
-// One task: seven text cells, the row's check-box state image and its value.
+// One task: seven text cells, the row's check-box state image and its value,
+// and the days it plays (kept in a file of their own, not in the task file).
 #pragma once
 
 #include <array>
@@ -8,12 +9,15 @@
 #include <vector>
 
 #include "common/text.h"
+#include "tasks/task_days.h"
 
 namespace qom {
 
 // The seven columns, in the order of the list and of the task file.
 enum class Column : int32_t { Enabled = 0, TaskId, StartTime, EndTime, LoopCount, MusicPath, Volume };
 constexpr int32_t kColumnCount = 7;
+// The list's eighth column, "播放日期": the row's days in short form.
+constexpr int32_t kDaysColumnIndex = kColumnCount;
 // The list-view's sub-item index of a column.
 constexpr int32_t ColumnIndex(Column column) { return static_cast<int32_t>(column); }
 
@@ -28,6 +32,7 @@ struct TaskRow {
   std::array<std::string, kColumnCount> cells;
   int32_t stateImage = 1;  // new rows are not enabled
   int32_t value = 0;
+  TaskDays days = kTaskDaysOfOldRows;
 
   int32_t EnabledFlag() const { return FlagForStateImage(stateImage); }
   const std::string& Cell(Column column) const { return cells[static_cast<size_t>(column)]; }

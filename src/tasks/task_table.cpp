@@ -24,6 +24,20 @@ void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) 
   if (_observer) _observer->OnCellChanged(row, column);
 }
 
+TaskDays TaskTable::Days(int32_t row) const {
+  std::lock_guard lock(_mutex);
+  return ValidRow(row) ? _rows[static_cast<size_t>(row)].days : kTaskDaysOfOldRows;
+}
+
+void TaskTable::SetDays(int32_t row, const TaskDays& days) {
+  {
+    std::lock_guard lock(_mutex);
+    if (!ValidRow(row)) return;
+    _rows[static_cast<size_t>(row)].days = days;
+  }
+  if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
+}
+
 int32_t TaskTable::InsertRow() {
   int32_t row;
   {

@@ -37,6 +37,10 @@ class TaskTable {
   void SetCellText(int32_t row, Column column, std::string_view text) {
     SetCellText(row, ColumnIndex(column), text);
   }
+  // The days a row plays; a row that does not exist plays as rows without days.
+  TaskDays Days(int32_t row) const;
+  // Told to the observer as a change of the days column.
+  void SetDays(int32_t row, const TaskDays& days);
   // Appends an empty, not enabled row; returns its index.
   int32_t InsertRow();
   // Later rows move up by one; a row that does not exist changes nothing.

@@ -297,3 +297,98 @@ TEST(OnTaskFlagChangedByUser, SavesTheTablesAtOnce) {
 
 }  // namespace
 }  // namespace qom
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+// The day group of the Add tab: what a new task starts with, what editing a
+// task shows, and what saving stores in the row.
+TEST(EditorDays, ANewTaskStartsWithEveryDayNoBroadcastOnDaysOffAndAllYear) {
+  CommandWorld world;
+  world.view.dayBoxes.fill(false);
+  world.view.seasonEnabled = true;
+  world.view.tab = kAddPage;
+
+  world.editor.PrefillNewTask();
+
+  EXPECT_EQ(world.view.dayBoxes, (std::array<bool, 9>{true, true, true, true, true, true, true, true, true}));
+  EXPECT_FALSE(world.view.seasonEnabled) << "all year: the season boxes are disabled";
+  world.editor.SaveTask();
+  EXPECT_EQ(world.table.Days(0), kTaskDaysOfNewTask);
+}
+
+TEST(EditorDays, EditingATaskShowsItsDaysAndSavingStoresTheChangedOnes) {
+  const struct {
+    const char* what;
+    TaskDays days;
+    std::array<bool, 9> boxes;  // Monday ... Sunday, holiday box, all year
+    std::array<int32_t, 4> seasonItems;
+  } cases[] = {
+      {"row without days", kTaskDaysOfOldRows, {true, true, true, true, true, true, true, false, true}, {0, 0, 11, 30}},
+      {"weekdays, summer", {0x1F, true, Season{5, 1, 9, 30}},
+       {true, true, true, true, true, false, false, true, false}, {4, 0, 8, 29}},
+      {"weekend, winter over the new year", {0x60, false, Season{10, 1, 4, 30}},
+       {false, false, false, false, false, true, true, false, false}, {9, 0, 3, 29}},
+      {"29 February", {0x01, false, Season{2, 29, 2, 29}},
+       {true, false, false, false, false, false, false, false, false}, {1, 28, 1, 28}},
+  };
+  for (const auto& c : cases) {
+    CommandWorld world;
+    const int32_t row = world.AddRowWithId("1");
+    world.table.SetDays(row, c.days);
+    world.table.SetSelectedRow(row);
+
+    world.editor.LoadTaskIntoEditor();
+
+    EXPECT_EQ(world.view.dayBoxes, c.boxes) << c.what;
+    EXPECT_EQ(world.view.seasonSelected, c.seasonItems) << c.what;
+    EXPECT_EQ(world.view.seasonEnabled, c.days.season.has_value()) << c.what;
+    world.editor.SaveTask();
+    EXPECT_EQ(world.table.Days(row), c.days) << c.what << ": saved back unchanged";
+  }
+}
+
+TEST(EditorDays, TheUsersChoicesAreSavedWithTheTask) {
+  CommandWorld world;
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.view.SetDayBoxChecked(DayBox::Saturday, false);
+  world.view.SetDayBoxChecked(DayBox::Sunday, false);
+  world.view.SetDayBoxChecked(DayBox::SkipDaysOff, false);
+  world.view.SetDayBoxChecked(DayBox::AllYear, false);
+  world.editor.OnAllYearClicked();
+  EXPECT_TRUE(world.view.seasonEnabled);
+  world.view.SelectSeasonItem(SeasonBox::FirstMonth, 4);
+  world.editor.OnSeasonMonthChanged(SeasonBox::FirstMonth);
+  world.view.SelectSeasonItem(SeasonBox::LastMonth, 8);
+  world.editor.OnSeasonMonthChanged(SeasonBox::LastMonth);
+
+  world.editor.SaveTask();
+
+  EXPECT_EQ(world.table.Days(0), (TaskDays{0x1F, false, Season{5, 1, 9, 30}}));
+}
+
+// A month's day box offers that month's days (February 29 of them) and keeps
+// the chosen day where the month has it.
+TEST(EditorDays, ADayBoxOffersTheDaysOfItsMonth) {
+  const struct {
+    int32_t monthItem, dayItemBefore;
+    int32_t items, dayItemAfter;
+  } cases[] = {{1, 30, 29, 28}, {3, 30, 30, 29}, {11, 30, 31, 30}, {0, 14, 31, 14}, {1, -1, 29, 0}};
+  for (const auto& c : cases) {
+    CommandWorld world;
+    world.view.SelectSeasonItem(SeasonBox::LastDay, c.dayItemBefore);
+    world.view.SelectSeasonItem(SeasonBox::LastMonth, c.monthItem);
+
+    world.editor.OnSeasonMonthChanged(SeasonBox::LastMonth);
+
+    EXPECT_EQ(world.view.seasonItems[3], c.items) << "month item " << c.monthItem;
+    EXPECT_EQ(world.view.seasonSelected[3], c.dayItemAfter) << "month item " << c.monthItem;
+    EXPECT_EQ(world.view.seasonItems[1], 31) << "the other day box is left alone";
+  }
+}
+
+}  // namespace
+}  // namespace qom

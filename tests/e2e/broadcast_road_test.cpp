@@ -76,6 +76,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     std::vector<ListRow> rows = user.Rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cells, task);
+    EXPECT_EQ(rows[0].days, "每天，节假日停") << "a new task plays every day but not on days off";
     EXPECT_EQ(rows[0].stateImage, 1) << "a new task starts not enabled";
 
     user.ClickRowCheckBox(0);
@@ -121,7 +122,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
         << Dump(FileBytes(user.DataFile("qomin2.ebb")));
     EXPECT_EQ(FileBytes(user.DataFile("qomin3.ini")), IniFileBytes("列表框单选", {{"0", "1"}}))
         << Dump(FileBytes(user.DataFile("qomin3.ini")));
-    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", "假"}, {"选择框睡眠唤醒", "假"}});
+    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", "假"}, {"选择框睡眠唤醒", "假"}, {"选择框仅工作日", "假"}});
     const std::vector<uint8_t> powerOffTime = IniFileBytes("定时关机", {{"时", "0"}, {"分", "0"}});
     settings.insert(settings.end(), powerOffTime.begin(), powerOffTime.end());
     EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), settings) << Dump(FileBytes(user.DataFile("qomin.ini")));

@@ -16,6 +16,8 @@
 #include "support/fake_clock.h"
 #include "support/fake_log.h"
 #include "support/memory_file_system.h"
+#include "tasks/official_calendar.h"
+#include "tasks/task_days.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -421,6 +423,91 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileThatCannotBeCopiedIsKept) {
   table.ReplaceAll({Task("1", "")});
   RunShutdownSequence(Context());
   EXPECT_EQ(files.files[paths.taskFile], "junk");
+}
+
+// Each task's days come from qomin4.ini by row and go back there with the
+// table; a file that cannot be read is reported and never replaced.
+TEST_F(StartupSequenceTest, TheDaysOfEachTaskAreLoadedByRowAndSavedWithTheTable) {
+  files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", ""), Task("3", "")});
+  files.files[paths.taskDaysFile] = "[播放日期]\r\n1=一二三四五\r\n[节假日不播放]\r\n1=真\r\n[有效日期]\r\n2=05-01~09-30\r\n";
+  RunStartupSequence(Context());
+
+  EXPECT_EQ(table.Days(0), kTaskDaysOfOldRows);
+  EXPECT_EQ(table.Days(1), (TaskDays{0x1F, true, std::nullopt}));
+  EXPECT_EQ(table.Days(2), (TaskDays{kAllWeekdays, false, Season{5, 1, 9, 30}}));
+
+  table.DeleteRow(0);
+  SaveTaskTables(Context());
+  EXPECT_EQ(ReadTaskDays(files.files[paths.taskDaysFile], 2),
+            (TaskDaysList{{0x1F, true, std::nullopt}, {kAllWeekdays, false, Season{5, 1, 9, 30}}}))
+      << "the rows below the deleted one keep their days";
+}
+
+TEST_F(StartupSequenceTest, ADaysFileThatCannotBeReadIsReportedAndKept) {
+  files.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
+  files.unreadable.insert(paths.taskDaysFile);
+  RunStartupSequence(Context());
+  table.SetDays(0, TaskDays{0x01, true, std::nullopt});
+
+  EXPECT_FALSE(SaveTaskTables(Context()));
+
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "20180509 080503    读取失败：" + paths.taskDaysFile + "\r\n"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "20180509 080503    保存失败：" + paths.taskDaysFile + "\r\n"),
+            lines.end());
+  EXPECT_EQ(files.files.count(paths.taskDaysFile), 0u);
+}
+
+// Only a first start (no calendar file) writes the official calendar; a
+// file that is there, readable or not, is left as it is.
+TEST_F(StartupSequenceTest, TheOfficialCalendarIsWrittenOnlyWhenTheFileIsMissing) {
+  const struct {
+    const char* what;
+    std::optional<std::string> file;  // nothing: missing
+    bool unreadable;
+    bool written;
+  } cases[] = {
+      {"missing", std::nullopt, false, true},
+      {"empty", std::string(), false, false},
+      {"the user's own", std::string("[休息日]\r\n2018-05-10=运动会\r\n"), false, false},
+      {"unreadable", std::string("[休息日]\r\n"), true, false},
+  };
+  for (const auto& c : cases) {
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    if (c.file) disk.files[paths.calendarFile] = *c.file;
+    if (c.unreadable) disk.unreadable.insert(paths.calendarFile);
+    CalendarStore calendar(disk, log, clock, paths.calendarFile);
+    StartupContext context{ports, table, disk, log, clock, paths, state, &calendar};
+
+    RunStartupSequence(context);
+
+    const std::vector<std::string> writes = journal.Entries();
+    const bool written = std::count(writes.begin(), writes.end(), Written(paths.calendarFile)) == 1;
+    EXPECT_EQ(written, c.written) << c.what;
+    if (c.written) {
+      EXPECT_EQ(disk.files[paths.calendarFile], OfficialCalendarFile({2018, 5, 9}).Bytes()) << c.what;
+      EXPECT_TRUE(calendar.Index()->IsDayOff({2018, 10, 1})) << c.what << ": the index holds the new calendar";
+    } else if (c.file && !c.unreadable) {
+      EXPECT_EQ(disk.files[paths.calendarFile], *c.file) << c.what;
+    }
+  }
+}
+
+TEST_F(StartupSequenceTest, ACalendarThatCannotBeSavedIsLoggedAndKeptInThisRun) {
+  files.unreadable.insert(paths.calendarFile);
+  CalendarStore calendar(files, log, clock, paths.calendarFile);
+  calendar.Load();
+  CalendarFile changed = calendar.File();
+  ASSERT_TRUE(changed.Add({{2018, 6, 1}, {2018, 6, 1}, DayKind::DayOff, kOwnWeekday, "儿童节"}));
+
+  EXPECT_FALSE(calendar.Change(changed));
+
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20180509 080503    读取失败：" + paths.calendarFile + "\r\n",
+                                                   "20180509 080503    保存失败：" + paths.calendarFile + "\r\n"}));
+  EXPECT_TRUE(calendar.Index()->IsDayOff({2018, 6, 1})) << "the change still counts while the program runs";
+  EXPECT_EQ(files.replacements, 0);
 }
 
 }  // namespace

@@ -52,6 +52,44 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::EditorModeLabel, "标签任务状态"},
       {ControlId::MusicNameLabel, "标签音乐文件名"},
       {ControlId::WakeCheckBox, "选择框睡眠唤醒"},
+      {ControlId::DaysGroup, "分组框4"},
+      {ControlId::MondayBox, "选择框周一"},
+      {ControlId::TuesdayBox, "选择框周二"},
+      {ControlId::WednesdayBox, "选择框周三"},
+      {ControlId::ThursdayBox, "选择框周四"},
+      {ControlId::FridayBox, "选择框周五"},
+      {ControlId::SaturdayBox, "选择框周六"},
+      {ControlId::SundayBox, "选择框周日"},
+      {ControlId::SkipDaysOffBox, "选择框节假日不播放"},
+      {ControlId::AllYearBox, "选择框全年"},
+      {ControlId::SeasonFromLabel, "透明标签从"},
+      {ControlId::SeasonFirstMonthBox, "组合框起始月"},
+      {ControlId::SeasonFirstMonthLabel, "透明标签起始月"},
+      {ControlId::SeasonFirstDayBox, "组合框起始日"},
+      {ControlId::SeasonFirstDayLabel, "透明标签起始日"},
+      {ControlId::SeasonToLabel, "透明标签到"},
+      {ControlId::SeasonLastMonthBox, "组合框结束月"},
+      {ControlId::SeasonLastMonthLabel, "透明标签结束月"},
+      {ControlId::SeasonLastDayBox, "组合框结束日"},
+      {ControlId::SeasonLastDayLabel, "透明标签结束日"},
+      {ControlId::WorkdaysOnlyCheckBox, "选择框仅工作日"},
+      {ControlId::CalendarList, "列表框日历"},
+      {ControlId::MonthCalendar, "月历"},
+      {ControlId::CalendarIgnoredLabel, "透明标签忽略行数"},
+      {ControlId::EntryFirstDateLabel, "透明标签开始日期"},
+      {ControlId::EntryFirstDateBox, "编辑框开始日期"},
+      {ControlId::EntryLastDateLabel, "透明标签结束日期"},
+      {ControlId::EntryLastDateBox, "编辑框结束日期"},
+      {ControlId::EntryKindLabel, "透明标签类型"},
+      {ControlId::EntryKindBox, "组合框类型"},
+      {ControlId::EntryWeekdayLabel, "透明标签按星期"},
+      {ControlId::EntryWeekdayBox, "组合框按星期"},
+      {ControlId::EntryDescriptionLabel, "透明标签说明"},
+      {ControlId::EntryDescriptionBox, "编辑框说明"},
+      {ControlId::AddEntryButton, "按钮添加日期"},
+      {ControlId::DeleteEntryButton, "按钮删除日期"},
+      {ControlId::ImportCalendarButton, "按钮导入日历"},
+      {ControlId::ExportCalendarButton, "按钮导出日历"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {
@@ -90,6 +128,16 @@ TEST(WindowDesign, TheTrayMenuShowsTheWindowStopsThePlayerAndExits) {
       }
     }
   }
+}
+
+// The day group's boxes are the editor's, not settings: the check-box file
+// keeps every other box, the new "仅工作日" among them.
+TEST(WindowDesign, TheCheckBoxFileKeepsEveryBoxButTheEditorsDayGroup) {
+  std::set<std::string> kept;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    if (IsKeptCheckBox(spec)) kept.insert(spec.name);
+  }
+  EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框睡眠唤醒", "选择框仅工作日"}));
 }
 
 }  // namespace

@@ -22,6 +22,16 @@ class FakePowerOffSetting : public PowerOffSetting {
     _minuteText = std::move(minuteText);
   }
 
+  // Not journalled: read only once the time matched.
+  void SetWorkdaysOnly(bool workdaysOnly) {
+    std::lock_guard lock(_mutex);
+    _workdaysOnly = workdaysOnly;
+  }
+  bool WorkdaysOnly() override {
+    std::lock_guard lock(_mutex);
+    return _workdaysOnly;
+  }
+
   bool Enabled() override {
     _journal.Add(Call("Enabled"));
     std::lock_guard lock(_mutex);
@@ -42,6 +52,7 @@ class FakePowerOffSetting : public PowerOffSetting {
   CallJournal& _journal;
   std::mutex _mutex;
   bool _enabled = false;
+  bool _workdaysOnly = false;
   std::string _hourText;
   std::string _minuteText;
 };

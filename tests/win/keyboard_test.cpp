@@ -126,15 +126,20 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysChangeThePageRoundAsATabClickDoes) {
   OpenWithTwoTasks();
   HWND list = Control(ControlId::TaskList);
   FocusOn(list);
-  const struct {
+  struct Step {
     WPARAM key;
     int modifiers;
     int page;
-  } steps[] = {
-      {VK_TAB, kCtrl, kAddPage},          {VK_TAB, kCtrl, kSettingsPage}, {VK_TAB, kCtrl, kHomePage},
-      {VK_TAB, kCtrl | kShift, kSettingsPage}, {VK_PRIOR, kCtrl, kAddPage}, {VK_NEXT, kCtrl, kSettingsPage},
-      {VK_NEXT, kCtrl, kHomePage},        {VK_PRIOR, kCtrl, kSettingsPage},
   };
+  std::vector<Step> steps;
+  // Round the pages forward, then back and forth with each pair of keys.
+  for (int page = 1; page <= kTabPageCount; ++page) steps.push_back({VK_TAB, kCtrl, page % kTabPageCount});
+  const int last = kTabPageCount - 1;
+  steps.push_back({VK_TAB, kCtrl | kShift, last});
+  steps.push_back({VK_PRIOR, kCtrl, last - 1});
+  steps.push_back({VK_NEXT, kCtrl, last});
+  steps.push_back({VK_NEXT, kCtrl, kHomePage});
+  steps.push_back({VK_PRIOR, kCtrl, last});
   for (const auto& step : steps) {
     SCOPED_TRACE(step.page);
     HWND focus = GetFocus() ? GetFocus() : Main();

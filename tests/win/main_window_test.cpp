@@ -161,9 +161,9 @@ TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
   EXPECT_EQ(rect.right - rect.left, 768);
   EXPECT_EQ(rect.bottom - rect.top, 480);
   EXPECT_TRUE(GetWindowLongPtrW(tab, GWL_STYLE) & TCS_VERTICAL);
-  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 3);
-  const char* titles[] = {"主页", "添加", "设置"};
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 4);
+  const char* titles[] = {"主页", "添加", "设置", "日历"};
+  for (int i = 0; i < 4; ++i) {
     wchar_t text[32] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -437,12 +437,15 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
+  // The day group's boxes are the editor's and not among them.
+  // The day group's boxes are the editor's and not among them.
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
   EXPECT_EQ(boxes[2].first, "选择框睡眠唤醒");
   EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
+  EXPECT_EQ(boxes[3].first, "选择框仅工作日");
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {

@@ -15,7 +15,7 @@ constexpr int kSettingsTab = 2;
 
 // The file as the program writes it into an empty folder.
 std::string SettingsText(const char* powerOff, int hour, int minute) {
-  return std::string("[选择框]\r\n选择框1定时关机=") + powerOff + "\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n[定时关机]\r\n时=" +
+  return std::string("[选择框]\r\n选择框1定时关机=") + powerOff + "\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n选择框仅工作日=假\r\n[定时关机]\r\n时=" +
          std::to_string(hour) + "\r\n分=" + std::to_string(minute) + "\r\n";
 }
 
@@ -60,14 +60,16 @@ TEST_F(PowerOffSettingsTest, EveryChangeReachesTheFileAtOnce) {
 TEST_F(PowerOffSettingsTest, TheTimeComesBackAndShutsDownAtItsMinute) {
   ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
   ASSERT_TRUE(test::WriteFileBytes(paths.checkBoxFile, SettingsText("真", 17, 30)));
-  StartClockAt(17, 29, 57);
+  // Lead time for a start-up under load: a window that comes up after
+  // 17:30:00 enters the minute late, which rightly shuts nothing down.
+  StartClockAt(17, 29, 50);
   Open();
   EXPECT_EQ(SendMessageW(Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SelectedItem(ControlId::PowerOffHourBox), 17);
   EXPECT_EQ(SelectedItem(ControlId::PowerOffMinuteBox), 30);
   EXPECT_FALSE(PathExists(paths.taskFile)) << "start-up wrote the table";
 
-  EXPECT_TRUE(test::PumpUntil([&] { return ShutDownRequested(); }, 10000)) << "no shutdown at 17:30";
+  EXPECT_TRUE(test::PumpUntil([&] { return ShutDownRequested(); }, 20000)) << "no shutdown at 17:30";
 }
 
 // Booted at 17:30:50 with the power-off at 17:30: the PC stays on.

@@ -53,12 +53,12 @@ class TaskListViewTest : public ::testing::Test {
   std::vector<int32_t> userTicks;
 };
 
-TEST_F(TaskListViewTest, HasTheSevenColumnsWithTheirHeadersAndWidths) {
+TEST_F(TaskListViewTest, HasTheEightColumnsWithTheirHeadersAndWidths) {
   HWND header = ListView_GetHeader(list);
-  ASSERT_EQ(Header_GetItemCount(header), 7);
-  const char* headers[] = {"启用", "编号", "开始播放时间", "结束播放时间", "循环播放次数", "音乐文件路径", "播放音量大小"};
-  const int widths[] = {50, 50, 115, 115, 115, 115, 115};
-  for (int i = 0; i < 7; ++i) {
+  ASSERT_EQ(Header_GetItemCount(header), 8);
+  const char* headers[] = {"启用", "编号", "开始播放时间", "结束播放时间", "循环播放次数", "音乐文件路径", "播放音量大小", "播放日期"};
+  const int widths[] = {50, 50, 115, 115, 115, 115, 115, 160};
+  for (int i = 0; i < 8; ++i) {
     wchar_t text[64] = {};
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;

@@ -61,6 +61,21 @@ class FakeEditorView : public EditorView {
   }
   void SetVolumeLabelText(const std::string& text) override { volumeLabel = text; }
 
+  // The day group keeps to what the controls can show: a selection only
+  // of an item the box has.
+  bool DayBoxChecked(DayBox box) override { return dayBoxes[static_cast<size_t>(box)]; }
+  void SetDayBoxChecked(DayBox box, bool checked) override { dayBoxes[static_cast<size_t>(box)] = checked; }
+  int32_t SelectedSeasonItem(SeasonBox box) override { return seasonSelected[static_cast<size_t>(box)]; }
+  void SelectSeasonItem(SeasonBox box, int32_t index) override {
+    const size_t slot = static_cast<size_t>(box);
+    seasonSelected[slot] = index >= 0 && index < seasonItems[slot] ? index : -1;
+  }
+  void FillSeasonItems(SeasonBox box, int32_t count) override {
+    seasonItems[static_cast<size_t>(box)] = count;
+    seasonSelected[static_cast<size_t>(box)] = -1;  // a refilled combo box selects nothing
+  }
+  void EnableSeasonBoxes(bool enabled) override { seasonEnabled = enabled; }
+
   int32_t CurrentTab() override { return tab; }
   void SetCurrentTabQuietly(int32_t page) override {
     tab = page;
@@ -86,6 +101,11 @@ class FakeEditorView : public EditorView {
   int32_t slider = 100;
   std::string volumeLabel;
   int32_t tab = kHomePage;
+  // Days, holiday box, all year: as the window starts, every box ticked.
+  std::array<bool, 9> dayBoxes{true, true, true, true, true, true, true, true, true};
+  std::array<int32_t, 4> seasonItems{12, 31, 12, 31};
+  std::array<int32_t, 4> seasonSelected{0, 0, 11, 30};
+  bool seasonEnabled = false;
 
  private:
   static size_t Slot(TimeBox box) { return static_cast<size_t>(box); }

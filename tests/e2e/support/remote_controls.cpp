@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/gbk_win.h"
+#include "tasks/task_row.h"
 
 namespace qom::e2e {
 namespace {
@@ -87,7 +88,13 @@ std::vector<ListRow> ReadListRows(HWND list) {
     const auto state = static_cast<UINT>(Ask(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK | LVIS_SELECTED));
     data.stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12);
     data.selected = (state & LVIS_SELECTED) != 0;
-    for (int column = 0; column < columns; ++column) data.cells.push_back(CellText(list, block, row, column));
+    for (int column = 0; column < columns; ++column) {
+      if (column < kColumnCount) {
+        data.cells.push_back(CellText(list, block, row, column));
+      } else if (column == kDaysColumnIndex) {
+        data.days = CellText(list, block, row, column);
+      }
+    }
     rows.push_back(std::move(data));
   }
   return rows;

@@ -17,7 +17,8 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 struct ListRow {
   int stateImage = 0;             // 1 empty check box, 2 ticked, 0 none
-  std::vector<std::string> cells;  // GBK, one per column
+  std::vector<std::string> cells;  // GBK, one per column of the task (the task file's seven)
+  std::string days;                // GBK, the column "播放日期" after them
   bool selected = false;
 };
 

@@ -1,0 +1,144 @@
+#include "program/calendar_page.h"
+
+#include <optional>
+#include <utility>
+
+#include "common/gbk_literals.h"
+#include "common/text.h"
+
+namespace qom {
+namespace {
+
+constexpr char kFilterName[] = "日历文件（.ini）";
+constexpr char kFilterPattern[] = "*.ini";
+constexpr char kTitle[] = "日历";
+
+// A day typed as "2027-1-5" is read as 2027-01-05; the last date may be left
+// empty for a single day.
+std::optional<std::pair<CivilDate, CivilDate>> TypedDates(std::string first, std::string last) {
+  auto parse = [](const std::string& text) -> std::optional<CivilDate> {
+    const std::vector<std::string> parts = SplitGbk(text, '-');
+    if (parts.size() != 3) return std::nullopt;
+    for (const std::string& part : parts) {
+      if (part.empty() || part.find_first_not_of("0123456789 ") != std::string::npos) return std::nullopt;
+    }
+    const CivilDate date{TextToInt(parts[0]), TextToInt(parts[1]), TextToInt(parts[2])};
+    if (!IsValidDate(date)) return std::nullopt;
+    return date;
+  };
+  const std::optional<CivilDate> from = parse(first);
+  const std::optional<CivilDate> to = last.find_first_not_of(' ') == std::string::npos ? from : parse(last);
+  if (!from || !to || DayNumber(*to) < DayNumber(*from)) return std::nullopt;
+  return std::make_pair(*from, *to);
+}
+
+}  // namespace
+
+std::string CalendarEntryText(const CalendarEntry& entry) {
+  std::string text = CalendarKeyText(entry.first, entry.last);
+  if (entry.kind == DayKind::DayOff) {
+    text += "  休息日";
+  } else {
+    const int weekday = entry.weekday == kOwnWeekday ? WeekdayOf(entry.first) : entry.weekday;
+    text += "  上班日  " + WeekdayName(weekday);
+  }
+  if (!entry.description.empty()) text += "  " + entry.description;
+  return text;
+}
+
+std::string IgnoredLinesText(size_t count) {
+  if (count == 0) return {};
+  return "日历文件中有 " + IntToText(static_cast<int32_t>(count)) + " 行无法识别，已忽略（保留在文件中）";
+}
+
+std::vector<uint32_t> DayOffMasks(const CalendarIndex& calendar, int year, int month, int count) {
+  std::vector<uint32_t> masks;
+  for (int i = 0; i < count; ++i) {
+    uint32_t mask = 0;
+    const int days = DaysInMonth(year, month);
+    for (int d = 1; d <= days; ++d) {
+      if (calendar.IsDayOff({year, month, d})) mask |= 1u << (d - 1);
+    }
+    masks.push_back(mask);
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  return masks;
+}
+
+CalendarPage::CalendarPage(CalendarStore& store, CalendarView& view, OpenFileDialog& openDialog,
+                           SaveFileDialog& saveDialog, WindowPrompts& prompts, FileSystem& files)
+    : _store(store), _view(view), _openDialog(openDialog), _saveDialog(saveDialog), _prompts(prompts), _files(files) {}
+
+void CalendarPage::Show() {
+  std::vector<std::string> lines;
+  for (const CalendarEntry& entry : _store.File().Entries()) lines.push_back(CalendarEntryText(entry));
+  _view.ShowEntries(lines);
+  _view.ShowIgnoredLines(IgnoredLinesText(_store.File().IgnoredLineCount()));
+  _view.RefreshMonthCalendar();
+}
+
+void CalendarPage::Change(CalendarFile changed) {
+  _store.Change(std::move(changed));
+  Show();
+}
+
+void CalendarPage::Tell(const std::string& text) { _prompts.ShowMessageBox(text, kTitle, MessageBoxKind::Notice); }
+
+void CalendarPage::AddEntry() {
+  const auto dates = TypedDates(_view.FirstDateText(), _view.LastDateText());
+  if (!dates) {
+    Tell("日期无效：请按 2027-01-01 的样子填写，结束日期不早于开始日期（只有一天可不填）。");
+    return;
+  }
+  CalendarEntry entry;
+  entry.first = dates->first;
+  entry.last = dates->second;
+  entry.kind = _view.KindItem() == 1 ? DayKind::Workday : DayKind::DayOff;
+  const int32_t weekdayItem = _view.WeekdayItem();
+  entry.weekday = entry.kind == DayKind::Workday && weekdayItem >= 1 && weekdayItem <= 7 ? weekdayItem - 1
+                                                                                          : kOwnWeekday;
+  entry.description = _view.DescriptionText();
+  CalendarFile changed = _store.File();
+  if (!changed.Add(entry)) {
+    Tell("无法添加这一天。");
+    return;
+  }
+  Change(std::move(changed));
+}
+
+void CalendarPage::DeleteSelectedEntry() {
+  const int32_t selected = _view.SelectedEntry();
+  CalendarFile changed = _store.File();
+  if (selected < 0 || !changed.Delete(static_cast<size_t>(selected))) return;
+  Change(std::move(changed));
+}
+
+void CalendarPage::ImportCalendar() {
+  const std::optional<std::string> path = _openDialog.ChooseFile("导入日历", kFilterName, kFilterPattern, "");
+  if (!path) return;
+  std::string bytes;
+  if (_files.ReadFileBytes(*path, bytes) != FileRead::Read) {
+    Tell("无法读取文件：" + *path);
+    return;
+  }
+  const CalendarFile other(std::move(bytes));
+  CalendarFile changed = _store.File();
+  const size_t brought = changed.Import(other);
+  Change(std::move(changed));
+  std::string text = "已导入 " + IntToText(static_cast<int32_t>(brought)) + " 条日期。";
+  if (other.IgnoredLineCount() > 0) {
+    text += "文件中有 " + IntToText(static_cast<int32_t>(other.IgnoredLineCount())) + " 行无法识别，未导入。";
+  }
+  Tell(text);
+}
+
+void CalendarPage::ExportCalendar() {
+  const std::optional<std::string> path = _saveDialog.ChooseSaveFile("导出日历", kFilterName, kFilterPattern, "qomcal.ini");
+  if (!path) return;
+  if (!_files.ReplaceFileAtomically(*path, _store.File().Bytes())) Tell("保存失败：" + *path);
+}
+
+}  // namespace qom

@@ -1,0 +1,205 @@
+// The calendar tab against fakes: what each button does to the calendar
+// file on disk, to the scheduler's index and to the list the user sees.
+#include "program/calendar_page.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/fakes/fake_window.h"
+#include "common/gbk_literals.h"
+#include "support/call_journal.h"
+#include "support/fake_clock.h"
+#include "support/fake_log.h"
+#include "support/memory_file_system.h"
+
+namespace qom {
+namespace {
+
+using namespace fakes;
+
+constexpr char kPath[] = "C:\\qom\\QOMdata\\qomcal.ini";
+
+class FakeCalendarView : public CalendarView {
+ public:
+  void ShowEntries(const std::vector<std::string>& shown) override { lines = shown; }
+  int32_t SelectedEntry() override { return selected; }
+  void ShowIgnoredLines(const std::string& text) override { ignored = text; }
+  void RefreshMonthCalendar() override { ++refreshes; }
+  std::string FirstDateText() override { return first; }
+  std::string LastDateText() override { return last; }
+  int32_t KindItem() override { return kind; }
+  int32_t WeekdayItem() override { return weekday; }
+  std::string DescriptionText() override { return description; }
+
+  std::vector<std::string> lines;
+  int32_t selected = -1;
+  std::string ignored;
+  int refreshes = 0;
+  std::string first, last, description;
+  int32_t kind = 0, weekday = 0;
+};
+
+class FakeSaveDialog : public SaveFileDialog {
+ public:
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&, const std::string& pattern,
+                                            const std::string&) override {
+    shownPattern = pattern;
+    return answer;
+  }
+  std::optional<std::string> answer;
+  std::string shownPattern;
+};
+
+struct CalendarWorld {
+  explicit CalendarWorld(std::string file) {
+    disk.files[kPath] = std::move(file);
+    store.Load();
+    page.Show();
+  }
+  std::string Saved() { return disk.files[kPath]; }
+
+  CallJournal calls;
+  MemoryFileSystem disk;
+  FakeLog log{calls};
+  FakeClock clock{At(2027, 1, 4, 9, 0)};
+  CalendarStore store{disk, log, clock, kPath};
+  FakeCalendarView view;
+  FakeOpenDialog openDialog;
+  FakeSaveDialog saveDialog;
+  FakePrompts prompts{calls};
+  CalendarPage page{store, view, openDialog, saveDialog, prompts, disk};
+};
+
+const std::string kFile = "[休息日]\r\n2027-01-01=元旦\r\n这一行读不懂\r\n[上班日]\r\n2027-02-07=周四 春节调休\r\n";
+
+TEST(CalendarPage, ShowsTheEntriesInDateOrderAndTheLinesItIgnored) {
+  CalendarWorld world("[上班日]\r\n2027-02-07=周四 春节调休\r\n2027-02-20=补课\r\n[休息日]\r\n"
+                      "2027-01-20~2027-02-25=寒假\r\n2027-01-01=元旦\r\n坏行\r\n2027-02-30=不存在\r\n");
+
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{
+                                  "2027-01-01  休息日  元旦",
+                                  "2027-01-20~2027-02-25  休息日  寒假",
+                                  "2027-02-07  上班日  周四  春节调休",
+                                  "2027-02-20  上班日  周六  补课",  // its own weekday
+                              }));
+  EXPECT_EQ(world.view.ignored, "日历文件中有 2 行无法识别，已忽略（保留在文件中）");
+  EXPECT_EQ(IgnoredLinesText(0), "");
+}
+
+TEST(CalendarPage, AnAddedEntryIsSavedAtOnceShownAndReachesTheScheduler) {
+  const struct {
+    const char* what;
+    std::string first, last;
+    int32_t kind, weekday;
+    std::string line;      // shown for it
+    std::string fileLine;  // in the saved file
+    CivilDate day;
+    DayFacts facts;
+  } cases[] = {
+      {"a single day off", "2027-5-3", "", 0, 0, "2027-05-03  休息日  校庆", "2027-05-03=校庆", {2027, 5, 3}, {true, 0}},
+      {"a range of days off", "2027-07-10", "2027-08-31", 0, 3, "2027-07-10~2027-08-31  休息日  校庆",
+       "2027-07-10~2027-08-31=校庆", {2027, 8, 1}, {true, 6}},
+      {"a workday following Friday", "2027-02-07", "", 1, 5, "2027-02-07  上班日  周五  校庆",
+       "2027-02-07=周五 校庆", {2027, 2, 7}, {false, 4}},
+  };
+  for (const auto& c : cases) {
+    CalendarWorld world(kFile);
+    world.view.first = c.first;
+    world.view.last = c.last;
+    world.view.kind = c.kind;
+    world.view.weekday = c.weekday;
+    world.view.description = "校庆";
+
+    world.page.AddEntry();
+
+    EXPECT_NE(world.Saved().find(c.fileLine), std::string::npos) << c.what << "\n" << world.Saved();
+    EXPECT_NE(world.Saved().find("这一行读不懂\r\n"), std::string::npos) << c.what << ": unreadable line kept";
+    EXPECT_NE(std::find(world.view.lines.begin(), world.view.lines.end(), c.line), world.view.lines.end()) << c.what;
+    EXPECT_EQ(world.store.Index()->Lookup(c.day), c.facts) << c.what;
+    EXPECT_TRUE(world.prompts.boxes.empty()) << c.what;
+  }
+}
+
+TEST(CalendarPage, DatesThatAreNoDatesChangeNothingAndSaySo) {
+  for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{
+           {"", ""}, {"2027-02-30", ""}, {"2027-03-10", "2027-03-01"}, {"明天", ""}, {"2027-1", ""}, {"2027-01-01", "x"}}) {
+    CalendarWorld world(kFile);
+    world.view.first = first;
+    world.view.last = last;
+
+    world.page.AddEntry();
+
+    EXPECT_EQ(world.Saved(), kFile) << first << "~" << last;
+    EXPECT_EQ(world.prompts.boxes.size(), 1u) << first << "~" << last;
+  }
+}
+
+TEST(CalendarPage, DeletingRemovesTheSelectedEntryOnlyAndKeepsUnreadableLines) {
+  CalendarWorld world(kFile);
+  world.view.selected = 1;  // 2027-02-07
+
+  world.page.DeleteSelectedEntry();
+
+  EXPECT_EQ(world.Saved(), "[休息日]\r\n2027-01-01=元旦\r\n这一行读不懂\r\n[上班日]\r\n");
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{"2027-01-01  休息日  元旦"}));
+  EXPECT_EQ(world.store.Index()->Lookup(CivilDate{2027, 2, 7}), (DayFacts{false, 6}));
+
+  world.view.selected = -1;
+  const int refreshes = world.view.refreshes;
+  world.page.DeleteSelectedEntry();
+  EXPECT_EQ(world.view.refreshes, refreshes) << "nothing selected, nothing changed";
+}
+
+TEST(CalendarPage, ImportMergesAnEntryOfTheSameDatesReplacesTheOldOne) {
+  CalendarWorld world(kFile);
+  world.disk.files["D:\\区教育局.ini"] = "[休息日]\r\n2027-01-01=元旦节\r\n2027-06-01=儿童节\r\n坏\r\n";
+  world.openDialog.choice = "D:\\区教育局.ini";
+
+  world.page.ImportCalendar();
+
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{"2027-01-01  休息日  元旦节", "2027-02-07  上班日  周四  春节调休",
+                                                        "2027-06-01  休息日  儿童节"}));
+  EXPECT_TRUE(CalendarFile(world.Saved()).Entries() == world.store.File().Entries()) << "saved at once";
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text, "已导入 2 条日期。文件中有 1 行无法识别，未导入。");
+}
+
+TEST(CalendarPage, ImportOfAFileThatCannotBeReadOrACancelChangesNothing) {
+  CalendarWorld world(kFile);
+  world.openDialog.choice = std::nullopt;
+  world.page.ImportCalendar();
+  EXPECT_TRUE(world.prompts.boxes.empty());
+
+  world.openDialog.choice = "D:\\gone.ini";
+  world.page.ImportCalendar();
+  EXPECT_EQ(world.Saved(), kFile);
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text, "无法读取文件：D:\\gone.ini");
+}
+
+TEST(CalendarPage, ExportWritesTheCalendarAsItIsAndSaysWhenItCannot) {
+  CalendarWorld world(kFile);
+  world.saveDialog.answer = "E:\\给二中.ini";
+  world.page.ExportCalendar();
+  EXPECT_EQ(world.disk.files["E:\\给二中.ini"], kFile);
+  EXPECT_EQ(world.saveDialog.shownPattern, "*.ini");
+
+  world.disk.readOnly.insert("E:\\只读.ini");
+  world.saveDialog.answer = "E:\\只读.ini";
+  world.page.ExportCalendar();
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text, "保存失败：E:\\只读.ini");
+}
+
+// The month calendar's bold days: bit d - 1 of each month, over a year's end.
+TEST(CalendarPage, DayOffMasksMarkTheDaysOffOfEachMonth) {
+  const CalendarIndex calendar(CalendarFile("[休息日]\r\n2026-12-31~2027-01-02=元旦\r\n2027-02-28=x\r\n"
+                                            "[上班日]\r\n2027-01-02=周一\r\n").Entries());
+  EXPECT_EQ(DayOffMasks(calendar, 2026, 12, 3), (std::vector<uint32_t>{1u << 30, 1u << 0, 1u << 27}));
+}
+
+}  // namespace
+}  // namespace qom

@@ -1,0 +1,202 @@
+// The days a task plays and the calendar, in the real window: the Add tab's
+// day group, the list's column "播放日期", the calendar tab's buttons with
+// their dialogs, and a minute at which one task plays and another does not.
+#include <gtest/gtest.h>
+
+#include "common/civil_date.h"
+#include "common/gbk_literals.h"
+#include "support/app_window_fixture.h"
+#include "support/fake_services.h"
+
+namespace qom {
+namespace {
+
+using test::Describe;
+using test::ReadFileBytes;
+using test::Task;
+using test::WriteFileBytes;
+
+class DaysAndCalendarTest : public test::AppWindowTest {
+ protected:
+  bool Checked(ControlId box) { return SendMessageW(Control(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  // A click on a check box, as the user makes it: it toggles and reports.
+  void Toggle(ControlId box) { Click(box); }
+  std::string DaysCell(int row) {
+    wchar_t text[256] = {};
+    ListView_GetItemText(Control(ControlId::TaskList), row, kDaysColumnIndex, text, 256);
+    return NarrowToGbk(text);
+  }
+  std::vector<std::string> CalendarLines() {
+    HWND list = Control(ControlId::CalendarList);
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring line(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      line.resize(line.size() - 1);
+      lines.push_back(NarrowToGbk(line));
+    }
+    return lines;
+  }
+  bool HasLine(const std::string& line) {
+    const std::vector<std::string> lines = CalendarLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  // The user picks an item: the selection, then the box's notice.
+  void Choose(ControlId combo, int32_t index) {
+    SelectItem(combo, index);
+    SendMessageW(app->Window().Handle(), WM_COMMAND, MAKEWPARAM(static_cast<int>(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Control(combo)));
+  }
+};
+
+TEST_F(DaysAndCalendarTest, ATasksDaysAreMadeOnTheAddTabShownInTheListAndEditedBack) {
+  const std::string ring = LibraryFile("ring.mp3");
+  Open();
+  ClickTab(kAddPage);
+  for (ControlId box : {ControlId::MondayBox, ControlId::SundayBox, ControlId::SkipDaysOffBox, ControlId::AllYearBox}) {
+    EXPECT_TRUE(Checked(box)) << "a new task starts with every day, no broadcast on days off, all year";
+  }
+  EXPECT_FALSE(IsWindowEnabled(Control(ControlId::SeasonFirstMonthBox)));
+
+  Toggle(ControlId::SaturdayBox);
+  Toggle(ControlId::SundayBox);
+  Toggle(ControlId::AllYearBox);
+  EXPECT_TRUE(IsWindowEnabled(Control(ControlId::SeasonFirstMonthBox)));
+  Choose(ControlId::SeasonFirstMonthBox, 4);  // May
+  Choose(ControlId::SeasonLastMonthBox, 1);   // February: 29 days offered
+  EXPECT_EQ(SendMessageW(Control(ControlId::SeasonLastDayBox), CB_GETCOUNT, 0, 0), 29);
+  SelectItem(ControlId::SeasonLastDayBox, 28);
+  SetWindowTextGbk(Control(ControlId::MusicPathBox), ring);
+  Click(ControlId::AddSaveButton);
+  Pump();
+
+  EXPECT_EQ(DaysCell(0), "一二三四五，节假日停，05-01~02-29");
+  EXPECT_EQ(ReadFileBytes(paths.taskDaysFile),
+            "[播放日期]\r\n0=一二三四五\r\n[节假日不播放]\r\n0=真\r\n[有效日期]\r\n0=05-01~02-29\r\n");
+
+  ClickRow(0);
+  ChooseFromTaskMenu(kMenuEditTask);
+  EXPECT_FALSE(Checked(ControlId::SaturdayBox));
+  EXPECT_TRUE(Checked(ControlId::FridayBox));
+  EXPECT_FALSE(Checked(ControlId::AllYearBox));
+  EXPECT_EQ(SelectedItem(ControlId::SeasonFirstMonthBox), 4);
+  EXPECT_EQ(SelectedItem(ControlId::SeasonLastDayBox), 28);
+  Toggle(ControlId::AllYearBox);
+  Toggle(ControlId::SkipDaysOffBox);
+  Click(ControlId::AddSaveButton);
+  Pump();
+  EXPECT_EQ(DaysCell(0), "一二三四五");
+
+  // The day boxes are the editor's: the check-box file keeps the settings only.
+  Close();
+  const std::string boxes = ReadFileBytes(paths.checkBoxFile);
+  EXPECT_NE(boxes.find("选择框仅工作日=假"), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("选择框周一"), std::string::npos) << boxes;
+}
+
+TEST_F(DaysAndCalendarTest, CalendarEntriesAreAddedDeletedExportedAndImported) {
+  Open();
+  EXPECT_NE(ReadFileBytes(paths.calendarFile).find("[休息日]"), std::string::npos) << "a first start writes one";
+  ClickTab(kCalendarPage);
+  EXPECT_TRUE(IsWindowVisible(Control(ControlId::MonthCalendar)));
+
+  SetWindowTextGbk(Control(ControlId::EntryFirstDateBox), "2018-07-10");
+  SetWindowTextGbk(Control(ControlId::EntryLastDateBox), "2018-08-31");
+  SetWindowTextGbk(Control(ControlId::EntryDescriptionBox), "暑假");
+  Click(ControlId::AddEntryButton);
+  Pump();
+  EXPECT_TRUE(HasLine("2018-07-10~2018-08-31  休息日  暑假"));
+  EXPECT_NE(ReadFileBytes(paths.calendarFile).find("2018-07-10~2018-08-31=暑假\r\n"), std::string::npos);
+
+  SetWindowTextGbk(Control(ControlId::EntryFirstDateBox), "2018-08-04");
+  SetWindowTextGbk(Control(ControlId::EntryLastDateBox), "");
+  SelectItem(ControlId::EntryKindBox, 1);
+  SelectItem(ControlId::EntryWeekdayBox, 1);
+  SetWindowTextGbk(Control(ControlId::EntryDescriptionBox), "补课");
+  Click(ControlId::AddEntryButton);
+  Pump();
+  EXPECT_TRUE(HasLine("2018-08-04  上班日  周一  补课"));
+
+  const std::string exported = run + "\\导出.ini";
+  EXPECT_EQ(Describe(WithModals({test::OpenFile(WidenGbk(exported))}, [&] { Click(ControlId::ExportCalendarButton); })).size(),
+            1u);
+  EXPECT_EQ(ReadFileBytes(exported), ReadFileBytes(paths.calendarFile));
+
+  const std::vector<std::string> before = CalendarLines();
+  const auto at = std::find(before.begin(), before.end(), "2018-07-10~2018-08-31  休息日  暑假");
+  ASSERT_NE(at, before.end());
+  SendMessageW(Control(ControlId::CalendarList), LB_SETCURSEL, at - before.begin(), 0);
+  Click(ControlId::DeleteEntryButton);
+  Pump();
+  EXPECT_FALSE(HasLine("2018-07-10~2018-08-31  休息日  暑假"));
+  EXPECT_EQ(ReadFileBytes(paths.calendarFile).find("暑假"), std::string::npos);
+
+  const std::string other = run + "\\区里.ini";
+  ASSERT_TRUE(WriteFileBytes(other, "[休息日]\r\n2018-08-04=台风\r\n2018-09-10=教师节\r\n"));
+  const std::vector<std::string> seen =
+      Describe(WithModals({test::OpenFile(WidenGbk(other)), test::PressButton(IDOK)},
+                          [&] { Click(ControlId::ImportCalendarButton); }));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].find("已导入 2 条日期。"), std::string::npos) << seen[1];
+  EXPECT_TRUE(HasLine("2018-09-10  休息日  教师节"));
+  EXPECT_TRUE(HasLine("2018-08-04  休息日  台风")) << "the entry of the same date is replaced";
+  EXPECT_FALSE(HasLine("2018-08-04  上班日  周一  补课"));
+  EXPECT_NE(ReadFileBytes(paths.calendarFile).find("2018-09-10=教师节"), std::string::npos);
+}
+
+// Two tasks due at the next minute: one whose day box of today's weekday is
+// clear, one that plays every day. The first is skipped with its line and
+// plays nothing; the second starts with its line and its music.
+TEST(DaysAtTheMinute, ATaskThatDoesNotPlayTodayIsSkippedBesideOneThatPlays) {
+  test::InitControls();
+  test::TempFolder folder;
+  const std::string run = NarrowToGbk(folder.Path());
+  const DataPaths paths = DataPaths::For(run);
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const int64_t intoMinute = now.wSecond * 1000 + now.wMilliseconds;
+  const SystemClockWin clock((60000 - intoMinute - 3000 + 60000) % 60000);
+  LocalTime start = clock.Now();
+  int32_t startDay = DayNumber(DateOf(start));
+  if (++start.minute == 60) {
+    start.minute = 0;
+    if (++start.hour == 24) {
+      start.hour = 0;
+      ++startDay;
+    }
+  }
+  const int weekday = WeekdayOf(startDay);
+  const std::string startText = std::to_string(start.hour) + ":" + std::to_string(start.minute);
+
+  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+  const std::string skipped = paths.soundLibrary + "\\skipped.mp3";
+  const std::string played = paths.soundLibrary + "\\played.mp3";
+  const TaskRows rows = {Task("1", startText, "", "1", skipped, "100", 1), Task("2", startText, "", "1", played, "100", 1)};
+  ASSERT_TRUE(WriteFileBytes(paths.taskFile, EncodeTaskFile(rows)));
+  ASSERT_TRUE(WriteFileBytes(paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n"));
+  const uint8_t otherDays = static_cast<uint8_t>(kAllWeekdays & ~(1u << weekday));
+  ASSERT_TRUE(WriteFileBytes(paths.taskDaysFile, "[播放日期]\r\n0=" + WeekdaysText(otherDays) + "\r\n"));
+  ASSERT_TRUE(WriteFileBytes(paths.calendarFile, "[休息日]\r\n"));
+
+  fakes::FakeServices services;
+  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
+  ASSERT_TRUE(app.Start(SW_SHOW));
+  const std::string play = fakes::PlayCall(1, played);
+  ASSERT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(play) != -1; }, 70000)) << "the task of the day did not start";
+  test::PumpUntil([&] {
+    return GetWindowTextGbk(app.Window().Control(ControlId::LogBox)).find("任务ID：2\r\n") != std::string::npos;
+  });
+
+  EXPECT_EQ(services.calls.IndexOf(fakes::PlayCall(1, skipped)), -1) << "nothing of the skipped task plays";
+  const std::string log = GetWindowTextGbk(app.Window().Control(ControlId::LogBox));
+  EXPECT_NE(log.find("    今日不播放，自动跳过，任务ID：1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("    任务开始播放，任务ID：2\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("    任务开始播放，任务ID：1\r\n"), std::string::npos) << log;
+
+  DestroyWindow(app.Window().Handle());
+  test::PumpMessages();
+}
+
+}  // namespace
+}  // namespace qom
