@@ -6,6 +6,8 @@
 // they all name missing, and with every task naming a missing file of its
 // own. Prints the figures; it never fails on them.
 //
+// The close request is answered Yes; its figure is from that answer.
+//
 //   exe_startup_bench_win.exe [idle seconds=30] [N...]   (default N: 100 10000 100000)
 #include <windows.h>
 
@@ -99,6 +101,29 @@ HWND MainWindowOf(DWORD processId) {
   return search.found;
 }
 
+struct QuestionSearch {
+  DWORD processId;
+  HWND found;
+};
+
+// The close question of the process ("注意：", a dialog box of its own).
+HWND ExitQuestionOf(DWORD processId) {
+  QuestionSearch search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<QuestionSearch*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        if (owner != s->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND LogBoxOf(HWND window) { return GetDlgItem(window, static_cast<int>(ControlId::LogBox)); }
 
 // True once the log box's text ends with the running line.
@@ -159,9 +184,17 @@ void RunOnce(int count, Music music, int idleSeconds) {
     if (after <= 0) std::printf("(no CPU times of the process here) ");
   }
 
+  // Every task is ticked, so the close asks first; the figure starts at
+  // the user's Yes.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  HWND question = nullptr;
+  for (int waited = 0; !question && waited < 10000; waited += 10) {
+    question = ExitQuestionOf(process.Id());
+    if (!question) Sleep(10);
+  }
   LARGE_INTEGER closing;
   QueryPerformanceCounter(&closing);
-  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (question) PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
   const bool ended = process.WaitForExit(120000);
   const double closeMs = MsSince(closing);
   if (handle) CloseHandle(handle);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/win_text_win.h"
+#include "commands/exit_confirmation.h"
 #include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
@@ -37,6 +38,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _prompts(_window),
       _openDialog(_window),
       _menuView(_window),
+      _trayView(_window),
       _pump(_window),
       _commandFiles(_paths.runDirectory),
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
@@ -44,6 +46,7 @@ App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, 
       _menu(_table, _menuView, _editor, _playback, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
+      _trayMenu(_trayView, _playback, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
@@ -58,6 +61,7 @@ App::~App() {
 
 bool App::Start(int show) {
   _window.AttachLog(&_log);
+  _window.AttachTray(_services.trayIcon ? _services.trayIcon : &_shellTray);
   return _window.Create(_instance, *this, show);
 }
 
@@ -102,6 +106,7 @@ void App::OnMainWindowCreated() {
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
   StartNextBellWatch();
+  UpdateTrayTip();
 }
 
 void App::StartNextBellWatch() {
@@ -114,7 +119,8 @@ void App::StartNextBellWatch() {
                          [this] {
                            return PowerOffMinuteOfDay(_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText());
                          },
-                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); }},
+                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); },
+                     .textChanged = [this](const std::string&) { UpdateTrayTip(); }},
       _wakeTimer);
   _nextBell->Attach();
 }
@@ -192,7 +198,11 @@ void App::OnAddSaveClicked() {
   ReportSameMinuteStart(_table.Snapshot(), DaysOfRowsForNextBell(static_cast<size_t>(_table.RowCount())), row, _prompts);
 }
 
-void App::OnSetMusicClicked() { _import.ImportMusic(); }
+// The dialog took the focus; it comes back to the button, for the keyboard.
+void App::OnSetMusicClicked() {
+  _import.ImportMusic();
+  _window.FocusControl(ControlId::SetMusicButton);
+}
 
 void App::OnVolumeSliderMoved() { _editor.UpdateVolumeLabel(); }
 
@@ -260,6 +270,20 @@ void App::PowerOffNow() {
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
+
+bool App::OnCloseRequested() { return ConfirmExit(_table, _prompts); }
+
+void App::OnTaskMenuKey() { _menu.ShowTaskMenuAtRow(); }
+
+void App::OnTrayMenuCommand(int itemId) { _trayMenu.RunTrayCommand(itemId); }
+
+void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
+
+// The next bell's line; the window title while there is none.
+std::string App::TrayTipText() const {
+  const std::string line = NextBellLineText();
+  return line.empty() ? std::string(kMainWindowTitle) : line;
+}
 
 void App::OnAllYearClicked() { _editor.OnAllYearClicked(); }
 

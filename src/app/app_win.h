@@ -18,6 +18,7 @@
 #include "app/task_list_view_win.h"
 #include "audio/audible_broadcast.h"
 #include "audio/endpoint_volume.h"
+#include "app/tray_icon_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -25,6 +26,7 @@
 #include "commands/startup_registration_win.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
+#include "commands/tray_menu.h"
 #include "common/data_paths.h"
 #include "common/file_system_win.h"
 #include "common/system_clock_win.h"
@@ -51,6 +53,8 @@ struct AppServices {
   PowerControl& power;
   // The system's volume and mute; none: a muted PC stays muted.
   EndpointVolume* endpoint = nullptr;
+  // The notification-area icon; the shell's own when none is given.
+  TrayIcon* trayIcon = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -88,6 +92,9 @@ class App : public MainWindowEvents {
   void OnStartAtBootClicked() override;
   void OnPowerOffSettingChanged() override;
   void OnTaskFlagChangedByUser() override;
+  bool OnCloseRequested() override;
+  void OnTaskMenuKey() override;
+  void OnTrayMenuCommand(int itemId) override;
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;
   void OnCalendarButtonClicked(int controlId) override;
@@ -109,6 +116,9 @@ class App : public MainWindowEvents {
   void UpdatePowerOffWarning();
   void CancelThisPowerOff();
   void PowerOffNow();
+  // The tray icon's tooltip, from the one text that says it.
+  void UpdateTrayTip();
+  std::string TrayTipText() const;
   void StartNextBellWatch();
   // Where the next bell takes each row's days and the calendar from: the
   // table's rows and the calendar as it is now (held until the next call).
@@ -145,11 +155,14 @@ class App : public MainWindowEvents {
   WindowPromptsWin _prompts;
   OpenFileDialogWin _openDialog;
   TaskMenuViewWin _menuView;
+  TrayViewWin _trayView;
+  ShellTrayIcon _shellTray;
   MessagePumpWin _pump;
   CommandFilesWin _commandFiles;
   TaskEditor _editor;
   MusicImport _import;
   TaskMenu _menu;
+  TrayMenu _trayMenu;
   LibraryCleanup _cleanup;
   SaveFileDialogWin _saveDialog;
   CalendarViewWin _calendarView;

@@ -13,6 +13,7 @@
 #include "common/file_system_win.h"
 #include "common/unique_handle_win.h"
 #include "program/window_design.h"
+#include "tasks/task_row.h"
 
 namespace qom {
 
@@ -127,6 +128,7 @@ MessageBoxAnswer WindowPromptsWin::ShowMessageBox(const std::string& text, const
   UINT type = MB_OK;
   if (kind == MessageBoxKind::Error) type = MB_OK | MB_ICONEXCLAMATION;
   if (kind == MessageBoxKind::YesNoCancelQuestion) type = MB_YESNOCANCEL | MB_ICONQUESTION;
+  if (kind == MessageBoxKind::YesNoWarning) type = MB_YESNO | MB_ICONWARNING;
   if (kind == MessageBoxKind::Information) type = MB_OK | MB_ICONINFORMATION;
   switch (MessageBoxGbk(_window.Handle(), text, title, type | MB_APPLMODAL)) {
     case IDYES: return MessageBoxAnswer::Yes;
@@ -210,6 +212,16 @@ int TaskMenuViewWin::PopUpTaskMenu(ScreenPoint at) {
 
 void TaskMenuViewWin::SetTestMusicCaption(const std::string& caption) {
   ModifyMenuW(_window.TaskMenu(), kMenuTestMusic, MF_BYCOMMAND | MF_STRING, kMenuTestMusic, WidenGbk(caption).c_str());
+}
+
+ScreenPoint TaskMenuViewWin::RowPosition(int32_t row) {
+  HWND list = _window.Control(ControlId::TaskList);
+  ListView_EnsureVisible(list, row, FALSE);
+  RECT cell{};
+  ListView_GetSubItemRect(list, row, ColumnIndex(Column::TaskId), LVIR_BOUNDS, &cell);
+  POINT at{cell.left, cell.bottom};
+  ClientToScreen(list, &at);
+  return {at.x, at.y};
 }
 
 // ---- the clean-up's message pump

@@ -75,6 +75,17 @@ class TaskMenuViewWin : public TaskMenuView {
   ScreenPoint PointerPosition() override;
   int PopUpTaskMenu(ScreenPoint at) override;
   void SetTestMusicCaption(const std::string& caption) override;
+  ScreenPoint RowPosition(int32_t row) override;
+
+ private:
+  MainWindow& _window;
+};
+
+class TrayViewWin : public TrayView {
+ public:
+  explicit TrayViewWin(MainWindow& window) : _window(window) {}
+  void ShowMainWindow() override { _window.RestoreFromTray(); }
+  void RequestClose() override { _window.RequestClose(); }
 
  private:
   MainWindow& _window;

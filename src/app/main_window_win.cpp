@@ -12,6 +12,7 @@
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
 #include "program/window_design.h"
+#include "tasks/task_row.h"
 
 namespace qom {
 
@@ -32,6 +33,52 @@ LRESULT CALLBACK DigitsAndMinusProc(HWND edit, UINT message, WPARAM wParam, LPAR
     if (c >= 0x20 && !(c >= L'0' && c <= L'9') && c != L'-') return 0;
   }
   return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// A multiline edit asks for every key, Tab included, so the focus could
+// never leave the log box by the keyboard; it keeps only what it needs.
+LRESULT CALLBACK LogBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
+  if (message == WM_GETDLGCODE) {
+    return DefSubclassProc(edit, message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+HICON AppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QOM_APP_ICON), IMAGE_ICON,
+                                       GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+}
+
+Key KeyOf(WPARAM virtualKey) {
+  switch (virtualKey) {
+    case VK_ESCAPE: return Key::Escape;
+    case VK_RETURN: return Key::Return;
+    case VK_DELETE: return Key::Delete;
+    case VK_TAB: return Key::Tab;
+    case VK_PRIOR: return Key::PageUp;
+    case VK_NEXT: return Key::PageDown;
+    case VK_F10: return Key::F10;
+    case VK_APPS: return Key::Apps;
+    default: return Key::Other;
+  }
+}
+
+KeyStroke StrokeOf(const MSG& message) {
+  const bool altContext = message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29));
+  return {KeyOf(message.wParam), (GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+          altContext || (GetKeyState(VK_MENU) & 0x8000) != 0};
+}
+
+// A dropped-down combo box uses Esc and Enter itself, to close its list.
+// The key goes to the control that has the focus: the message names it.
+bool ComboListIsOpen(HWND target) {
+  HWND combo = target;
+  wchar_t className[32] = {};
+  for (int depth = 0; combo && depth < 2; ++depth, combo = GetParent(combo)) {
+    GetClassNameW(combo, className, 32);
+    if (lstrcmpiW(className, WC_COMBOBOXW) == 0) return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+  }
+  return false;
 }
 
 // A right-button press on a row selects that row first and then shows the
@@ -110,7 +157,9 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &MainWindow::WindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(QOM_APP_ICON));
+  windowClass.hIcon = AppIcon(instance, SM_CXICON, SM_CYICON);
+  windowClass.hIconSm = AppIcon(instance, SM_CXSMICON, SM_CYSMICON);
+  _smallIcon = windowClass.hIconSm;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;
@@ -126,6 +175,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   const int x = work.left + (work.right - work.left - width) / 2;
   const int y = work.top + (work.bottom - work.top - height) / 2;
   const std::wstring title = WidenGbk(kMainWindowTitle);
+  if (_trayTip.empty()) _trayTip = title;
+  _taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   _window = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y, width,
                             height, nullptr, nullptr, instance, this);
   if (!_window) return false;
@@ -136,6 +187,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
     SetWindowPos(_window, nullptr, x + (width - ownWidth) / 2, y + (height - ownHeight) / 2, ownWidth, ownHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // The program runs elevated: the shell's message that the taskbar is back
+  // comes from a lower level and is let through.
+  if (_taskbarCreated) ChangeWindowMessageFilterEx(_window, _taskbarCreated, MSGFLT_ALLOW, nullptr);
+  AddTrayIcon();
   ShowWindow(_window, show);
   UpdateWindow(_window);
   _events->OnMainWindowCreated();
@@ -166,10 +221,38 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (handler(message, wParam, lParam, result)) return result;
   }
+  if (_taskbarCreated && message == _taskbarCreated) {
+    OnTaskbarCreated();
+    return 0;
+  }
   switch (message) {
     case WM_CREATE:
       CreateControls();
       CreateTaskMenu();
+      CreateTrayMenu();
+      return 0;
+    case WM_CLOSE:
+      OnCloseRequest();
+      return 0;
+    case WM_SIZE:
+      // Minimised, the window waits in the tray while its icon is there.
+      if (wParam == SIZE_MINIMIZED && _trayPresence.HideOnMinimize()) ShowWindow(_window, SW_HIDE);
+      return 0;
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return 0;
+    case WM_CONTEXTMENU:
+      // From the keyboard (no point given) on the task list.
+      if (reinterpret_cast<HWND>(wParam) == Control(ControlId::TaskList) && lParam == -1) {
+        _events->OnTaskMenuKey();
+        return 0;
+      }
+      break;
+    case kTrayIconMessage:
+      OnTrayIconEvent(wParam, lParam);
+      return 0;
+    case kKeyCommandMessage:
+      RunKeyCommand(static_cast<KeyCommand>(wParam));
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -218,6 +301,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       RunShutdownOnce();
+      if (_tray) _tray->Remove();
+      _trayPresence.IconRemoved();
       PostQuitMessage(0);
       return 0;
     default:
@@ -275,6 +360,7 @@ void MainWindow::CreateControls() {
     }
     if (spec.kind == ControlKind::Edit && (spec.options & kMultiline)) {
       SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
+      SetWindowSubclass(control, LogBoxProc, 1, 0);
     }
   }
 
@@ -336,6 +422,105 @@ void MainWindow::CreateTaskMenu() {
   }
 }
 
+void MainWindow::CreateTrayMenu() {
+  _trayMenu.Reset(CreatePopupMenu());
+  for (const MenuItemSpec& item : TrayMenuItems()) {
+    if (item.id == 0) {
+      AppendMenuW(_trayMenu.Get(), MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(_trayMenu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), WidenGbk(item.text).c_str());
+    }
+  }
+  SetMenuDefaultItem(_trayMenu.Get(), kTrayMenuShowWindow, FALSE);
+}
+
+void MainWindow::AddTrayIcon() {
+  _trayPresence.IconAdded(_tray && _tray->Add(_window, kTrayIconMessage, _smallIcon, _trayTip));
+}
+
+// Explorer started anew (after a crash, or late at logon): the icon is
+// added again, and a window hidden in the tray shows if that fails.
+void MainWindow::OnTaskbarCreated() {
+  _trayPresence.TaskbarRecreated();
+  AddTrayIcon();
+  if (_trayPresence.MustShowWindow(!IsWindowVisible(_window))) RestoreFromTray();
+}
+
+void MainWindow::SetTrayTip(const std::string& tip) {
+  _trayTip = WidenGbk(tip);
+  if (_tray && _trayPresence.IconShown()) _tray->SetTip(_trayTip);
+}
+
+// Version 4 events: the event in the low word of lParam, the point in wParam.
+// A click (and Enter or Space on the icon) brings the window back; the
+// right button (or the Menu key) opens the menu.
+void MainWindow::OnTrayIconEvent(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(lParam)) {
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
+    case WM_LBUTTONUP:
+      RestoreFromTray();
+      break;
+    case WM_CONTEXTMENU:
+      ShowTrayMenu({static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))});
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::ShowTrayMenu(POINT at) {
+  // Without the foreground the menu would not close on a click elsewhere.
+  SetForegroundWindow(_window);
+  const int chosen = static_cast<int>(TrackPopupMenu(_trayMenu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN,
+                                                     at.x, at.y, 0, _window, nullptr));
+  PostMessageW(_window, WM_NULL, 0, 0);
+  if (chosen != 0) _events->OnTrayMenuCommand(chosen);
+}
+
+void MainWindow::RestoreFromTray() {
+  if (!_window || _destroyed) return;
+  ShowWindow(_window, IsIconic(_window) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(_window);
+}
+
+void MainWindow::RequestClose() const {
+  if (_window) PostMessageW(_window, WM_CLOSE, 0, 0);
+}
+
+// One question at a time: a second request while the box shows is dropped.
+void MainWindow::OnCloseRequest() {
+  if (_askingToClose || _destroyed) return;
+  struct Asking {
+    bool& flag;
+    explicit Asking(bool& f) : flag(f) { flag = true; }
+    ~Asking() { flag = false; }
+  } asking(_askingToClose);
+  if (_events->OnCloseRequested() && !_destroyed) DestroyWindow(_window);
+}
+
+// A window that is not a dialog gets the focus itself on activation; the
+// control that had it before (the button that opened a dialog, the list)
+// gets it back instead.
+void MainWindow::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(_window, focus)) _focusBeforeDeactivate = focus;
+    return;
+  }
+  if (HIWORD(wParam)) return;  // minimised
+  HWND target = _focusBeforeDeactivate;
+  if (!target || !IsChild(_window, target) || !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+    target = _window;
+  }
+  SetFocus(target);
+}
+
+void MainWindow::FocusControl(ControlId id) const {
+  HWND control = Control(id);
+  if (control && IsWindowVisible(control) && IsWindowEnabled(control)) SetFocus(control);
+}
+
 HWND MainWindow::Control(ControlId id) const {
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
@@ -379,30 +564,75 @@ void MainWindow::ShowPage(int page) {
   }
 }
 
+KeyPlace MainWindow::PlaceOf(HWND target) const {
+  if (ComboListIsOpen(target)) return KeyPlace::DroppedDownList;
+  const int page = CurrentTab();
+  if (page == kHomePage && target == Control(ControlId::TaskList)) return KeyPlace::TaskList;
+  if (page == kAddPage) return KeyPlace::AddPage;
+  return KeyPlace::Elsewhere;
+}
+
 bool MainWindow::PreTranslate(MSG& message) {
   if (!_window) return false;
-  if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
-      (message.hwnd == _window || IsChild(_window, message.hwnd))) {
-    const bool modifier = (GetKeyState(VK_CONTROL) | GetKeyState(VK_SHIFT) | GetKeyState(VK_MENU)) & 0x8000;
-    // A dropped-down combo box uses Esc itself, to close its list. The key
-    // goes to the control that has the focus: the message names it.
-    HWND combo = message.hwnd;
-    wchar_t className[32] = {};
-    for (int depth = 0; combo && depth < 2; ++depth, combo = GetParent(combo)) {
-      GetClassNameW(combo, className, 32);
-      if (lstrcmpiW(className, WC_COMBOBOXW) == 0) break;
-    }
-    const bool comboUsesIt = combo && lstrcmpiW(className, WC_COMBOBOXW) == 0 &&
-                             SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
-    if (!modifier && !comboUsesIt) {
-      PostMessageW(_window, WM_CLOSE, 0, 0);
+  const bool ours = message.hwnd == _window || IsChild(_window, message.hwnd);
+  if (ours && (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)) {
+    const KeyCommand command = CommandForKey(StrokeOf(message), PlaceOf(message.hwnd));
+    if (command != KeyCommand::None) {
+      // Run by the window procedure, which keeps failures out of the loop.
+      PostMessageW(_window, kKeyCommandMessage, static_cast<WPARAM>(command), 0);
+      _swallowKeyUp = message.wParam;
       return true;
     }
-    return false;
+    // Esc goes to the control alone (an open list closes), not to the dialog keys.
+    if (message.wParam == VK_ESCAPE) return false;
+  }
+  // The release of a key that ran a command goes nowhere: that of F10 would
+  // open the window's system menu, that of the Menu key the list's menu.
+  if ((message.message == WM_KEYUP || message.message == WM_SYSKEYUP) && _swallowKeyUp != 0 &&
+      message.wParam == _swallowKeyUp) {
+    _swallowKeyUp = 0;
+    return true;
   }
   // Tab and arrow navigation between controls; Enter moves nothing.
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) return false;
   return IsDialogMessageW(_window, &message) != FALSE;
+}
+
+void MainWindow::RunKeyCommand(KeyCommand command) {
+  switch (command) {
+    case KeyCommand::CloseWindow: OnCloseRequest(); break;
+    case KeyCommand::NextPage: SelectPageAsUser(PageAfterStep(CurrentTab(), 1, kTabPageCount)); break;
+    case KeyCommand::PreviousPage: SelectPageAsUser(PageAfterStep(CurrentTab(), -1, kTabPageCount)); break;
+    case KeyCommand::OpenTaskMenu: _events->OnTaskMenuKey(); break;
+    case KeyCommand::EditTask: _events->OnTaskMenuCommand(kMenuEditTask); break;
+    case KeyCommand::DeleteTask: _events->OnTaskMenuCommand(kMenuDeleteTask); break;
+    case KeyCommand::SaveTask: _events->OnAddSaveClicked(); break;
+    case KeyCommand::None: break;
+  }
+}
+
+// What a click on the page's tab does.
+void MainWindow::SelectPageAsUser(int page) {
+  SetCurrentTab(page);
+  FocusPageIfHidden(page);
+  _events->OnTabChangedByUser();
+}
+
+// A control hidden with its page keeps the focus unless it is moved: keys
+// would reach the list of the Home tab while the Add tab shows. It goes to
+// the page's first control that takes the focus.
+void MainWindow::FocusPageIfHidden(int page) {
+  HWND focus = GetFocus();
+  if (focus && IsChild(_window, focus) && IsWindowVisible(focus)) return;
+  if (focus && focus != _window && !IsChild(_window, focus)) return;  // another window of the program
+  const auto specs = MainWindowControls();
+  for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
+    HWND control = _controls[i];
+    if (specs[i].page != page || !control || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
+    if (!(GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP)) continue;
+    SetFocus(control);
+    return;
+  }
 }
 
 void MainWindow::WakeForLog() const {
@@ -478,6 +708,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
   if (header.hwndFrom == _controls.front()) {
     if (header.code == TCN_SELCHANGE) {
       ShowPage(CurrentTab());
+      FocusPageIfHidden(CurrentTab());
       _events->OnTabChangedByUser();
     }
     return 0;

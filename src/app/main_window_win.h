@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tray_icon_win.h"
 #include "common/unique_handle_win.h"
 #include "program/activity_log.h"
+#include "program/keyboard_commands.h"
 #include "program/main_window_events.h"
+#include "program/tray_presence.h"
 #include "program/window_design.h"
 
 namespace qom {
@@ -21,6 +24,8 @@ namespace qom {
 inline constexpr UINT kLogPendingMessage = WM_APP + 1;
 // The task table changed; the handler runs once for changes made together.
 inline constexpr UINT kTableChangedMessage = WM_APP + 40;
+inline constexpr UINT kTrayIconMessage = WM_APP + 2;   // the notification-area icon's events
+inline constexpr UINT kKeyCommandMessage = WM_APP + 3;  // a key's command, run by the window procedure
 extern const wchar_t kMainWindowClass[];
 
 class MainWindow {
@@ -51,6 +56,20 @@ class MainWindow {
   // Translates keys for the window (Esc closes, Tab moves the focus); true
   // when the message was used.
   bool PreTranslate(MSG& message);
+
+  // The notification-area icon, added with the window; without one (or
+  // when the shell refuses it) minimising leaves the window on the taskbar.
+  void AttachTray(TrayIcon* tray) { _tray = tray; }
+  bool TrayIconShown() const { return _trayPresence.IconShown(); }
+  // GBK; the window title until the program sets it.
+  void SetTrayTip(const std::string& tip);
+  HMENU TrayMenu() const { return _trayMenu.Get(); }
+  // Shows the window hidden in the tray, restored and in front.
+  void RestoreFromTray();
+  // Closes as the close button does: the program may ask first.
+  void RequestClose() const;
+  // Gives the focus to a control that shows.
+  void FocusControl(ControlId id) const;
 
   // Called by the activity log when a line is waiting (any thread).
   void WakeForLog() const;
@@ -84,6 +103,17 @@ class MainWindow {
   void LayOutControls();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void CreateTaskMenu();
+  void CreateTrayMenu();
+  void AddTrayIcon();
+  void OnTaskbarCreated();
+  void OnTrayIconEvent(WPARAM wParam, LPARAM lParam);
+  void ShowTrayMenu(POINT at);
+  void OnCloseRequest();
+  void OnActivate(WPARAM wParam);
+  KeyPlace PlaceOf(HWND target) const;
+  void RunKeyCommand(KeyCommand command);
+  void SelectPageAsUser(int page);
+  void FocusPageIfHidden(int page);
   void ShowPage(int page);
   void OnCommand(int id, int code, HWND control);
   LRESULT OnNotify(const NMHDR& header);
@@ -98,6 +128,15 @@ class MainWindow {
   MainWindowEvents* _events = nullptr;
   std::vector<HWND> _controls;  // in design order
   Menu _taskMenu;
+  Menu _trayMenu;
+  TrayIcon* _tray = nullptr;
+  TrayPresence _trayPresence;
+  std::wstring _trayTip;
+  UINT _taskbarCreated = 0;
+  HICON _smallIcon = nullptr;
+  bool _askingToClose = false;
+  HWND _focusBeforeDeactivate = nullptr;
+  WPARAM _swallowKeyUp = 0;
   GdiObject<HFONT> _font;
   GdiObject<HFONT> _tabFont;
   GdiObject<HBRUSH> _whiteBrush;

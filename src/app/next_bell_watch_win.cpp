@@ -30,6 +30,7 @@ void NextBellWatch::Refresh(bool again) {
   if (text != _text) {
     _text = text;
     SetWindowTextGbk(_window.Control(ControlId::NextBellLabel), _text);
+    if (_inputs.textChanged) _inputs.textChanged(_text);
   }
   _wake.Update(WakeTicked(), WakeTimeFor(now, bell, _inputs.powerOffMinute()), again);
   ArmMinuteTimer();

@@ -24,6 +24,8 @@ struct NextBellInputs {
   std::function<std::optional<int>()> powerOffMinute;
   // The user ticked or cleared the wake box (the settings reach the disk).
   std::function<void()> wakeSettingChanged;
+  // The line says something new (the tray icon's tooltip says the same).
+  std::function<void(const std::string& text)> textChanged = {};
 };
 
 class NextBellWatch {

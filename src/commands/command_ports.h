@@ -74,6 +74,7 @@ enum class MessageBoxKind {
   Notice,               // OK, no icon
   Error,                // OK, exclamation icon
   YesNoCancelQuestion,  // Yes, No and Cancel, question icon
+  YesNoWarning,         // Yes and No, warning icon
   Information,          // OK, information icon
 };
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };
@@ -122,6 +123,19 @@ class TaskMenuView {
   // chosen item's id, or 0 when the menu was dismissed.
   virtual int PopUpTaskMenu(ScreenPoint at) = 0;
   virtual void SetTestMusicCaption(const std::string& caption) = 0;
+  // Where a menu for the row opens from the keyboard: just below the row's
+  // left end, on the screen; the row is scrolled into view first.
+  virtual ScreenPoint RowPosition(int32_t row) = 0;
+};
+
+// The notification-area icon's side of the window.
+class TrayView {
+ public:
+  virtual ~TrayView() = default;
+  // Shows the window again, restored and in front.
+  virtual void ShowMainWindow() = 0;
+  // The same request as the window's close button.
+  virtual void RequestClose() = 0;
 };
 
 // Dispatches the UI thread's waiting messages while a long command runs.

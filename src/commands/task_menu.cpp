@@ -37,9 +37,19 @@ TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, Mus
 // started, ended or been stopped by the scheduler since the last click.
 void TaskMenu::ShowTaskMenu() {
   if (_table.SelectedRow() == -1) return;
-  _menu.SetTestMusicCaption(_player.GetPlayState() == kPlaying ? kStopMusicCaption : kTestMusicCaption);
   const ScreenPoint pointer = _menu.PointerPosition();
-  RunMenuCommand(_menu.PopUpTaskMenu({pointer.x + kMenuOffset, pointer.y + kMenuOffset}));
+  PopUpAt({pointer.x + kMenuOffset, pointer.y + kMenuOffset});
+}
+
+void TaskMenu::ShowTaskMenuAtRow() {
+  const int32_t row = _table.SelectedRow();
+  if (row == -1) return;
+  PopUpAt(_menu.RowPosition(row));
+}
+
+void TaskMenu::PopUpAt(ScreenPoint at) {
+  _menu.SetTestMusicCaption(_player.GetPlayState() == kPlaying ? kStopMusicCaption : kTestMusicCaption);
+  RunMenuCommand(_menu.PopUpTaskMenu(at));
 }
 
 void TaskMenu::RunMenuCommand(int itemId) {

@@ -25,6 +25,9 @@ class TaskMenu {
   // is selected, its test item named after what a click on it will do, and
   // runs the chosen item.
   void ShowTaskMenu();
+  // The same menu from the keyboard: it opens at the selected row, wherever
+  // the pointer is.
+  void ShowTaskMenuAtRow();
   // Runs the menu item with this id; other ids do nothing.
   void RunMenuCommand(int itemId);
   // Pauses whatever plays, or plays the selected task's music once.
@@ -34,6 +37,7 @@ class TaskMenu {
   void DeleteTask();
 
  private:
+  void PopUpAt(ScreenPoint at);
   std::string MusicPathOf(int32_t row);
   bool MayDeleteMusicOf(int32_t row, const std::string& path);
   void LogLine(const std::string& message);

@@ -16,6 +16,9 @@ inline constexpr int kMenuEditTask = 2001, kMenuTestMusic = 2003, kMenuDeleteTas
 inline constexpr const char* kTestMusicCaption = "测试音乐";
 inline constexpr const char* kStopMusicCaption = "停止播放";
 
+// The notification-area icon's menu.
+inline constexpr int kTrayMenuShowWindow = 2101, kTrayMenuStopPlayback = 2102, kTrayMenuExit = 2103;
+
 // The open-file dialog of the music import.
 inline constexpr const char* kOpenDialogTitle = "请选择播放文件（.MP3）";
 inline constexpr const char* kOpenDialogFilterName = "MP3文件（.mp3）";

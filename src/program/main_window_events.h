@@ -23,6 +23,11 @@ class MainWindowEvents {
   // the disk in step with the user's ticks.
   virtual void OnPowerOffSettingChanged() = 0;
   virtual void OnTaskFlagChangedByUser() = 0;
+  // The user asks to close: close button, Esc or the tray menu's exit. True
+  // lets the window go; the end of the Windows session does not ask.
+  virtual bool OnCloseRequested() = 0;
+  virtual void OnTaskMenuKey() = 0;             // Shift+F10 or the Menu key on the task list
+  virtual void OnTrayMenuCommand(int itemId) = 0;
   // The Add tab's day group and the calendar tab; by default nothing, so a
   // window without them needs none.
   virtual void OnAllYearClicked() {}

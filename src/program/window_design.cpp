@@ -117,6 +117,13 @@ constexpr MenuItemSpec kTaskMenu[] = {
     {kMenuDeleteTask, "删除任务"},
 };
 
+constexpr MenuItemSpec kTrayMenu[] = {
+    {kTrayMenuShowWindow, "显示主窗口"},
+    {kTrayMenuStopPlayback, "停止当前播放"},
+    {0, "-"},
+    {kTrayMenuExit, "退出"},
+};
+
 constexpr ColumnSpec kColumns[] = {
     {"启用", 50},         {"编号", 50},         {"开始播放时间", 115}, {"结束播放时间", 115},
     {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115}, {"播放日期", 160},
@@ -141,6 +148,7 @@ const ControlSpec* FindControlSpec(ControlId id) {
 }
 
 std::span<const MenuItemSpec> TaskMenuItems() { return kTaskMenu; }
+std::span<const MenuItemSpec> TrayMenuItems() { return kTrayMenu; }
 std::span<const char* const> EntryKindItems() { return kEntryKinds; }
 std::span<const char* const> EntryWeekdayItems() { return kEntryWeekdays; }
 std::span<const ColumnSpec> TaskListColumns() { return kColumns; }

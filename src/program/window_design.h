@@ -142,6 +142,8 @@ struct MenuItemSpec {
   const char* text;
 };
 std::span<const MenuItemSpec> TaskMenuItems();
+// The notification-area icon's menu.
+std::span<const MenuItemSpec> TrayMenuItems();
 
 // The task list's columns: header and width.
 struct ColumnSpec {

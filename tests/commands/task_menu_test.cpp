@@ -38,6 +38,33 @@ TEST(ShowTaskMenu, PopsUpBesideThePointerAndRunsTheChosenItem) {
   EXPECT_EQ(world.view.taskId, "4");
 }
 
+// From the keyboard the menu opens at the selected row, not at the pointer.
+TEST(ShowTaskMenuAtRow, OpensAtTheSelectedRowAndRunsTheChosenItem) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.table.SetSelectedRow(world.AddRow({"4", "8:30", "9:0", "3", "", "40"}));
+  world.menu.pointer = {500, 600};
+  world.menu.chosenItem = kMenuEditTask;
+  world.player.SetState(1);
+
+  world.taskMenu.ShowTaskMenuAtRow();
+
+  EXPECT_EQ(world.menu.rowsAsked, std::vector<int32_t>{1});
+  ASSERT_EQ(world.menu.shownAt.size(), 1u);
+  EXPECT_EQ(world.menu.shownAt[0].x, 10);
+  EXPECT_EQ(world.menu.shownAt[0].y, 140);
+  EXPECT_EQ(world.menu.shownCaptions, std::vector<std::string>{kStopMusicCaption});
+  EXPECT_EQ(world.view.taskId, "4");
+}
+
+TEST(ShowTaskMenuAtRow, WithoutASelectedRowShowsNothing) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.taskMenu.ShowTaskMenuAtRow();
+  EXPECT_TRUE(world.menu.shownAt.empty());
+  EXPECT_TRUE(world.menu.rowsAsked.empty());
+}
+
 TEST(ShowTaskMenu, ADismissedMenuDoesNothing) {
   CommandWorld world;
   world.table.SetSelectedRow(world.AddRowWithId("1"));

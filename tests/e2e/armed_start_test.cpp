@@ -83,7 +83,7 @@ TEST(ArmedStart, TheBellIsHeardAtItsBoundaryAsSoonAsAToneWrittenThenToTheDevice)
   EXPECT_LT(late, kLateBy) << "the bell began " << late * 1000 << " ms late";
   EXPECT_GT(late, -kLateBy) << "the bell began " << -late * 1000 << " ms early";
 
-  EXPECT_TRUE(user.CloseWithEsc());
+  EXPECT_TRUE(user.CloseWithEscAnsweringYes());
 }
 
 }  // namespace

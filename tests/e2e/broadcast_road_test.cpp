@@ -18,7 +18,7 @@ namespace qom::e2e {
 namespace {
 
 // Enough for the steps between picking the times and the start minute.
-constexpr int kLeadSeconds = 25;
+constexpr int kLeadSeconds = 30;
 
 void SaveTabScreenshot(const QomUser& user, const char* name) {
   RECT frame{};
@@ -84,6 +84,17 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].stateImage, 2) << "the click did not tick the task";
 
+    // A stray Esc with the task enabled asks; No keeps the program and its bell.
+    user.PressEsc();
+    const DialogWindow question = user.WaitForExitQuestion();
+    ASSERT_TRUE(question) << "Esc with an enabled task did not ask";
+    EXPECT_EQ(question.title, "注意：");
+    EXPECT_TRUE(question.hasIcon);
+    user.ClickDialogButton(question, IDNO);
+    ASSERT_TRUE(user.WaitForDialogToClose(question.window));
+    Sleep(500);
+    ASSERT_TRUE(user.Running()) << "No ended the program";
+
     ASSERT_LT(LocalNow() + 3 * kSecond, start.start) << "the steps took longer than planned";
     EXPECT_TRUE(WaitForSilence(1000)) << "sound before the start minute";
 
@@ -105,7 +116,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     user.ClickTab(kSettingsTab);
     SaveTabScreenshot(user, "tab-settings.png");
 
-    ASSERT_TRUE(user.CloseWithEsc());
+    ASSERT_TRUE(user.CloseWithEscAnsweringYes());
 
     EXPECT_EQ(FileBytes(user.DataFile("qomin2.ebb")), TaskFileBytes({task}))
         << Dump(FileBytes(user.DataFile("qomin2.ebb")));
@@ -137,7 +148,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     EXPECT_EQ(StampOfLine(lines[3]).substr(0, 13), LogStamp(end.start).substr(0, 13)) << "not the end minute";
     EXPECT_EQ(MessageOfLine(lines[3]), "    任务停止播放，任务ID：1");
   }
-  EXPECT_TRUE(user.CloseWithEsc());
+  EXPECT_TRUE(user.CloseWithEscAnsweringYes());
 }
 
 }  // namespace

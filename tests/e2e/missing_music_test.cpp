@@ -31,7 +31,7 @@ TEST(MissingMusic, ATaskWhoseFileWasRemovedIsNamedAtStartUpAndStillStartsAtItsMi
     ASSERT_TRUE(AddTask(user, TaskBetween(start, end, Music("下课铃.mp3")), &library));
     user.ClickRowCheckBox(0);
     ASSERT_EQ(user.Rows().at(0).stateImage, 2);
-    ASSERT_TRUE(user.CloseWithEsc());
+    ASSERT_TRUE(user.CloseWithEscAnsweringYes());
   }
   // The user deletes the library file, for instance in the Explorer.
   ASSERT_TRUE(DeleteFileW(WidenGbk(library).c_str()));
@@ -56,7 +56,7 @@ TEST(MissingMusic, ATaskWhoseFileWasRemovedIsNamedAtStartUpAndStillStartsAtItsMi
   EXPECT_LT(SinkLevel(2.0), kSilenceLevel) << "something played although the file is gone";
   EXPECT_TRUE(user.Running());
 
-  EXPECT_TRUE(user.CloseWithEsc());
+  EXPECT_TRUE(user.CloseWithEscAnsweringYes());
 }
 
 }  // namespace

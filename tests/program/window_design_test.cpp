@@ -111,6 +111,26 @@ TEST(WindowDesign, IdentifiersAndNamesAreUniqueInTheWindow) {
   EXPECT_EQ(FindControlSpec(static_cast<ControlId>(1)), nullptr);
 }
 
+TEST(WindowDesign, TheTrayMenuShowsTheWindowStopsThePlayerAndExits) {
+  const auto items = TrayMenuItems();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].id, kTrayMenuShowWindow);
+  EXPECT_EQ(std::string(items[0].text), "显示主窗口");
+  EXPECT_EQ(items[1].id, kTrayMenuStopPlayback);
+  EXPECT_EQ(std::string(items[1].text), "停止当前播放");
+  EXPECT_EQ(items[2].id, 0) << "a separator keeps Exit apart";
+  EXPECT_EQ(items[3].id, kTrayMenuExit);
+  EXPECT_EQ(std::string(items[3].text), "退出");
+  // No id of the task menu, which the window's commands tell apart by id.
+  for (const MenuItemSpec& tray : items) {
+    for (const MenuItemSpec& task : TaskMenuItems()) {
+      if (tray.id != 0) {
+        EXPECT_NE(tray.id, task.id) << tray.text;
+      }
+    }
+  }
+}
+
 // The day group's boxes are the editor's, not settings: the check-box file
 // keeps every other box, the new "仅工作日" among them.
 TEST(WindowDesign, TheCheckBoxFileKeepsEveryBoxButTheEditorsDayGroup) {

@@ -42,8 +42,15 @@ class RecordingEvents : public MainWindowEvents {
   void OnPowerOffSettingChanged() override { _journal.Add(Call("OnPowerOffSettingChanged")); }
   void OnTaskFlagChangedByUser() override { _journal.Add(Call("OnTaskFlagChangedByUser")); }
   void OnUnmuteSettingChanged() override { _journal.Add(Call("OnUnmuteSettingChanged")); }
+  bool OnCloseRequested() override {
+    _journal.Add(Call("OnCloseRequested"));
+    return mayClose;
+  }
+  void OnTaskMenuKey() override { _journal.Add(Call("OnTaskMenuKey")); }
+  void OnTrayMenuCommand(int id) override { _journal.Add(Call("OnTrayMenuCommand", id)); }
 
   bool menuThrows = false;
+  bool mayClose = true;
 
  private:
   fakes::CallJournal& _journal;

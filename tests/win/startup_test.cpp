@@ -12,6 +12,7 @@
 #include "common/system_clock_win.h"
 #include "tasks/task_file.h"
 #include "support/fake_services.h"
+#include "support/modal_script.h"
 #include "support/window_test_support.h"
 
 namespace qom {
@@ -172,8 +173,12 @@ TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
   app->Table().SetEnabledFlag(row, 1);
   SendMessageW(Control(ControlId::StartAtBootCheckBox), BM_SETCHECK, BST_UNCHECKED, 0);
   SendMessageW(Control(ControlId::PowerOffCheckBox), BM_SETCHECK, BST_CHECKED, 0);
+  // With the task enabled the close asks; the user means it.
+  test::ModalScript script({test::PressButton(IDYES)});
   PostMessageW(Control(ControlId::TaskList), WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
+  EXPECT_EQ(test::Describe(script.Finish()),
+            std::vector<std::string>{"box: 注意： / 退出后将不再定时广播，确定退出吗？ / Yes No / exclamation"});
   EXPECT_FALSE(IsWindow(app->Window().Handle()));
 
   EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(app->Table().Snapshot()));

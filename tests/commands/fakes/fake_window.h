@@ -19,10 +19,11 @@ namespace qom::fakes {
 inline std::string TabCall(int32_t page) { return Call("SetCurrentTabQuietly", page); }
 inline std::string BeepCall() { return Call("PlayDefaultBeep"); }
 inline std::string BoxCall(const std::string& text, const std::string& title, MessageBoxKind kind) {
-  const char* kindName = kind == MessageBoxKind::Notice  ? "Notice"
-                         : kind == MessageBoxKind::Error ? "Error"
-                         : kind == MessageBoxKind::Information ? "Information"
-                                                         : "YesNoCancelQuestion";
+  const char* kindName = kind == MessageBoxKind::Notice         ? "Notice"
+                         : kind == MessageBoxKind::Error        ? "Error"
+                         : kind == MessageBoxKind::YesNoWarning ? "YesNoWarning"
+                         : kind == MessageBoxKind::Information  ? "Information"
+                                                                : "YesNoCancelQuestion";
   return Call("ShowMessageBox", text, title, kindName);
 }
 inline std::string PumpCall() { return Call("PumpMessages"); }
@@ -165,8 +166,14 @@ class FakeMenuView : public TaskMenuView {
     return chosenItem;
   }
   void SetTestMusicCaption(const std::string& text) override { caption = text; }
+  // Each row 20 pixels high, from y 100.
+  ScreenPoint RowPosition(int32_t row) override {
+    rowsAsked.push_back(row);
+    return {10, 100 + 20 * row + 20};
+  }
 
   ScreenPoint pointer;
+  std::vector<int32_t> rowsAsked;
   int chosenItem = 0;  // 0: the menu is dismissed
   std::vector<ScreenPoint> shownAt;
   std::vector<std::string> shownCaptions;  // the test item's caption as each menu showed

@@ -259,6 +259,27 @@ void QomUser::PressEsc() {
   PressKey(VK_ESCAPE);
 }
 
+DialogWindow QomUser::WaitForExitQuestion(int timeoutMs) const {
+  DialogWindow box = WaitForDialog("注意：", timeoutMs);
+  if (box && box.text != "退出后将不再定时广播，确定退出吗？") return {};
+  return box;
+}
+
+testing::AssertionResult QomUser::CloseWithEscAnsweringYes(int timeoutMs) {
+  PressEsc();
+  const DialogWindow question = WaitForExitQuestion();
+  if (!question) return testing::AssertionFailure() << "Esc with an enabled task did not ask before closing";
+  if (!GetDlgItem(question.window, IDYES) || !GetDlgItem(question.window, IDNO) ||
+      GetDlgItem(question.window, IDCANCEL)) {
+    return testing::AssertionFailure() << "the close question does not offer Yes and No alone";
+  }
+  ClickDialogButton(question, IDYES);
+  DWORD exitCode = 0;
+  if (!WaitForExit(timeoutMs, &exitCode)) return testing::AssertionFailure() << "Yes did not end the program";
+  if (exitCode != 0) return testing::AssertionFailure() << "the program ended with exit code " << exitCode;
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult QomUser::CloseWithEsc(int timeoutMs) {
   PressEsc();
   DWORD exitCode = 0;
@@ -267,6 +288,10 @@ testing::AssertionResult QomUser::CloseWithEsc(int timeoutMs) {
     return testing::AssertionFailure() << "the program ended with exit code " << exitCode;
   }
   if (IsWindow(_window)) {
+    if (const DialogWindow box = AnyDialog()) {
+      return testing::AssertionFailure() << "Esc did not close the window; a box shows: " << box.title << " "
+                                         << box.text;
+    }
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(_window, nullptr), &info);

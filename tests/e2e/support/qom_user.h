@@ -83,6 +83,12 @@ class QomUser {
   void PressEsc();
   // Presses Esc and waits for the program to end with exit code 0.
   testing::AssertionResult CloseWithEsc(int timeoutMs = 15000);
+  // With a task enabled: presses Esc, finds the question
+  // "退出后将不再定时广播，确定退出吗？" and answers Yes, as a user who
+  // means it; then waits for the program to end with exit code 0.
+  testing::AssertionResult CloseWithEscAnsweringYes(int timeoutMs = 15000);
+  // The close question, once it shows (an empty DialogWindow if it did not).
+  DialogWindow WaitForExitQuestion(int timeoutMs = 10000) const;
   // Clicks the minimise button of the caption.
   void ClickMinimizeButton();
 

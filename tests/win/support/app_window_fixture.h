@@ -112,7 +112,8 @@ class AppWindowTest : public ::testing::Test {
 
   void Open() {
     app = std::make_unique<App>(GetModuleHandleW(nullptr), clock,
-                                AppServices{services.player, services.volume, services.power, &services.endpoint}, run, run + "\\qom.exe");
+                                AppServices{services.player, services.volume, services.power, &services.endpoint, trayIcon},
+                                run, run + "\\qom.exe");
     ASSERT_TRUE(app->Start(SW_SHOW));
     Pump();
   }
@@ -227,6 +228,7 @@ class AppWindowTest : public ::testing::Test {
   DataPaths paths;
   SystemClockWin clock;
   fakes::FakeServices services;
+  TrayIcon* trayIcon = nullptr;  // the shell's own when none is set
   std::unique_ptr<App> app;
 };
 

@@ -46,6 +46,7 @@ struct SeenModal {
   std::string icon;       // box: "", "exclamation", "question", "information", "hand" or "other"
   std::string folder;     // Open dialog: the folder it shows
   std::string filter;     // Open dialog: the file type entries, "|" between them
+  RECT rect{};            // where it showed on the screen
 };
 
 // One line per window for comparisons in tests, e.g.
@@ -256,6 +257,7 @@ class ModalScript {
       seen.kind = KindOf(window);
       const bool expected = _next < _steps.size() && _steps[_next].kind == seen.kind;
       seen.expected = expected;
+      GetWindowRect(window, &seen.rect);
       const ModalStep step = expected ? _steps[_next++] : ModalStep{seen.kind, 0, 0, {}};
       switch (seen.kind) {
         case ModalKind::MessageBox: {

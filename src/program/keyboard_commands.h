@@ -1,0 +1,31 @@
+// What a key does in the main window, wherever the focus is. The Windows
+// layer turns a key message into a KeyStroke and the focused control into a
+// KeyPlace; a key without a command goes on to the control as usual.
+#pragma once
+
+namespace qom {
+
+enum class Key { Escape, Return, Delete, Tab, PageUp, PageDown, F10, Apps, Other };
+
+struct KeyStroke {
+  Key key = Key::Other;
+  bool control = false;
+  bool shift = false;
+  bool alt = false;
+};
+
+enum class KeyPlace {
+  TaskList,          // the task list on the Home tab
+  AddPage,           // any control of the Add tab
+  DroppedDownList,   // a combo box whose list is open: its keys are its own
+  Elsewhere,
+};
+
+enum class KeyCommand { None, CloseWindow, NextPage, PreviousPage, OpenTaskMenu, EditTask, DeleteTask, SaveTask };
+
+KeyCommand CommandForKey(const KeyStroke& stroke, KeyPlace place);
+
+// The page step pages on from page, round the pages at either end.
+int PageAfterStep(int page, int step, int pageCount);
+
+}  // namespace qom
