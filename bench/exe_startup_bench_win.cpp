@@ -106,21 +106,21 @@ struct QuestionSearch {
   HWND found;
 };
 
-// The close question of the process ("注意：", a dialog box of its own).
+BOOL CALLBACK FindQuestion(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<QuestionSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (owner != search->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The close question of the process (a dialog box of its own).
 HWND ExitQuestionOf(DWORD processId) {
   QuestionSearch search{processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto* s = reinterpret_cast<QuestionSearch*>(context);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t className[16] = {};
-        GetClassNameW(window, className, 16);
-        if (owner != s->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumWindows(&FindQuestion, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

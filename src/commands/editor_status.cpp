@@ -50,11 +50,11 @@ bool ShareADay(const TaskDays& a, const TaskDays& b) {
 std::optional<std::string> SameMinuteTaskId(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow) {
   if (savedRow < 0 || static_cast<size_t>(savedRow) >= rows.size()) return std::nullopt;
   const auto saved = static_cast<size_t>(savedRow);
-  const std::optional<int> minute = MinuteOfDayOfTimeText(rows[saved].Cell(Column::StartTime));
+  const std::optional<int> minute = TimeTextMinuteOfDay(rows[saved].Cell(Column::StartTime));
   if (!minute) return std::nullopt;
   for (size_t row = 0; row < rows.size(); ++row) {
     if (row == saved || rows[row].EnabledFlag() == 0) continue;
-    if (MinuteOfDayOfTimeText(rows[row].Cell(Column::StartTime)) != minute) continue;
+    if (TimeTextMinuteOfDay(rows[row].Cell(Column::StartTime)) != minute) continue;
     if (!ShareADay(DaysOfRow(days, saved), DaysOfRow(days, row))) continue;
     return rows[row].Cell(Column::TaskId);
   }

@@ -57,14 +57,6 @@ int32_t PlayerLoopCount(const TaskRow& row) {
 
 namespace {
 
-// The minute of the day a time text names, by the same split as TimeTextMatches;
-// nothing when it names none.
-std::optional<int> MinuteOfDay(const std::string& timeText) {
-  const std::vector<std::string> parts = SplitGbk(timeText, ':');
-  if (parts.size() < 2) return std::nullopt;
-  return TextToInt(parts[0]) * 60 + TextToInt(parts[1]);
-}
-
 // The calendar's facts for the minute's day and the day before, looked up
 // once for all tasks.
 class DayDecision {
@@ -81,8 +73,8 @@ class DayDecision {
   // A run whose end time is before its start time began the day before.
   bool RanUntilNow(const TaskRow& row) const {
     if (!_day) return true;
-    const std::optional<int> start = MinuteOfDay(row.Cell(Column::StartTime));
-    const std::optional<int> end = MinuteOfDay(row.Cell(Column::EndTime));
+    const std::optional<int> start = TimeTextMinuteOfDay(row.Cell(Column::StartTime));
+    const std::optional<int> end = TimeTextMinuteOfDay(row.Cell(Column::EndTime));
     const bool fromYesterday = start && end && !(StartDayOfRun(_day->date, *start, *end) == _day->date);
     return fromYesterday ? PlaysOn(row.days, _yesterdayFacts, _yesterday) : StartsToday(row);
   }

@@ -54,15 +54,6 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-std::optional<int> MinuteOfDayOfTimeText(const std::string& timeText) {
-  const std::vector<std::string> parts = SplitGbk(timeText, ':');
-  if (parts.size() < 2) return std::nullopt;
-  const int32_t hour = TextToInt(parts[0]);
-  const int32_t minute = TextToInt(parts[1]);
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
-}
-
 std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& days,
                                      const CalendarIndex& calendar, const LocalTime& now) {
   std::vector<DaysGroup> groups;
@@ -70,7 +61,7 @@ std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& d
   std::vector<Start> starts;
   for (size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].EnabledFlag() == 0) continue;
-    const std::optional<int> minute = MinuteOfDayOfTimeText(rows[row].Cell(Column::StartTime));
+    const std::optional<int> minute = TimeTextMinuteOfDay(rows[row].Cell(Column::StartTime));
     if (!minute) continue;
     const TaskDays& rowDays = row < days.size() ? days[row] : kTaskDaysOfOldRows;
     const auto [it, added] = groupOfKey.try_emplace(DaysKey(rowDays), groups.size());

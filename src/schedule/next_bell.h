@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "schedule/time_text.h"
 #include "tasks/calendar.h"
 #include "tasks/task_days.h"
 #include "tasks/task_row.h"
@@ -28,11 +29,6 @@ struct NextBell {
   int minuteOfDay = 0;
   size_t row = 0;         // the row that is heard: the last of those starting in that minute
 };
-
-// The minute of the day a time text names, matched as the minute check
-// matches it ("8:5" is 08:05); nothing when it names no minute of a day
-// ("", "8", "25:00"), so such a task never rings.
-std::optional<int> MinuteOfDayOfTimeText(const std::string& timeText);
 
 // The next start at or after now. The minute now lies in still counts while
 // its first second lasts (the scheduler starts its tasks then); after that
