@@ -113,7 +113,6 @@ void App::StartNextBellWatch() {
   _nextBell = std::make_unique<NextBellWatch>(
       _window, _clock,
       NextBellInputs{.rows = [this] { return _table.Snapshot(); },
-                     .days = [this](size_t rowCount) { return DaysOfRowsForNextBell(rowCount); },
                      .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
                      .powerOffMinute =
                          [this] {
@@ -195,7 +194,8 @@ void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
 void App::OnAddSaveClicked() {
   const int32_t row = _editor.SaveTask();
-  ReportSameMinuteStart(_table.Snapshot(), DaysOfRowsForNextBell(static_cast<size_t>(_table.RowCount())), row, _prompts);
+  const TaskRows rows = _table.Snapshot();
+  ReportSameMinuteStart(rows, DaysOfRows(rows), row, _prompts);
 }
 
 // The dialog took the focus; it comes back to the button, for the keyboard.

@@ -120,14 +120,8 @@ class App : public MainWindowEvents {
   void UpdateTrayTip();
   std::string TrayTipText() const;
   void StartNextBellWatch();
-  // Where the next bell takes each row's days and the calendar from: the
-  // table's rows and the calendar as it is now (held until the next call).
-  TaskDaysList DaysOfRowsForNextBell(size_t rowCount) const {
-    const TaskRows rows = _table.Snapshot();
-    TaskDaysList days(rowCount, kTaskDaysOfOldRows);
-    for (size_t r = 0; r < rows.size() && r < rowCount; ++r) days[r] = rows[r].days;
-    return days;
-  }
+  // Where the next bell takes the calendar from: as it is now (held until
+  // the next call).
   const CalendarIndex& CalendarForNextBell() const {
     _heldCalendar = _calendar.Index();
     return _heldCalendar ? *_heldCalendar : _noCalendar;

@@ -138,19 +138,28 @@ MessageBoxAnswer WindowPromptsWin::ShowMessageBox(const std::string& text, const
   }
 }
 
-// ---- the Open dialog
+// ---- the Open and Save dialogs
+
+namespace {
+
+// The dialogs' one filter: "name\0pattern\0\0".
+std::wstring DialogFilter(const std::string& filterName, const std::string& filterPattern) {
+  std::wstring filter = WidenGbk(filterName);
+  filter.push_back(L'\0');
+  filter += WidenGbk(filterPattern);
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  return filter;
+}
+
+}  // namespace
 
 std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& title, const std::string& filterName,
                                                          const std::string& filterPattern,
                                                          const std::string& initialFolder) {
   const std::wstring wideTitle = WidenGbk(title);
   const std::wstring folder = WidenGbk(initialFolder);
-  // "name\0pattern\0\0"
-  std::wstring filter = WidenGbk(filterName);
-  filter.push_back(L'\0');
-  filter += WidenGbk(filterPattern);
-  filter.push_back(L'\0');
-  filter.push_back(L'\0');
+  const std::wstring filter = DialogFilter(filterName, filterPattern);
   std::vector<wchar_t> file(32768, L'\0');
 
   OPENFILENAMEW dialog{};
@@ -167,17 +176,11 @@ std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& titl
   return NarrowToGbk(file.data());
 }
 
-// ---- the Save dialog
-
 std::optional<std::string> SaveFileDialogWin::ChooseSaveFile(const std::string& title, const std::string& filterName,
                                                              const std::string& filterPattern,
                                                              const std::string& defaultName) {
   const std::wstring wideTitle = WidenGbk(title);
-  std::wstring filter = WidenGbk(filterName);
-  filter.push_back(L'\0');
-  filter += WidenGbk(filterPattern);
-  filter.push_back(L'\0');
-  filter.push_back(L'\0');
+  const std::wstring filter = DialogFilter(filterName, filterPattern);
   std::vector<wchar_t> file(32768, L'\0');
   const std::wstring name = WidenGbk(defaultName);
   name.copy(file.data(), name.size() < file.size() - 1 ? name.size() : file.size() - 1);

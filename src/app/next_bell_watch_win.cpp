@@ -25,7 +25,7 @@ void NextBellWatch::Attach() {
 void NextBellWatch::Refresh(bool again) {
   const LocalTime now = _clock.Now();
   const TaskRows rows = _inputs.rows();
-  const std::optional<NextBell> bell = FindNextBell(rows, _inputs.days(rows.size()), _inputs.calendar(), now);
+  const std::optional<NextBell> bell = FindNextBell(rows, DaysOfRows(rows), _inputs.calendar(), now);
   const std::string text = NextBellText(bell, rows, now);
   if (text != _text) {
     _text = text;

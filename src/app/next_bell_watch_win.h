@@ -19,7 +19,6 @@ namespace qom {
 
 struct NextBellInputs {
   std::function<TaskRows()> rows;
-  std::function<TaskDaysList(size_t rowCount)> days;
   std::function<const CalendarIndex&()> calendar;
   std::function<std::optional<int>()> powerOffMinute;
   // The user ticked or cleared the wake box (the settings reach the disk).

@@ -41,6 +41,14 @@ struct TaskRow {
 
 using TaskRows = std::vector<TaskRow>;
 
+// The days of each row, in row order.
+inline TaskDaysList DaysOfRows(const TaskRows& rows) {
+  TaskDaysList days;
+  days.reserve(rows.size());
+  for (const TaskRow& row : rows) days.push_back(row.days);
+  return days;
+}
+
 // A volume cell (the slider's 1 to 100) as the session volume level it plays at.
 inline float VolumeLevel(std::string_view volumeText) {
   return static_cast<float>(TextToInt(volumeText) / 100.0);
