@@ -118,12 +118,12 @@ TEST_F(MusicImportTest, AFileFromTheLibraryItselfIsUsedAsItIsWithoutASecondCopy)
 
 // Both copies get the same name; the second replaces the first. Two imports
 // are started right after a second begins; when they still straddle a
-// second the pair is tried again.
+// second (a loaded machine slows the dialog down) the pair is tried again.
 TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastContent) {
   Open();
   ClickTab(kAddPage);
   bool sameSecond = false;
-  for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+  for (int attempt = 0; attempt < 15 && !sameSecond; ++attempt) {
     Sleep(static_cast<DWORD>(1000 - clock.Now().millisecond + 20));
     const size_t filesBefore = LibraryNames().size();
     const std::string source = Source("ring.mp3", "first");
