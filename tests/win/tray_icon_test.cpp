@@ -171,17 +171,21 @@ class ShellTrayIconTest : public TrayIconTest {
   }
 
   // The point of the program's icon in the taskbar's window, or -1, -1.
+  // A loaded machine may answer a pass after its wait: the row of places
+  // is passed over up to three times.
   POINT FindIcon() {
     HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     RECT client{};
     if (!taskbar || !GetClientRect(taskbar, &client)) return {-1, -1};
     const int width = GetSystemMetrics(SM_CXSMICON) + 4;
-    for (int place = 0; place < 32; ++place) {
-      const POINT at{client.right - width * place - width / 2, client.bottom / 2};
-      heard.clear();
-      PostMessageW(taskbar, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-      test::PumpUntil([&] { return !heard.empty(); }, 300);
-      if (!heard.empty()) return at;
+    for (int sweep = 0; sweep < 3; ++sweep) {
+      for (int place = 0; place < 32; ++place) {
+        const POINT at{client.right - width * place - width / 2, client.bottom / 2};
+        heard.clear();
+        PostMessageW(taskbar, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        test::PumpUntil([&] { return !heard.empty(); }, 300);
+        if (!heard.empty()) return at;
+      }
     }
     return {-1, -1};
   }
