@@ -1,5 +1,6 @@
-// Saving and loading a table of 100,000 tasks: in memory, and through real
-// files (temporary file, flush, rename).
+// Saving and loading a table of 100,000 tasks: the task file in memory and
+// through real files (temporary file, flush, rename), and the enabled-flag
+// and task-days files of the same table in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <unistd.h>
 
 #include "common/posix_file_system.h"
+#include "support/memory_file_system.h"
+#include "tasks/enabled_flags.h"
+#include "tasks/task_days.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -84,10 +88,132 @@ void BM_LoadTaskFileFromDisk(benchmark::State& state) {
   Report(state, EncodeTaskFile(Table()).size());
 }
 
+// The enabled-flag file as a save of every row ticked leaves it.
+const TaskRows& TickedTable() {
+  static const TaskRows table = [] {
+    TaskRows rows(kTasks);
+    for (TaskRow& row : rows) row.stateImage = StateImageForFlag(1);
+    return rows;
+  }();
+  return table;
+}
+
+const std::string& TickedFlagsFile() {
+  static const std::string bytes = [] {
+    fakes::MemoryFileSystem fs;
+    if (!SaveEnabledFlags(fs, "qomin3.ini", TickedTable())) std::abort();
+    return fs.files.at("qomin3.ini");
+  }();
+  return bytes;
+}
+
+void BM_LoadEnabledFlags(benchmark::State& state) {
+  fakes::MemoryFileSystem fs;
+  fs.files["qomin3.ini"] = TickedFlagsFile();
+  TaskRows rows(kTasks);
+  for (auto _ : state) {
+    LoadEnabledFlags(fs, "qomin3.ini", rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  if (rows.back().EnabledFlag() != 1) state.SkipWithError("flags not read");
+  Report(state, TickedFlagsFile().size());
+}
+
+void BM_SaveEnabledFlagsUnchanged(benchmark::State& state) {
+  fakes::MemoryFileSystem fs;
+  fs.files["qomin3.ini"] = TickedFlagsFile();
+  for (auto _ : state) {
+    if (!SaveEnabledFlags(fs, "qomin3.ini", TickedTable())) state.SkipWithError("save failed");
+  }
+  if (fs.replacements != 0) state.SkipWithError("an unchanged save wrote the file");
+  Report(state, TickedFlagsFile().size());
+}
+
+void BM_SaveEnabledFlagsAllChanged(benchmark::State& state) {
+  fakes::MemoryFileSystem fs;
+  const TaskRows cleared(kTasks);  // every row not enabled
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs.files["qomin3.ini"] = TickedFlagsFile();
+    state.ResumeTiming();
+    if (!SaveEnabledFlags(fs, "qomin3.ini", cleared)) state.SkipWithError("save failed");
+  }
+  Report(state, TickedFlagsFile().size());
+}
+
+// Days files of the table: every row with its own keys, and every row with
+// keys that say what a row without keys means.
+TaskDaysList OwnDays() {
+  TaskDaysList list(kTasks);
+  for (size_t r = 0; r < list.size(); ++r) {
+    list[r].weekdays = static_cast<uint8_t>(1 + r % kAllWeekdays);
+    list[r].skipDaysOff = true;
+    list[r].season = Season{1 + static_cast<int>(r % 12), 1, 12, 31};
+  }
+  return list;
+}
+
+const std::string& KeyedDaysFile() {
+  static const std::string bytes = UpdateTaskDays({}, OwnDays());
+  return bytes;
+}
+
+const std::string& DefaultDaysFile() {
+  static const std::string bytes = UpdateTaskDays(KeyedDaysFile(), TaskDaysList(kTasks));
+  return bytes;
+}
+
+void ReadDays(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    TaskDaysList list = ReadTaskDays(file, kTasks);
+    benchmark::DoNotOptimize(list.data());
+  }
+  Report(state, file.size());
+}
+
+void BM_ReadTaskDaysNoFile(benchmark::State& state) { ReadDays(state, {}); }
+void BM_ReadTaskDaysDefaultKeys(benchmark::State& state) { ReadDays(state, DefaultDaysFile()); }
+void BM_ReadTaskDaysEveryRowKeyed(benchmark::State& state) { ReadDays(state, KeyedDaysFile()); }
+
+void UpdateDays(benchmark::State& state, const std::string& file, const TaskDaysList& list) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string updated = UpdateTaskDays(file, list);
+    bytes = updated.size();
+    benchmark::DoNotOptimize(updated.data());
+  }
+  Report(state, bytes);
+}
+
+void BM_UpdateTaskDaysNoFileDefaultRows(benchmark::State& state) { UpdateDays(state, {}, TaskDaysList(kTasks)); }
+void BM_UpdateTaskDaysKeyedUnchanged(benchmark::State& state) { UpdateDays(state, KeyedDaysFile(), OwnDays()); }
+void BM_UpdateTaskDaysNoFileEveryRowKeyed(benchmark::State& state) { UpdateDays(state, {}, OwnDays()); }
+
+void BM_SaveTaskDaysKeyedUnchanged(benchmark::State& state) {
+  fakes::MemoryFileSystem fs;
+  fs.files["qomin4.ini"] = KeyedDaysFile();
+  const TaskDaysList list = OwnDays();
+  for (auto _ : state) {
+    if (!SaveTaskDays(fs, "qomin4.ini", list)) state.SkipWithError("save failed");
+  }
+  if (fs.replacements != 0) state.SkipWithError("an unchanged save wrote the file");
+  Report(state, KeyedDaysFile().size());
+}
+
 BENCHMARK(BM_EncodeTaskFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeTaskFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTaskFileToDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTaskFileFromDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEnabledFlags)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEnabledFlagsUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEnabledFlagsAllChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTaskDaysNoFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTaskDaysDefaultKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTaskDaysEveryRowKeyed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTaskDaysNoFileDefaultRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTaskDaysKeyedUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTaskDaysNoFileEveryRowKeyed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTaskDaysKeyedUnchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qom

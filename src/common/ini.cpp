@@ -39,21 +39,25 @@ struct RawLine {
   std::string_view ending;
 };
 
-std::vector<RawLine> SplitLines(std::string_view bytes) {
-  std::vector<RawLine> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < bytes.size()) {
+// The line that starts at start (before the end of bytes): up to the first
+// line break that is no part of a character, and that break (none at the
+// end of the bytes).
+RawLine LineAt(std::string_view bytes, size_t start) {
+  for (size_t i = start; i < bytes.size(); i += GbkCharLength(bytes, i)) {
     if (bytes[i] == '\r' || bytes[i] == '\n') {
       const size_t n = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-      lines.push_back({bytes.substr(start, i - start), bytes.substr(i, n)});
-      i += n;
-      start = i;
-    } else {
-      i += GbkCharLength(bytes, i);
+      return {bytes.substr(start, i - start), bytes.substr(i, n)};
     }
   }
-  if (start < bytes.size()) lines.push_back({bytes.substr(start), {}});
+  return {bytes.substr(start), {}};
+}
+
+std::vector<RawLine> SplitLines(std::string_view bytes) {
+  std::vector<RawLine> lines;
+  for (size_t start = 0; start < bytes.size();) {
+    lines.push_back(LineAt(bytes, start));
+    start += lines.back().text.size() + lines.back().ending.size();
+  }
   return lines;
 }
 
@@ -178,6 +182,16 @@ std::string UnitsToGbk(std::u16string_view units, std::vector<size_t>& lost) {
 // page does.
 std::string ValueAsRead(std::string_view v) {
   constexpr size_t kRoom = kIniValueLimit + 1;
+  if (v.size() <= kIniValueLimit) {
+    // Fits whole, in characters and in bytes: only the quotes can go, and
+    // they are single bytes, so the last character must start at the last
+    // byte.
+    size_t last = 0;  // start of the last character
+    size_t chars = 0;
+    for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i), ++chars) last = i;
+    const bool quoted = chars >= 2 && (v[0] == '\'' || v[0] == '"') && last == v.size() - 1 && v.back() == v[0];
+    return quoted ? std::string(v.substr(1, v.size() - 2)) : std::string(v);
+  }
   std::vector<size_t> starts;  // offset of every character, then the end
   for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i)) starts.push_back(i);
   starts.push_back(v.size());
@@ -222,14 +236,24 @@ void IniDocument::Parse(std::string_view bytes) {
     bytes.remove_prefix(3);
   }
   _sections.emplace_back();
-  for (DecodedLine& decoded : DecodeLines(bytes)) {
-    Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
-    if (_encoding != Encoding::Gbk) {
+  if (_encoding == Encoding::Gbk) {
+    // Each line straight from the bytes: the text is the line as it stands.
+    for (size_t start = 0; start < bytes.size();) {
+      const RawLine raw = LineAt(bytes, start);
+      start += raw.text.size() + raw.ending.size();
+      AppendLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
+    }
+  } else {
+    for (DecodedLine& decoded : DecodeLines(bytes)) {
+      Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
       line.original = std::move(decoded.original);
       line.hasOriginal = true;
+      AppendLine(std::move(line));
     }
-    AddLine(std::move(line));
   }
+  // The keys are indexed once each section is whole, so each index is sized
+  // once instead of growing line by line.
+  for (Section& section : _sections) IndexKeys(section);
 }
 
 std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view bytes) const {
@@ -278,10 +302,6 @@ std::string IniDocument::Encode(std::string_view gbk) const {
   return out;
 }
 
-namespace {
-
-}  // namespace
-
 IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost) {
   const IniLineMeaning m = ClassifyIniLine(text);
   Line line;
@@ -290,26 +310,47 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, co
     for (size_t at : lost) line.nameLost = line.nameLost || (at >= from && at < from + m.name.size());
   }
   line.kind = m.header ? LineKind::Header : m.blank ? LineKind::Blank : LineKind::Key;
-  line.name = std::string(m.name);
-  line.value = std::string(m.value);
+  // Offsets rather than views: a short text's bytes move with the string.
+  line.nameAt = m.name.empty() ? 0 : static_cast<size_t>(m.name.data() - text.data());
+  line.nameSize = m.name.size();
+  line.valueAt = m.value.empty() ? 0 : static_cast<size_t>(m.value.data() - text.data());
+  line.valueSize = m.value.size();
   line.hasValue = m.hasValue;
   line.text = std::move(text);
   line.ending = std::move(ending);
   return line;
 }
 
-void IniDocument::AddLine(Line line) {
-  // A name with a character GBK lacks is no name that can be asked for.
+// A name with a character GBK lacks is no name that can be asked for.
+void IniDocument::AppendLine(Line line) {
   if (line.kind == LineKind::Header) {
-    if (!line.nameLost) _firstSection.emplace(Fold(line.name), _sections.size());
+    if (!line.nameLost) _firstSection.emplace(Fold(line.Name()), _sections.size());
     Section section;
     section.lines.push_back(std::move(line));
     _sections.push_back(std::move(section));
     return;
   }
+  _sections.back().lines.push_back(std::move(line));
+}
+
+// The first key line of each name, in the order of the lines.
+void IniDocument::IndexKeys(Section& section) {
+  size_t keys = 0;
+  for (const Line& line : section.lines) keys += line.kind == LineKind::Key ? 1 : 0;
+  section.firstKey.reserve(keys);
+  for (size_t i = 0; i < section.lines.size(); ++i) {
+    const Line& line = section.lines[i];
+    if (line.kind == LineKind::Key && !line.nameLost) section.firstKey.emplace(Fold(line.Name()), i);
+  }
+}
+
+// A line after the last one, indexed at once.
+void IniDocument::AddLine(Line line) {
+  const bool key = line.kind == LineKind::Key && !line.nameLost;
+  AppendLine(std::move(line));
+  if (!key) return;
   Section& section = _sections.back();
-  if (line.kind == LineKind::Key && !line.nameLost) section.firstKey.emplace(Fold(line.name), section.lines.size());
-  section.lines.push_back(std::move(line));
+  section.firstKey.emplace(Fold(section.lines.back().Name()), section.lines.size() - 1);
 }
 
 void IniDocument::Reparse() {
@@ -344,27 +385,44 @@ std::string IniDocument::Serialize() const {
   return out;
 }
 
-std::string IniDocument::Get(std::string_view section, std::string_view key) const {
+// The section that a read of this name finds, if any.
+const IniDocument::Section* IniDocument::FindSection(std::string_view section) const {
   const std::string_view sectionName = TrimProfileBlanks(CutAtZeroByte(section));
-  const std::string_view keyName = TrimProfileBlanks(CutAtZeroByte(key));
-  if (sectionName.empty() || keyName.empty()) return {};
+  if (sectionName.empty()) return nullptr;
   const auto s = _firstSection.find(Fold(sectionName));
-  if (s == _firstSection.end()) return {};
-  const Section& found = _sections[s->second];
-  const auto k = found.firstKey.find(Fold(keyName));
-  if (k == found.firstKey.end()) return {};
-  const Line& line = found.lines[k->second];
-  return line.hasValue ? ValueAsRead(line.value) : std::string();
+  return s == _firstSection.end() ? nullptr : &_sections[s->second];
+}
+
+std::string IniDocument::Get(std::string_view section, std::string_view key) const {
+  const std::string_view keyName = TrimProfileBlanks(CutAtZeroByte(key));
+  if (keyName.empty()) return {};
+  const Section* found = FindSection(section);
+  if (found == nullptr) return {};
+  const auto k = found->firstKey.find(Fold(keyName));
+  if (k == found->firstKey.end()) return {};
+  const Line& line = found->lines[k->second];
+  return line.hasValue ? ValueAsRead(line.Value()) : std::string();
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
-  const std::string_view sectionName = TrimProfileBlanks(CutAtZeroByte(section));
-  if (sectionName.empty()) return {};
-  const auto s = _firstSection.find(Fold(sectionName));
-  if (s == _firstSection.end()) return {};
+  const Section* found = FindSection(section);
+  if (found == nullptr) return {};
   std::vector<std::string> names;
-  for (const auto& [folded, line] : _sections[s->second].firstKey) names.push_back(folded);
+  names.reserve(found->firstKey.size());
+  for (const auto& [folded, line] : found->firstKey) names.push_back(folded);
   return names;
+}
+
+std::vector<IniDocument::KeyValue> IniDocument::KeyValues(std::string_view section) const {
+  const Section* found = FindSection(section);
+  if (found == nullptr) return {};
+  std::vector<KeyValue> keys;
+  keys.reserve(found->firstKey.size());
+  for (const auto& [folded, at] : found->firstKey) {
+    const Line& line = found->lines[at];
+    keys.push_back({folded, line.hasValue ? ValueAsRead(line.Value()) : std::string()});
+  }
+  return keys;
 }
 
 // Whether a line that we wrote reads back as exactly this one line with this
@@ -373,8 +431,20 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
 // GBK character and so do not survive a Unicode file.
 bool IniDocument::ReadsBackAs(std::string_view text, std::string_view ending, bool header,
                               std::string_view foldedName) const {
-  const std::vector<DecodedLine> lines = DecodeLines(Encode(std::string(text) + std::string(ending)));
-  if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending || !lines[0].lost.empty()) return false;
+  std::string bytes;
+  bytes.reserve(text.size() + ending.size());
+  bytes.append(text).append(ending);
+  if (_encoding == Encoding::Gbk) {
+    // What DecodeLines would give, without the copies: GBK bytes are the
+    // text itself, so it reads back as one line when the first line of the
+    // bytes is all of them and is the text with this break.
+    if (bytes.empty()) return false;
+    const RawLine line = LineAt(bytes, 0);
+    if (line.text.size() + line.ending.size() != bytes.size() || line.text != text || line.ending != ending) return false;
+  } else {
+    const std::vector<DecodedLine> lines = DecodeLines(Encode(bytes));
+    if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending || !lines[0].lost.empty()) return false;
+  }
   const IniLineMeaning m = ClassifyIniLine(text);
   return !m.blank && m.header == header && Fold(m.name) == foldedName;
 }
@@ -395,7 +465,7 @@ bool IniDocument::Terminate(Line& line) const {
   line.ending = "\r\n";
   // In a Unicode file no character can take the line break with it.
   return line.kind == LineKind::Blank || _encoding != Encoding::Gbk ||
-         ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.name));
+         ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.Name()));
 }
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -406,15 +476,36 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   const std::string foldedKey = Fold(TrimProfileBlanks(key));
   if (foldedSection.empty() || foldedKey.empty()) return false;
 
-  // New lines are written as the profile functions write them: the name
-  // without leading blanks, '=', the value, CR LF.
-  Line keyLine = MakeLine(std::string(TrimProfileBlanksLeft(key)) + "=" + std::string(value), "\r\n");
+  const auto s = _firstSection.find(foldedSection);
+  // A key that is there already, with this value: nothing to write (looked
+  // at first, since a save mostly writes what the file holds).
+  Line* existing = nullptr;
+  if (s != _firstSection.end()) {
+    Section& found = _sections[s->second];
+    const auto k = found.firstKey.find(foldedKey);
+    if (k != found.firstKey.end()) existing = &found.lines[k->second];
+  }
+  if (existing != nullptr && existing->hasValue && existing->Value() == value) return false;
+
   // When a line we wrote does not read back as meant (a name holding '=' or
   // a line break, a value ending in a lead byte that takes the CR with it),
   // the model is rebuilt from the bytes, which are right either way.
-  bool readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
+  bool readsBack = true;
+  if (existing != nullptr) {
+    // In place, under the name as the file spells it.
+    Line& line = *existing;
+    line = MakeLine(std::string(line.Name()) + "=" + std::string(value), std::move(line.ending));
+    readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
+    _tail.clear();
+    if (!readsBack) Reparse();
+    return true;
+  }
 
-  const auto s = _firstSection.find(foldedSection);
+  // New lines are written as the profile functions write them: the name
+  // without leading blanks, '=', the value, CR LF.
+  Line keyLine = MakeLine(std::string(TrimProfileBlanksLeft(key)) + "=" + std::string(value), "\r\n");
+  readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
+
   if (s == _firstSection.end()) {
     // A new section at the end of the file, with no blank line before it.
     for (auto it = _sections.rbegin(); it != _sections.rend(); ++it) {
@@ -428,19 +519,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     AddLine(std::move(keyLine));
   } else {
     Section& found = _sections[s->second];
-    const auto k = found.firstKey.find(foldedKey);
-    if (k != found.firstKey.end()) {
-      // In place, under the name as the file spells it.
-      Line& line = found.lines[k->second];
-      if (line.hasValue && line.value == value) return false;
-      line = MakeLine(line.name + "=" + std::string(value), std::move(line.ending));
-      readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
-    } else {
-      const size_t at = KeyInsertPoint(found);
-      if (at > 0) readsBack = Terminate(found.lines[at - 1]) && readsBack;
-      found.firstKey.emplace(foldedKey, at);
-      found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
-    }
+    const size_t at = KeyInsertPoint(found);
+    if (at > 0) readsBack = Terminate(found.lines[at - 1]) && readsBack;
+    found.firstKey.emplace(foldedKey, at);
+    found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
   }
   _tail.clear();
   if (!readsBack) Reparse();
@@ -469,6 +551,13 @@ FileRead LoadDocument(FileSystem& fs, const std::string& file, IniDocument& doc)
 }
 
 }  // namespace
+
+FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc) {
+  doc = IniDocument();
+  file = StripLeadingControls(file);
+  if (file.empty()) return FileRead::Missing;
+  return LoadDocument(fs, std::string(file), doc);
+}
 
 std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
                     std::string_view key) {

@@ -40,6 +40,16 @@ class IniDocument {
   // case (ASCII letters), in no particular order.
   std::vector<std::string> KeyNames(std::string_view section) const;
 
+  // Every key that Get() finds in the section, each with what Get() gives
+  // for it: a table's worth of keys read in one pass. The names are folded
+  // as in KeyNames and point into the document (valid until it changes);
+  // the order is none in particular.
+  struct KeyValue {
+    std::string_view foldedName;
+    std::string value;
+  };
+  std::vector<KeyValue> KeyValues(std::string_view section) const;
+
   std::string Serialize() const;
 
  private:
@@ -49,8 +59,9 @@ class IniDocument {
     std::string text;    // without the line break, in GBK
     std::string ending;  // "\r\n", "\n", "\r" or empty on an unterminated last line
     LineKind kind = LineKind::Blank;
-    std::string name;    // section or key name, trimmed, as written in the file
-    std::string value;   // key lines: the text after '=', trimmed
+    // Where in text the section or key name (trimmed, as written in the
+    // file) and a key's value (the text after '=', trimmed) are.
+    size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
     bool hasValue = false;
     // Files in a Unicode encoding: the text's bytes as the file holds them,
     // until a Set() rewrites the line. A character that GBK lacks is "?" in
@@ -58,6 +69,9 @@ class IniDocument {
     std::string original;
     bool hasOriginal = false;
     bool nameLost = false;
+
+    std::string_view Name() const { return std::string_view(text).substr(nameAt, nameSize); }
+    std::string_view Value() const { return std::string_view(text).substr(valueAt, valueSize); }
   };
   struct DecodedLine {
     std::string text;
@@ -77,7 +91,10 @@ class IniDocument {
   std::vector<DecodedLine> DecodeLines(std::string_view bytes) const;
   std::string Encode(std::string_view gbk) const;
   void Parse(std::string_view bytes);
+  void AppendLine(Line line);
   void AddLine(Line line);
+  static void IndexKeys(Section& section);
+  const Section* FindSection(std::string_view section) const;
   void Reparse();
 
   Encoding _encoding = Encoding::Gbk;
@@ -92,6 +109,12 @@ class IniDocument {
 // section or key is missing, the result is the empty text.
 std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
                     std::string_view key);
+
+// The whole file as IniRead reads it, for a caller that asks for many keys
+// at once: the same rule for the file's name; a missing or unreadable file
+// (which the result tells) gives an empty document, and an empty name reads
+// nothing (Missing).
+FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc);
 
 // INI write, with the same name rules as IniRead: nothing is touched when a
 // name is empty. The file and the section are created when missing; a file

@@ -56,6 +56,35 @@ std::string RealToText(double value) {
   return buffer;
 }
 
+namespace {
+
+// "%.13g" prints a whole number of up to 13 digits as those digits.
+constexpr uint64_t kWholeDigitsLimit = 10000000000000ULL;  // 10^13
+constexpr size_t kMostWholeDigits = 13;
+
+}  // namespace
+
+std::string WholeRealToText(uint64_t value) {
+  if (value >= kWholeDigitsLimit) return RealToText(static_cast<double>(value));
+  char digits[kMostWholeDigits];
+  size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string(digits + at, sizeof digits - at);
+}
+
+std::optional<uint64_t> WholeRealFromText(std::string_view text) {
+  if (text.empty() || text.size() > kMostWholeDigits || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
 std::vector<std::string> SplitGbk(std::string_view text, char separator) {
   std::vector<std::string> parts;
   std::string current;

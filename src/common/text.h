@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ int32_t TextToInt(std::string_view text);
 std::string IntToText(int32_t value);   // "%d"
 std::string RealToText(double value);   // "%.13g"
 std::string BoolToText(bool value);     // "真" / "假"
+
+// RealToText of a whole number without going through printf: below 10^13
+// its decimal digits, from there on RealToText itself ("1e+13").
+std::string WholeRealToText(uint64_t value);
+// The whole number below 10^13 that WholeRealToText spells as text; none for
+// any other text ("01", "+1", " 1", "1.0", "1e+13").
+std::optional<uint64_t> WholeRealFromText(std::string_view text);
 
 // Splits at every occurrence of the single-byte separator; a separator byte
 // that is the second byte of a double-byte character does not split.

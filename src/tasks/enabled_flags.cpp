@@ -1,5 +1,6 @@
 #include "tasks/enabled_flags.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/gbk_literals.h"
@@ -11,7 +12,8 @@ namespace {
 
 const char kSection[] = "列表框单选";
 
-std::string RowKey(size_t row) { return RealToText(static_cast<double>(row)); }
+// The row's index as a number, spelled as RealToText spells it.
+std::string RowKey(size_t row) { return WholeRealToText(row); }
 
 }  // namespace
 
@@ -32,15 +34,19 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
 }
 
 FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
-  std::vector<IniKey> keys;
-  keys.reserve(rows.size());
-  for (size_t r = 0; r < rows.size(); ++r) keys.push_back({kSection, RowKey(r)});
-  FileRead read = FileRead::Missing;
-  const std::vector<std::string> values = IniReadAll(fs, path, keys, &read);
+  if (rows.empty()) return FileRead::Missing;  // no key to read: the file is not opened
+  IniDocument doc;
+  const FileRead read = IniLoad(fs, path, doc);
+  // What a read of each row's key gives, from one pass over the section's
+  // keys: a row whose key is not there reads the empty text, which is 0.
+  std::vector<int32_t> values(rows.size(), TextToInt({}));
+  for (const IniDocument::KeyValue& key : doc.KeyValues(kSection)) {
+    const std::optional<uint64_t> row = WholeRealFromText(key.foldedName);
+    if (row && *row < rows.size()) values[*row] = TextToInt(key.value);
+  }
   for (size_t r = 0; r < rows.size(); ++r) {
-    const int32_t value = TextToInt(values[r]);
     // Brought into range first: StateImageForFlag adds one to the flag.
-    rows[r].stateImage = StateImageForFlag(FlagFromFileValue(value));
+    rows[r].stateImage = StateImageForFlag(FlagFromFileValue(values[r]));
   }
   return read;
 }

@@ -1,6 +1,6 @@
 #include "tasks/task_days.h"
 
-#include <set>
+#include <map>
 #include <string>
 
 #include "common/ini.h"
@@ -13,7 +13,8 @@
 namespace qom {
 namespace {
 
-std::string RowKey(size_t row) { return RealToText(static_cast<double>(row)); }
+// The row's index as a number, spelled as RealToText spells it.
+std::string RowKey(size_t row) { return WholeRealToText(row); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,14 +51,8 @@ std::optional<std::pair<int, int>> ReadMonthDay(std::string_view s, size_t& i) {
 
 std::string TwoDigits(int n) { return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
-// Which row keys of the file's three sections are there: the first section
-// of each name and any key line in it, as IniDocument::Get sees them.
-struct PresentKeys {
-  std::set<std::string> playDays, skipDaysOff, season;
-  std::set<size_t> rows;  // the row numbers among the keys
-};
-
-// A key that names a row as RowKey writes it ("0", "17"; no sign, no zeros before).
+// A key past the table's end that names a row as RowKey writes it ("0",
+// "17"; no sign, no zeros before; nine digits at most).
 std::optional<size_t> RowOfKey(std::string_view key) {
   if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
   size_t row = 0;
@@ -68,19 +63,6 @@ std::optional<size_t> RowOfKey(std::string_view key) {
   return row;
 }
 
-PresentKeys FindPresentKeys(const IniDocument& doc) {
-  PresentKeys present;
-  std::set<std::string>* sets[3] = {&present.playDays, &present.skipDaysOff, &present.season};
-  const std::string_view names[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
-  for (int s = 0; s < 3; ++s) {
-    for (std::string& key : doc.KeyNames(names[s])) {
-      if (const std::optional<size_t> row = RowOfKey(key)) present.rows.insert(*row);
-      sets[s]->insert(std::move(key));
-    }
-  }
-  return present;
-}
-
 // What the file means for each field of one row.
 struct FileRow {
   uint8_t weekdays = kAllWeekdays;
@@ -88,12 +70,37 @@ struct FileRow {
   std::optional<Season> season;
 };
 
-FileRow ReadRow(const IniDocument& doc, const PresentKeys& present, const std::string& key) {
-  FileRow row;
-  if (present.playDays.count(key)) row.weekdays = ParseWeekdays(doc.Get(kPlayDaysSection, key)).value_or(kAllWeekdays);
-  if (present.skipDaysOff.count(key)) row.skipDaysOff = ParseSkipDaysOff(doc.Get(kSkipDaysOffSection, key)).value_or(false);
-  if (present.season.count(key)) row.season = ParseSeason(doc.Get(kSeasonSection, key));
-  return row;
+// What the file says of the table's rows, and of the rows past its end that
+// it has a key of in any of the three sections.
+struct FileRows {
+  std::vector<FileRow> table;
+  std::map<size_t, FileRow> pastEnd;
+};
+
+// Each row as reading its key in each section gives it, from one pass over
+// each section's keys (the first key of each name in the first section of
+// each name), instead of a read per row and section.
+FileRows ReadFileRows(const IniDocument& doc, size_t rowCount) {
+  FileRows rows;
+  rows.table.resize(rowCount);
+  const std::string_view sections[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
+  for (int s = 0; s < 3; ++s) {
+    for (const IniDocument::KeyValue& key : doc.KeyValues(sections[s])) {
+      FileRow* row = nullptr;
+      // A table row's key is RowKey of its index, which reads back exactly;
+      // a table cannot hold 10^13 rows, where RowKey would change its form.
+      if (const std::optional<uint64_t> r = WholeRealFromText(key.foldedName); r && *r < rowCount) {
+        row = &rows.table[*r];
+      } else if (const std::optional<size_t> past = RowOfKey(key.foldedName); past && *past >= rowCount) {
+        row = &rows.pastEnd[*past];
+      }
+      if (row == nullptr) continue;
+      if (s == 0) row->weekdays = ParseWeekdays(key.value).value_or(kAllWeekdays);
+      if (s == 1) row->skipDaysOff = ParseSkipDaysOff(key.value).value_or(false);
+      if (s == 2) row->season = ParseSeason(key.value);
+    }
+  }
+  return rows;
 }
 
 }  // namespace
@@ -184,11 +191,12 @@ void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
 }
 
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
-  const IniDocument doc(fileBytes);
-  const PresentKeys present = FindPresentKeys(doc);
   TaskDaysList list(rowCount);
+  if (fileBytes.empty()) return list;  // no keys: every row as before
+  const IniDocument doc(fileBytes);
+  const FileRows rows = ReadFileRows(doc, rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
-    const FileRow row = ReadRow(doc, present, RowKey(r));
+    const FileRow& row = rows.table[r];
     list[r] = TaskDays{row.weekdays, row.skipDaysOff, row.season};
   }
   return list;
@@ -196,22 +204,21 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
 
 std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list) {
   IniDocument doc(fileBytes);
-  const PresentKeys present = FindPresentKeys(doc);
-  // The table's rows, then the rows past its end that the file has keys of.
-  std::vector<size_t> rows(list.size());
-  for (size_t r = 0; r < list.size(); ++r) rows[r] = r;
-  for (auto it = present.rows.lower_bound(list.size()); it != present.rows.end(); ++it) rows.push_back(*it);
+  const FileRows rows = ReadFileRows(doc, list.size());
+  // The table's rows, then the rows past its end that the file has keys of,
+  // where the file does not mean what they should.
   struct Change {
     std::string key;
     FileRow now;
     const TaskDays* wanted;
   };
   std::vector<Change> changes;
-  changes.reserve(rows.size());
-  for (size_t r : rows) {
-    const std::string key = RowKey(r);
-    changes.push_back({key, ReadRow(doc, present, key), r < list.size() ? &list[r] : &kTaskDaysOfOldRows});
-  }
+  auto consider = [&](size_t r, const FileRow& now, const TaskDays& wanted) {
+    if (now.weekdays == wanted.weekdays && now.skipDaysOff == wanted.skipDaysOff && now.season == wanted.season) return;
+    changes.push_back({RowKey(r), now, &wanted});
+  };
+  for (size_t r = 0; r < list.size(); ++r) consider(r, rows.table[r], list[r]);
+  for (const auto& [r, now] : rows.pastEnd) consider(r, now, kTaskDaysOfOldRows);
   // Section by section, so a new file holds them in this order.
   for (const Change& c : changes) {
     if (c.now.weekdays != c.wanted->weekdays) doc.Set(kPlayDaysSection, c.key, WeekdaysText(c.wanted->weekdays));

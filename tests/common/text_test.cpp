@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "common/gbk_literals.h"
 
 namespace qom {
@@ -67,6 +71,41 @@ TEST(ValueTexts, FormatLikePrintf) {
   EXPECT_EQ(RealToText(1e15), "1e+15");
   EXPECT_EQ(BoolToText(true), "真");
   EXPECT_EQ(BoolToText(false), "假");
+}
+
+// Row keys are spelled without printf; they must be what RealToText gives
+// for the row's number, across the row counts a table reaches and at every
+// change in the number of digits up to where printf switches to exponents.
+TEST(WholeRealToText, SpellsWholeNumbersAsRealToTextDoes) {
+  std::vector<uint64_t> numbers;
+  for (uint64_t n = 0; n <= 200000; ++n) numbers.push_back(n);
+  for (uint64_t power = 10; power <= 10000000000000000ULL; power *= 10) {
+    for (uint64_t d = 0; d <= 50; ++d) {
+      numbers.push_back(power + d);
+      numbers.push_back(power - 1 - d);
+    }
+  }
+  numbers.push_back(1ULL << 53);
+  numbers.push_back(UINT64_MAX);
+  for (uint64_t n : numbers) {
+    const std::string text = RealToText(static_cast<double>(n));
+    ASSERT_EQ(WholeRealToText(n), text) << n;
+    // Read back exactly where the text is the number's digits.
+    if (text.find('e') == std::string::npos) {
+      ASSERT_EQ(WholeRealFromText(text), n) << text;
+    } else {
+      ASSERT_EQ(WholeRealFromText(text), std::nullopt) << text;
+    }
+  }
+}
+
+TEST(WholeRealFromText, ReadsOnlyTextThatWholeRealToTextWrites) {
+  for (const char* text : {"", "00", "01", "+1", "-1", " 1", "1 ", "1.0", "1e3", "1e+13", "0x1", "\xA3\xB1",
+                           "10000000000000", "99999999999999"}) {
+    EXPECT_EQ(WholeRealFromText(text), std::nullopt) << text;
+  }
+  EXPECT_EQ(WholeRealFromText("0"), 0u);
+  EXPECT_EQ(WholeRealFromText("9999999999999"), 9999999999999ULL);
 }
 
 TEST(GbkLeadByte, CoversTheDoubleByteRange) {
