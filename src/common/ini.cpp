@@ -1,5 +1,6 @@
 #include "common/ini.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "common/gbk_unicode.h"
@@ -32,6 +33,39 @@ std::string Fold(std::string_view s) {
     if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
   }
   return out;
+}
+
+// The same folding, byte by byte as it happens: a letter is folded only
+// where a character starts. Folding twice folds nothing more, so a folded
+// name hashes and compares as the name it came from.
+template <typename Visit>
+void ForEachFoldedByte(std::string_view s, Visit visit) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = GbkCharLength(s, i);
+    const char c = s[i];
+    visit(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    if (n == 2) visit(s[i + 1]);
+    i += n;
+  }
+}
+
+// FNV-1a over the folded bytes, its high bits then mixed into the low ones
+// that pick a slot (names like "17" and "18" differ only in low bits).
+uint32_t FoldedHash(std::string_view s) {
+  uint64_t h = 14695981039346656037ULL;
+  ForEachFoldedByte(s, [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL; });
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
+bool FoldsTo(std::string_view name, std::string_view folded) {
+  if (name.size() != folded.size()) return false;
+  size_t i = 0;
+  bool same = true;
+  ForEachFoldedByte(name, [&](char c) { same = same && c == folded[i++]; });
+  return same;
 }
 
 struct RawLine {
@@ -221,6 +255,7 @@ void IniDocument::Parse(std::string_view bytes) {
   _tail.clear();
   _sections.clear();
   _firstSection.clear();
+  _lineCounts.clear();
   // The mark is kept but is no part of a line.
   if (bytes.substr(0, 2) == "\xFF\xFE") {
     _encoding = Encoding::Utf16Le;
@@ -237,23 +272,22 @@ void IniDocument::Parse(std::string_view bytes) {
   }
   _sections.emplace_back();
   if (_encoding == Encoding::Gbk) {
+    ReserveLines(bytes);
     // Each line straight from the bytes: the text is the line as it stands.
     for (size_t start = 0; start < bytes.size();) {
       const RawLine raw = LineAt(bytes, start);
       start += raw.text.size() + raw.ending.size();
-      AppendLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
+      AddLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
     }
   } else {
     for (DecodedLine& decoded : DecodeLines(bytes)) {
       Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
       line.original = std::move(decoded.original);
       line.hasOriginal = true;
-      AppendLine(std::move(line));
+      AddLine(std::move(line));
     }
   }
-  // The keys are indexed once each section is whole, so each index is sized
-  // once instead of growing line by line.
-  for (Section& section : _sections) IndexKeys(section);
+  _lineCounts.clear();
 }
 
 std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view bytes) const {
@@ -321,11 +355,34 @@ IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, co
   return line;
 }
 
+// Room for each section's lines and keys in a GBK file, so that a section
+// of a table's worth of keys is not moved or rehashed while it grows: the
+// lines are counted in a first pass, where only a line that starts with '['
+// can be a header.
+void IniDocument::ReserveLines(std::string_view bytes) {
+  std::vector<size_t> counts{0};
+  for (size_t start = 0; start < bytes.size();) {
+    const RawLine raw = LineAt(bytes, start);
+    start += raw.text.size() + raw.ending.size();
+    const std::string_view t = TrimProfileBlanksLeft(raw.text);
+    if (!t.empty() && t[0] == '[' && ClassifyIniLine(raw.text).header) counts.push_back(0);
+    ++counts.back();
+  }
+  _sections.reserve(counts.size());
+  _sections.back().lines.reserve(counts[0]);
+  ReserveKeys(_sections.back(), counts[0]);
+  _lineCounts = std::move(counts);
+}
+
 // A name with a character GBK lacks is no name that can be asked for.
 void IniDocument::AppendLine(Line line) {
   if (line.kind == LineKind::Header) {
     if (!line.nameLost) _firstSection.emplace(Fold(line.Name()), _sections.size());
     Section section;
+    if (_sections.size() < _lineCounts.size()) {
+      section.lines.reserve(_lineCounts[_sections.size()]);
+      ReserveKeys(section, _lineCounts[_sections.size()]);
+    }
     section.lines.push_back(std::move(line));
     _sections.push_back(std::move(section));
     return;
@@ -333,24 +390,55 @@ void IniDocument::AppendLine(Line line) {
   _sections.back().lines.push_back(std::move(line));
 }
 
-// The first key line of each name, in the order of the lines.
-void IniDocument::IndexKeys(Section& section) {
-  size_t keys = 0;
-  for (const Line& line : section.lines) keys += line.kind == LineKind::Key ? 1 : 0;
-  section.firstKey.reserve(keys);
-  for (size_t i = 0; i < section.lines.size(); ++i) {
-    const Line& line = section.lines[i];
-    if (line.kind == LineKind::Key && !line.nameLost) section.firstKey.emplace(Fold(line.Name()), i);
+// Room for this many keys with the index at most half full.
+void IniDocument::ReserveKeys(Section& section, size_t keys) {
+  if (keys <= section.keySlots.size() / 2) return;
+  size_t size = 16;
+  while (size / 2 < keys) size *= 2;
+  if (size <= section.keySlots.size()) return;
+  std::vector<KeySlot> slots(size);
+  for (const KeySlot& slot : section.keySlots) {
+    if (slot.line == kNoLine) continue;
+    size_t at = slot.hash & (size - 1);
+    while (slots[at].line != kNoLine) at = (at + 1) & (size - 1);
+    slots[at] = slot;
   }
+  section.keySlots = std::move(slots);
+}
+
+size_t IniDocument::FindKey(const Section& section, std::string_view foldedName) {
+  if (section.keySlots.empty()) return kNoLine;
+  const size_t mask = section.keySlots.size() - 1;
+  const uint32_t hash = FoldedHash(foldedName);
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const KeySlot& slot = section.keySlots[at];
+    if (slot.line == kNoLine) return kNoLine;
+    if (slot.hash == hash && FoldsTo(section.lines[slot.line].Name(), foldedName)) return slot.line;
+  }
+}
+
+// The key line becomes the one its name finds, unless an earlier line has
+// the name.
+void IniDocument::IndexKey(Section& section, size_t line) {
+  Line& key = section.lines[line];
+  ReserveKeys(section, section.keyCount + 1);
+  const size_t mask = section.keySlots.size() - 1;
+  const uint32_t hash = FoldedHash(key.Name());
+  size_t at = hash & mask;
+  for (; section.keySlots[at].line != kNoLine; at = (at + 1) & mask) {
+    const KeySlot& slot = section.keySlots[at];
+    if (slot.hash == hash && FoldsTo(key.Name(), Fold(section.lines[slot.line].Name()))) return;
+  }
+  section.keySlots[at] = {hash, static_cast<uint32_t>(line)};
+  ++section.keyCount;
+  key.firstOfName = true;
 }
 
 // A line after the last one, indexed at once.
 void IniDocument::AddLine(Line line) {
   const bool key = line.kind == LineKind::Key && !line.nameLost;
   AppendLine(std::move(line));
-  if (!key) return;
-  Section& section = _sections.back();
-  section.firstKey.emplace(Fold(section.lines.back().Name()), section.lines.size() - 1);
+  if (key) IndexKey(_sections.back(), _sections.back().lines.size() - 1);
 }
 
 void IniDocument::Reparse() {
@@ -398,9 +486,9 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   if (keyName.empty()) return {};
   const Section* found = FindSection(section);
   if (found == nullptr) return {};
-  const auto k = found->firstKey.find(Fold(keyName));
-  if (k == found->firstKey.end()) return {};
-  const Line& line = found->lines[k->second];
+  const size_t at = FindKey(*found, Fold(keyName));
+  if (at == kNoLine) return {};
+  const Line& line = found->lines[at];
   return line.hasValue ? ValueAsRead(line.Value()) : std::string();
 }
 
@@ -408,8 +496,10 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   const Section* found = FindSection(section);
   if (found == nullptr) return {};
   std::vector<std::string> names;
-  names.reserve(found->firstKey.size());
-  for (const auto& [folded, line] : found->firstKey) names.push_back(folded);
+  names.reserve(found->keyCount);
+  for (const Line& line : found->lines) {
+    if (line.firstOfName) names.push_back(Fold(line.Name()));
+  }
   return names;
 }
 
@@ -417,10 +507,9 @@ std::vector<IniDocument::KeyValue> IniDocument::KeyValues(std::string_view secti
   const Section* found = FindSection(section);
   if (found == nullptr) return {};
   std::vector<KeyValue> keys;
-  keys.reserve(found->firstKey.size());
-  for (const auto& [folded, at] : found->firstKey) {
-    const Line& line = found->lines[at];
-    keys.push_back({folded, line.hasValue ? ValueAsRead(line.Value()) : std::string()});
+  keys.reserve(found->keyCount);
+  for (const Line& line : found->lines) {
+    if (line.firstOfName) keys.push_back({Fold(line.Name()), line.hasValue ? ValueAsRead(line.Value()) : std::string()});
   }
   return keys;
 }
@@ -482,8 +571,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   Line* existing = nullptr;
   if (s != _firstSection.end()) {
     Section& found = _sections[s->second];
-    const auto k = found.firstKey.find(foldedKey);
-    if (k != found.firstKey.end()) existing = &found.lines[k->second];
+    const size_t at = FindKey(found, foldedKey);
+    if (at != kNoLine) existing = &found.lines[at];
   }
   if (existing != nullptr && existing->hasValue && existing->Value() == value) return false;
 
@@ -495,6 +584,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     // In place, under the name as the file spells it.
     Line& line = *existing;
     line = MakeLine(std::string(line.Name()) + "=" + std::string(value), std::move(line.ending));
+    line.firstOfName = true;  // the same name, or the model is rebuilt below
     readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
     _tail.clear();
     if (!readsBack) Reparse();
@@ -521,8 +611,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Section& found = _sections[s->second];
     const size_t at = KeyInsertPoint(found);
     if (at > 0) readsBack = Terminate(found.lines[at - 1]) && readsBack;
-    found.firstKey.emplace(foldedKey, at);
+    // Only blank lines follow, none of them indexed, so no indexed line
+    // moves.
     found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
+    if (found.lines[at].kind == LineKind::Key) IndexKey(found, at);
   }
   _tail.clear();
   if (!readsBack) Reparse();

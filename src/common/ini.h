@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,10 +43,9 @@ class IniDocument {
 
   // Every key that Get() finds in the section, each with what Get() gives
   // for it: a table's worth of keys read in one pass. The names are folded
-  // as in KeyNames and point into the document (valid until it changes);
-  // the order is none in particular.
+  // as in KeyNames; the order is none in particular.
   struct KeyValue {
-    std::string_view foldedName;
+    std::string foldedName;
     std::string value;
   };
   std::vector<KeyValue> KeyValues(std::string_view section) const;
@@ -69,6 +69,7 @@ class IniDocument {
     std::string original;
     bool hasOriginal = false;
     bool nameLost = false;
+    bool firstOfName = false;  // key lines: the one that Get() finds for its name
 
     std::string_view Name() const { return std::string_view(text).substr(nameAt, nameSize); }
     std::string_view Value() const { return std::string_view(text).substr(valueAt, valueSize); }
@@ -79,9 +80,19 @@ class IniDocument {
     std::string original;
     std::vector<size_t> lost;  // offsets in text of characters GBK lacks
   };
+  // The first key line of each folded name in a section, found by hashing:
+  // open addressing over line numbers, the names read from the lines
+  // themselves, so that indexing a table's worth of keys copies no name.
+  // A section of 2^32 lines would take hundreds of gigabytes to hold.
+  static constexpr uint32_t kNoLine = UINT32_MAX;
+  struct KeySlot {
+    uint32_t hash = 0;
+    uint32_t line = kNoLine;
+  };
   struct Section {
     std::vector<Line> lines;  // lines[0] is the header, except in the part before the first header
-    std::unordered_map<std::string, size_t> firstKey;  // folded key name -> line
+    std::vector<KeySlot> keySlots;  // empty or a power of two long, at most half full
+    size_t keyCount = 0;
   };
 
   static Line MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost = {});
@@ -91,9 +102,12 @@ class IniDocument {
   std::vector<DecodedLine> DecodeLines(std::string_view bytes) const;
   std::string Encode(std::string_view gbk) const;
   void Parse(std::string_view bytes);
+  void ReserveLines(std::string_view bytes);
   void AppendLine(Line line);
   void AddLine(Line line);
-  static void IndexKeys(Section& section);
+  static void IndexKey(Section& section, size_t line);
+  static void ReserveKeys(Section& section, size_t keys);
+  static size_t FindKey(const Section& section, std::string_view foldedName);
   const Section* FindSection(std::string_view section) const;
   void Reparse();
 
@@ -102,6 +116,7 @@ class IniDocument {
   std::string _tail;  // UTF-16: an odd last byte, no character; dropped by the first change
   std::vector<Section> _sections;  // _sections[0]: the lines before the first header
   std::unordered_map<std::string, size_t> _firstSection;  // folded section name -> section
+  std::vector<size_t> _lineCounts;  // while a file is parsed: how many lines each section has
 };
 
 // INI read: leading characters with codes 1 to 32 are removed from the file
