@@ -1,7 +1,8 @@
 // fuzz-sources: common/ini.cpp, common/gbk_unicode_iconv.cpp
 // Parses any bytes as an INI file, reads and writes keys, and checks that
 // the bytes survive, that many writes to one document give what writing
-// and re-reading the file each time gives, and that reads stay in bounds.
+// and re-reading the file each time gives, that reads stay in bounds and
+// that reading a section's keys at once gives what reading each gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = input.ConsumeRandomLengthString(24);
     if (input.ConsumeBool()) {
       Check(doc.Get(section, key).size() <= qom::kIniValueLimit);
+      // The one-pass read of a section gives what single reads give.
+      for (const qom::IniDocument::KeyValue& kv : doc.KeyValues(section)) Check(kv.value == doc.Get(section, kv.foldedName));
       continue;
     }
     const std::string value = input.ConsumeRandomLengthString(64);

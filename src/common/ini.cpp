@@ -509,7 +509,13 @@ std::vector<IniDocument::KeyValue> IniDocument::KeyValues(std::string_view secti
   std::vector<KeyValue> keys;
   keys.reserve(found->keyCount);
   for (const Line& line : found->lines) {
-    if (line.firstOfName) keys.push_back({Fold(line.Name()), line.hasValue ? ValueAsRead(line.Value()) : std::string()});
+    if (!line.firstOfName) continue;
+    // A name that Get() would trim or cut differently (empty, holding a
+    // zero byte as a trail byte, ending in a blank once cut at a zero
+    // character) finds nothing when asked for as it stands.
+    const std::string_view name = line.Name();
+    if (name.empty() || name.find('\0') != std::string_view::npos || TrimProfileBlanks(name).size() != name.size()) continue;
+    keys.push_back({Fold(name), line.hasValue ? ValueAsRead(line.Value()) : std::string()});
   }
   return keys;
 }

@@ -41,9 +41,9 @@ class IniDocument {
   // case (ASCII letters), in no particular order.
   std::vector<std::string> KeyNames(std::string_view section) const;
 
-  // Every key that Get() finds in the section, each with what Get() gives
-  // for it: a table's worth of keys read in one pass. The names are folded
-  // as in KeyNames; the order is none in particular.
+  // Every key of the section that Get() finds when asked for by its name,
+  // with what Get() gives for it: a table's worth of keys read in one pass.
+  // The names are folded as in KeyNames; the order is none in particular.
   struct KeyValue {
     std::string foldedName;
     std::string value;

@@ -21,28 +21,39 @@ int32_t ReadInt32(std::string_view bytes, size_t at) {
   return static_cast<int32_t>(u);
 }
 
+size_t RecordSize(const std::string& text) { return kFixedPart + text.size() + 2; }
+
 // The whole cell text is stored, however long: a cut at a fixed length
-// could split a double-byte character.
-void AppendRecord(std::string& out, char kind, int32_t value, const std::string& text) {
-  char fixed[kFixedPart];
-  fixed[0] = kind;
-  PutInt32(fixed + 1, kNoImage);  // image
-  PutInt32(fixed + 5, kNoImage);  // state image: the check box is not kept here
-  PutInt32(fixed + 9, 0);         // indent
-  PutInt32(fixed + 13, value);
-  out.append(fixed, kFixedPart);
-  out += text;
-  out.append("\0\0", 2);  // the text's zero, then an empty spare text
+// could split a double-byte character. Writes RecordSize(text) bytes at
+// `at`, into a buffer sized for the whole file beforehand.
+char* PutRecord(char* at, char kind, int32_t value, const std::string& text) {
+  at[0] = kind;
+  PutInt32(at + 1, kNoImage);  // image
+  PutInt32(at + 5, kNoImage);  // state image: the check box is not kept here
+  PutInt32(at + 9, 0);         // indent
+  PutInt32(at + 13, value);
+  at += kFixedPart;
+  text.copy(at, text.size());
+  at += text.size();
+  *at++ = '\0';  // the text's zero, then an empty spare text
+  *at++ = '\0';
+  return at;
 }
 
-// Where the record at `at` ends (past its spare text), or npos when the
-// data ends inside it.
-size_t RecordEnd(std::string_view bytes, size_t at) {
-  if (bytes.size() - at < kFixedPart) return std::string_view::npos;  // fixed part cut short
+// Where the record at `at` has its text's zero and where it ends (past its
+// spare text); npos for both when the data ends inside it.
+struct RecordBounds {
+  size_t textEnd = std::string_view::npos;
+  size_t end = std::string_view::npos;
+};
+
+RecordBounds FindRecord(std::string_view bytes, size_t at) {
+  if (bytes.size() - at < kFixedPart) return {};  // fixed part cut short
   const size_t textEnd = bytes.find('\0', at + kFixedPart);
-  if (textEnd == std::string_view::npos) return textEnd;
+  if (textEnd == std::string_view::npos) return {};
   const size_t spareEnd = bytes.find('\0', textEnd + 1);
-  return spareEnd == std::string_view::npos ? spareEnd : spareEnd + 1;
+  if (spareEnd == std::string_view::npos) return {};
+  return {textEnd, spareEnd + 1};
 }
 
 }  // namespace
@@ -50,13 +61,13 @@ size_t RecordEnd(std::string_view bytes, size_t at) {
 std::string EncodeTaskFile(const TaskRows& rows) {
   size_t size = 0;
   for (const TaskRow& row : rows) {
-    for (const std::string& cell : row.cells) size += kFixedPart + cell.size() + 2;
+    for (const std::string& cell : row.cells) size += RecordSize(cell);
   }
-  std::string out;
-  out.reserve(size);
+  std::string out(size, '\0');
+  char* at = out.data();
   for (const TaskRow& row : rows) {
-    AppendRecord(out, kRowRecord, row.value, row.cells[0]);
-    for (size_t c = 1; c < row.cells.size(); ++c) AppendRecord(out, kColumnRecord, 0, row.cells[c]);
+    at = PutRecord(at, kRowRecord, row.value, row.cells[0]);
+    for (size_t c = 1; c < row.cells.size(); ++c) at = PutRecord(at, kColumnRecord, 0, row.cells[c]);
   }
   return out;
 }
@@ -67,23 +78,20 @@ TaskRows DecodeTaskFile(std::string_view bytes) {
   size_t column = 0;  // column records since the last row record
   size_t at = 0;
   while (at < bytes.size()) {
-    const size_t end = RecordEnd(bytes, at);
-    if (end == std::string_view::npos) break;
+    const RecordBounds record = FindRecord(bytes, at);
+    if (record.end == std::string_view::npos) break;
     const size_t textStart = at + kFixedPart;
-    const std::string_view text = bytes.substr(textStart, bytes.find('\0', textStart) - textStart);
+    const std::string_view text = bytes.substr(textStart, record.textEnd - textStart);
     if (bytes[at] == kRowRecord) {
-      TaskRow row;  // not enabled: state image 1
+      TaskRow& row = rows.emplace_back();  // not enabled: state image 1
       row.value = ReadInt32(bytes, at + 13);
-      row.cells[0] = std::string(text);
-      rows.push_back(std::move(row));
+      row.cells[0].assign(text);
       column = 0;
     } else {
       ++column;
-      if (!rows.empty() && column < static_cast<size_t>(kColumnCount)) {
-        rows.back().cells[column] = std::string(text);
-      }
+      if (!rows.empty() && column < static_cast<size_t>(kColumnCount)) rows.back().cells[column].assign(text);
     }
-    at = end;
+    at = record.end;
   }
   return rows;
 }
@@ -93,7 +101,7 @@ bool IsWholeTaskFile(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); ++records) {
     // Every seventh record, from the first, starts a row; no other does.
     if ((bytes[at] == kRowRecord) != (records % kColumnCount == 0)) return false;
-    at = RecordEnd(bytes, at);
+    at = FindRecord(bytes, at).end;
     if (at == std::string_view::npos) return false;
   }
   return records % kColumnCount == 0;

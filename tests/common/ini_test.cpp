@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +84,70 @@ INSTANTIATE_TEST_SUITE_P(
                  kLongValue.substr(0, 10239)},
         ReadCase{"empty section name finds nothing", "k=1\r\n[]\r\nk=2\r\n", "", "k", ""},
         ReadCase{"empty key finds nothing", "[s]\r\n=1\r\n", "s", "", ""}));
+
+// A table's worth of keys is read in one pass; it must give, key by key,
+// what single reads give, on the files where the two could part.
+struct KeyValuesCase {
+  const char* what;
+  std::string file;
+  std::string section;
+  std::map<std::string, std::string> expected;  // folded name -> value
+};
+
+void PrintTo(const KeyValuesCase& c, std::ostream* out) { *out << c.what; }
+
+class IniKeyValuesTest : public testing::TestWithParam<KeyValuesCase> {};
+
+TEST_P(IniKeyValuesTest, GiveWhatAReadOfEachNameGives) {
+  const KeyValuesCase& c = GetParam();
+  const IniDocument doc(c.file);
+  std::map<std::string, std::string> found;
+  for (const IniDocument::KeyValue& key : doc.KeyValues(c.section)) {
+    EXPECT_TRUE(found.emplace(key.foldedName, key.value).second) << "twice: " << key.foldedName;
+    EXPECT_EQ(key.value, doc.Get(c.section, key.foldedName)) << key.foldedName;
+  }
+  EXPECT_EQ(found, c.expected);
+  // Every name a read finds is among them (a read of a missing key is empty).
+  for (const std::string& name : doc.KeyNames(c.section)) {
+    if (!doc.Get(c.section, name).empty()) EXPECT_EQ(found.count(name), 1u) << name;
+  }
+}
+
+// UTF-16 LE bytes of ASCII text.
+std::string Utf16Ascii(std::string_view text) {
+  std::string out = "\xFF\xFE";
+  for (char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniKeyValuesTest,
+    testing::Values(
+        KeyValuesCase{"names folded, the first of a name wins", "[Sec]\r\nKey=1\r\nkEY=2\r\nB=3\r\n", "sEC",
+                      {{"key", "1"}, {"b", "3"}}},
+        KeyValuesCase{"a first key without '=' is empty", "[s]\r\nk\r\nk=2\r\n", "s", {{"k", ""}}},
+        KeyValuesCase{"blanks around names and values", "  [ s ]  \r\n\t k \t=\t v \x0b\r\n", "s ", {{"k", "v"}}},
+        KeyValuesCase{"quotes go", "[s]\r\na=\"x y\"\r\nb='z'\r\nc=\"w\r\nd=\"\"\r\n", "s",
+                      {{"a", "x y"}, {"b", "z"}, {"c", "\"w"}, {"d", ""}}},
+        KeyValuesCase{"only the first section of a name", "[s]\r\na=1\r\n[S]\r\nb=2\r\n", "s", {{"a", "1"}}},
+        // A comment is a key to the profile functions, named with its ';'.
+        KeyValuesCase{"keys of other sections stay out", "k=0\r\n[t]\r\nk=1\r\n[s]\r\n;k=2\r\nj=3\r\n", "s",
+                      {{";k", "2"}, {"j", "3"}}},
+        KeyValuesCase{"values cut at the read limit", "[s]\r\nk=" + kLongValue + "\r\nq=\"" + kLongValue +
+                      "\"\r\ng=" + Repeat("中", 6000) + "\r\n", "s",
+                      {{"k", kLongValue.substr(0, 10239)}, {"q", kLongValue.substr(0, 10239)}, {"g", Repeat("中", 5119)}}},
+        KeyValuesCase{"a value just inside the limit stays whole", "[s]\r\nk=\"" + kLongValue.substr(0, 10237) + "\"\r\n", "s",
+                      {{"k", kLongValue.substr(0, 10237)}}},
+        KeyValuesCase{"a trail byte in A-Z is no letter", "[s]\r\n丄=1\r\n", "s", {{"丄", "1"}}},
+        KeyValuesCase{"a lead byte takes the CR into the value", "[s]\r\nk=\x81\r\nj=2\r\n", "s",
+                      {{"k", "\x81\r"}, {"j", "2"}}},
+        KeyValuesCase{"names no read can ask for stay out", "[s]\r\n=1\r\nab \0cd=2\r\nk\0x=3\r\n"s, "s", {{"k", "3"}}},
+        KeyValuesCase{"a missing section has none", "[s]\r\nk=1\r\n", "t", {}},
+        KeyValuesCase{"UTF-8 with a mark", "\xEF\xBB\xBF[s]\r\nK=1\r\n", "s", {{"k", "1"}}},
+        KeyValuesCase{"UTF-16", Utf16Ascii("[s]\r\nK=1\r\nk=2\r\n"), "S", {{"k", "1"}}},
+        // U+1F600 is no GBK character: its name matches nothing, not even "?".
+        KeyValuesCase{"UTF-16 name with a character GBK lacks", Utf16Ascii("[s]\r\n") + "\x3D\xD8\x00\xDE=\0" "1\0\r\0\n\0"s +
+                      Utf16Ascii("?=2\r\n").substr(2), "s", {{"?", "2"}}}));
 
 struct WriteCase {
   const char* what;

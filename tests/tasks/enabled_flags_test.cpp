@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/gbk_literals.h"
+#include "common/ini.h"
+#include "common/text.h"
 #include "support/memory_file_system.h"
+
+using namespace std::string_literals;
 
 namespace qom {
 namespace {
@@ -101,6 +107,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnabledFlagLoadTest,
                                          LoadCase{"１", 1}, LoadCase{" 1", 1}, LoadCase{"\xA1\xA1" "1", 1},
                                          LoadCase{"1abc", 1}, LoadCase{"abc", 0}, LoadCase{"", 0},
                                          LoadCase{nullptr, 0}));
+
+// The rows' keys are looked up all at once; each row must get what a read
+// of its own key gives, however the file spells its keys.
+struct RowKeysCase {
+  const char* what;
+  std::string file;
+  std::vector<int32_t> flags;  // of rows 0, 1, 2
+};
+
+void PrintTo(const RowKeysCase& c, std::ostream* out) { *out << c.what; }
+
+class EnabledFlagRowKeysTest : public testing::TestWithParam<RowKeysCase> {};
+
+TEST_P(EnabledFlagRowKeysTest, EachRowReadsItsOwnKey) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = GetParam().file;
+  TaskRows rows = RowsWithFlags({5, 5, 5});
+  EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Read);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].EnabledFlag(), GetParam().flags[r]) << "row " << r;
+    const std::string single = IniRead(fs, kPath, "列表框单选", std::to_string(r));
+    EXPECT_EQ(rows[r].EnabledFlag(), FlagFromFileValue(TextToInt(single))) << "row " << r;
+  }
+}
+
+// "[列表框单选]" in UTF-16 LE and in UTF-8.
+const std::string kSectionUtf16 = "[\0\x17\x52\x68\x88\x46\x68\x55\x53\x09\x90]\0"s;
+const std::string kSectionUtf8 = "[\xE5\x88\x97\xE8\xA1\xA8\xE6\xA1\x86\xE5\x8D\x95\xE9\x80\x89]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnabledFlagRowKeysTest,
+    testing::Values(
+        RowKeysCase{"keys in any order, blanks around them", "[列表框单选]\r\n2=2\r\n \t1 = 1 \r\n", {0, 1, 2}},
+        RowKeysCase{"no other spelling of a number", "[列表框单选]\r\n01=1\r\n+1=1\r\n1.0=1\r\n1e0=1\r\n２=1\r\n",
+                    {0, 0, 0}},
+        RowKeysCase{"the first key of a row wins", "[列表框单选]\r\n0=1\r\n0=2\r\n1\r\n1=1\r\n", {1, 0, 0}},
+        RowKeysCase{"only the first section of the name", "[列表框单选]\r\n0=1\r\n[列表框单选]\r\n1=1\r\n", {1, 0, 0}},
+        RowKeysCase{"the section's name trimmed", "[ 列表框单选 ]\r\n2=1\r\n", {0, 0, 1}},
+        RowKeysCase{"keys of rows past the end and of other sections", "[x]\r\n0=1\r\n[列表框单选]\r\n3=1\r\n30=1\r\n",
+                    {0, 0, 0}},
+        RowKeysCase{"quoted values", "[列表框单选]\r\n0=\"1\"\r\n1='2'\r\n", {1, 2, 0}},
+        RowKeysCase{"UTF-16", "\xFF\xFE"s + kSectionUtf16 + "\r\0\n\0" "1\0=\0" "1\0"s, {0, 1, 0}},
+        RowKeysCase{"UTF-8 with a mark", "\xEF\xBB\xBF" + kSectionUtf8 + "\r\n2=1\r\n", {0, 0, 1}}));
 
 TEST(EnabledFlagsTest, MissingFileLoadsAllNotEnabledAndIsNotCreated) {
   MemoryFileSystem fs;

@@ -198,6 +198,20 @@ TEST(TaskDaysFileTest, AHugeRowNumberCostsOneKeyNotAllRowsBeforeIt) {
   EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n999999999=一二三四五六日\r\n[节假日不播放]\r\n0=真\r\n");
 }
 
+// Keys of rows past the end are the row numbers of nine digits at most,
+// written as a row's key is; longer or other spellings are no rows, left
+// as they are, however the table's own rows are looked up.
+TEST(TaskDaysFileTest, KeysThatAreNoRowNumbersPastTheEndStayAsTheyAre) {
+  MemoryFileSystem fs;
+  const std::string file = "[播放日期]\r\n1000000000=一\r\n01=二\r\n 0 =三\r\n[有效日期]\r\n+2=05-01~09-30\r\n";
+  fs.files[kPath] = file;
+  const TaskDaysList one = LoadTaskDays(fs, kPath, 1);
+  EXPECT_EQ(one[0], (TaskDays{0x04, false, std::nullopt}));
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, one));
+  EXPECT_EQ(fs.files.at(kPath), file);
+  EXPECT_EQ(fs.replacements, 0);
+}
+
 TEST(TaskDaysFileTest, AFailedReplacementIsFalse) {
   MemoryFileSystem fs;
   fs.failReplace = true;
