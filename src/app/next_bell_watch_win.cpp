@@ -19,7 +19,9 @@ NextBellWatch::NextBellWatch(MainWindow& window, const Clock& clock, NextBellInp
 void NextBellWatch::Attach() {
   _window.AddMessageHandler(
       [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
-  Refresh();
+  // Looking ahead through a large table takes a while: the start-up's
+  // lines (posted before) reach the log first.
+  if (!PostMessageW(_window.Handle(), kNextBellFirstMessage, 0, 0)) Refresh();
 }
 
 void NextBellWatch::Refresh(bool again) {
@@ -51,6 +53,10 @@ bool NextBellWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   switch (message) {
     case WM_TIMER:
       if (wParam != kMinuteTimer) return false;
+      Refresh();
+      result = 0;
+      return true;
+    case kNextBellFirstMessage:
       Refresh();
       result = 0;
       return true;

@@ -162,7 +162,11 @@ void TaskListView::ShowCount() {
 
 void TaskListView::ShowSelection() {
   UpdateGuard guard(_updating);
-  ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Clearing every row visits every row of a large list: only when a row
+  // holds a mark (a list just filled holds none).
+  if (ListView_GetSelectedCount(_list) > 0 || ListView_GetNextItem(_list, -1, LVNI_FOCUSED) >= 0) {
+    ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
   const int32_t selected = _table.SelectedRow();
   if (selected >= 0) ListView_SetItemState(_list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
