@@ -26,7 +26,8 @@ void NextBellWatch::Attach() {
 
 void NextBellWatch::Refresh(bool again) {
   const LocalTime now = _clock.Now();
-  const TaskRows rows = _inputs.rows();
+  const std::shared_ptr<const TaskRows> shared = _inputs.rows();
+  const TaskRows& rows = *shared;
   const std::optional<NextBell> bell = FindNextBell(rows, DaysOfRows(rows), _inputs.calendar(), now);
   const std::string text = NextBellText(bell, rows, now);
   if (text != _text) {

@@ -171,7 +171,8 @@ bool SaveCheckBoxes(const StartupContext& context) {
 }
 
 bool SaveTaskTables(const StartupContext& context) {
-  const TaskRows rows = context.table.Snapshot();
+  const std::shared_ptr<const TaskRows> shared = context.table.SharedRows();
+  const TaskRows& rows = *shared;
   const bool keepBoth = context.state.keepTaskFile;
   bool saved = true;
   if (keepBoth || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {
