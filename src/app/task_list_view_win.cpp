@@ -32,6 +32,8 @@ TaskListView::~TaskListView() {
 }
 
 void TaskListView::Configure() {
+  // Drawn once, when set up, not after each of the steps.
+  SendMessageW(_list, WM_SETREDRAW, FALSE, 0);
   ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
   // The boxes come from the model, like the texts.
   ListView_SetCallbackMask(_list, LVIS_STATEIMAGEMASK);
@@ -53,6 +55,8 @@ void TaskListView::Configure() {
   }
   ApplyDpi(DpiOfWindow(_list));
   ShowCount();
+  SendMessageW(_list, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(_list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TaskListView::ApplyDpi(int dpi) {
