@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/ini.h"
 
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.ConsumeBool()) {
       Check(doc.Get(section, key).size() <= qom::kIniValueLimit);
       // The one-pass read of a section gives what single reads give.
-      for (const qom::IniDocument::KeyValue& kv : doc.KeyValues(section)) Check(kv.value == doc.Get(section, kv.foldedName));
+      doc.ForEachKey(section, [&](std::string_view name, std::string_view value) { Check(value == doc.Get(section, name)); });
       continue;
     }
     const std::string value = input.ConsumeRandomLengthString(64);

@@ -27,11 +27,15 @@ namespace {
 std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // Section and key names match without regard to the case of ASCII letters.
+void FoldInPlace(std::string& s) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
+    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
+  }
+}
+
 std::string Fold(std::string_view s) {
   std::string out(s);
-  for (size_t i = 0; i < out.size(); i += GbkCharLength(out, i)) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-  }
+  FoldInPlace(out);
   return out;
 }
 
@@ -214,7 +218,7 @@ std::string UnitsToGbk(std::u16string_view units, std::vector<size_t>& lost) {
 // buffer is counted in characters first and then in bytes, and a character
 // that does not fit whole is left out, as the conversion back to the code
 // page does.
-std::string ValueAsRead(std::string_view v) {
+std::string_view ValueAsRead(std::string_view v) {
   constexpr size_t kRoom = kIniValueLimit + 1;
   if (v.size() <= kIniValueLimit) {
     // Fits whole, in characters and in bytes: only the quotes can go, and
@@ -224,7 +228,7 @@ std::string ValueAsRead(std::string_view v) {
     size_t chars = 0;
     for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i), ++chars) last = i;
     const bool quoted = chars >= 2 && (v[0] == '\'' || v[0] == '"') && last == v.size() - 1 && v.back() == v[0];
-    return quoted ? std::string(v.substr(1, v.size() - 2)) : std::string(v);
+    return quoted ? v.substr(1, v.size() - 2) : v;
   }
   std::vector<size_t> starts;  // offset of every character, then the end
   for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i)) starts.push_back(i);
@@ -242,7 +246,7 @@ std::string ValueAsRead(std::string_view v) {
 
   size_t last = first + count;
   while (last > first && starts[last] - starts[first] > kIniValueLimit) --last;
-  return std::string(v.substr(starts[first], starts[last] - starts[first]));
+  return v.substr(starts[first], starts[last] - starts[first]);
 }
 
 }  // namespace
@@ -489,7 +493,7 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   const size_t at = FindKey(*found, Fold(keyName));
   if (at == kNoLine) return {};
   const Line& line = found->lines[at];
-  return line.hasValue ? ValueAsRead(line.Value()) : std::string();
+  return line.hasValue ? std::string(ValueAsRead(line.Value())) : std::string();
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
@@ -503,11 +507,11 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   return names;
 }
 
-std::vector<IniDocument::KeyValue> IniDocument::KeyValues(std::string_view section) const {
+void IniDocument::ForEachKey(std::string_view section,
+                             const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const {
   const Section* found = FindSection(section);
-  if (found == nullptr) return {};
-  std::vector<KeyValue> keys;
-  keys.reserve(found->keyCount);
+  if (found == nullptr) return;
+  std::string folded;
   for (const Line& line : found->lines) {
     if (!line.firstOfName) continue;
     // A name that Get() would trim or cut differently (empty, holding a
@@ -515,9 +519,10 @@ std::vector<IniDocument::KeyValue> IniDocument::KeyValues(std::string_view secti
     // character) finds nothing when asked for as it stands.
     const std::string_view name = line.Name();
     if (name.empty() || name.find('\0') != std::string_view::npos || TrimProfileBlanks(name).size() != name.size()) continue;
-    keys.push_back({Fold(name), line.hasValue ? ValueAsRead(line.Value()) : std::string()});
+    folded = name;  // the buffer is used again: no copy per key
+    FoldInPlace(folded);
+    visit(folded, line.hasValue ? ValueAsRead(line.Value()) : std::string_view());
   }
-  return keys;
 }
 
 // Whether a line that we wrote reads back as exactly this one line with this

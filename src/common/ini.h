@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,13 +43,12 @@ class IniDocument {
   std::vector<std::string> KeyNames(std::string_view section) const;
 
   // Every key of the section that Get() finds when asked for by its name,
-  // with what Get() gives for it: a table's worth of keys read in one pass.
-  // The names are folded as in KeyNames; the order is none in particular.
-  struct KeyValue {
-    std::string foldedName;
-    std::string value;
-  };
-  std::vector<KeyValue> KeyValues(std::string_view section) const;
+  // handed to visit with what Get() gives for it: a table's worth of keys
+  // read in one pass, with no copy of each. The name is folded as in
+  // KeyNames; the views last until visit returns; the order is none in
+  // particular.
+  void ForEachKey(std::string_view section,
+                  const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const;
 
   std::string Serialize() const;
 

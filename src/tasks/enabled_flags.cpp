@@ -37,17 +37,16 @@ FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& row
   if (rows.empty()) return FileRead::Missing;  // no key to read: the file is not opened
   IniDocument doc;
   const FileRead read = IniLoad(fs, path, doc);
+  // Brought into range first: StateImageForFlag adds one to the flag.
+  auto stateImage = [](std::string_view value) { return StateImageForFlag(FlagFromFileValue(TextToInt(value))); };
   // What a read of each row's key gives, from one pass over the section's
-  // keys: a row whose key is not there reads the empty text, which is 0.
-  std::vector<int32_t> values(rows.size(), TextToInt({}));
-  for (const IniDocument::KeyValue& key : doc.KeyValues(kSection)) {
-    const std::optional<uint64_t> row = WholeRealFromText(key.foldedName);
-    if (row && *row < rows.size()) values[*row] = TextToInt(key.value);
-  }
-  for (size_t r = 0; r < rows.size(); ++r) {
-    // Brought into range first: StateImageForFlag adds one to the flag.
-    rows[r].stateImage = StateImageForFlag(FlagFromFileValue(values[r]));
-  }
+  // keys: a row whose key is not there reads the empty text.
+  const int32_t missing = stateImage({});
+  for (TaskRow& row : rows) row.stateImage = missing;
+  doc.ForEachKey(kSection, [&](std::string_view name, std::string_view value) {
+    const std::optional<uint64_t> row = WholeRealFromText(name);
+    if (row && *row < rows.size()) rows[*row].stateImage = stateImage(value);
+  });
   return read;
 }
 

@@ -85,20 +85,20 @@ FileRows ReadFileRows(const IniDocument& doc, size_t rowCount) {
   rows.table.resize(rowCount);
   const std::string_view sections[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
   for (int s = 0; s < 3; ++s) {
-    for (const IniDocument::KeyValue& key : doc.KeyValues(sections[s])) {
+    doc.ForEachKey(sections[s], [&](std::string_view name, std::string_view value) {
       FileRow* row = nullptr;
       // A table row's key is RowKey of its index, which reads back exactly;
       // a table cannot hold 10^13 rows, where RowKey would change its form.
-      if (const std::optional<uint64_t> r = WholeRealFromText(key.foldedName); r && *r < rowCount) {
+      if (const std::optional<uint64_t> r = WholeRealFromText(name); r && *r < rowCount) {
         row = &rows.table[*r];
-      } else if (const std::optional<size_t> past = RowOfKey(key.foldedName); past && *past >= rowCount) {
+      } else if (const std::optional<size_t> past = RowOfKey(name); past && *past >= rowCount) {
         row = &rows.pastEnd[*past];
       }
-      if (row == nullptr) continue;
-      if (s == 0) row->weekdays = ParseWeekdays(key.value).value_or(kAllWeekdays);
-      if (s == 1) row->skipDaysOff = ParseSkipDaysOff(key.value).value_or(false);
-      if (s == 2) row->season = ParseSeason(key.value);
-    }
+      if (row == nullptr) return;
+      if (s == 0) row->weekdays = ParseWeekdays(value).value_or(kAllWeekdays);
+      if (s == 1) row->skipDaysOff = ParseSkipDaysOff(value).value_or(false);
+      if (s == 2) row->season = ParseSeason(value);
+    });
   }
   return rows;
 }

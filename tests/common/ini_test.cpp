@@ -96,16 +96,16 @@ struct KeyValuesCase {
 
 void PrintTo(const KeyValuesCase& c, std::ostream* out) { *out << c.what; }
 
-class IniKeyValuesTest : public testing::TestWithParam<KeyValuesCase> {};
+class IniForEachKeyTest : public testing::TestWithParam<KeyValuesCase> {};
 
-TEST_P(IniKeyValuesTest, GiveWhatAReadOfEachNameGives) {
+TEST_P(IniForEachKeyTest, GivesWhatAReadOfEachNameGives) {
   const KeyValuesCase& c = GetParam();
   const IniDocument doc(c.file);
   std::map<std::string, std::string> found;
-  for (const IniDocument::KeyValue& key : doc.KeyValues(c.section)) {
-    EXPECT_TRUE(found.emplace(key.foldedName, key.value).second) << "twice: " << key.foldedName;
-    EXPECT_EQ(key.value, doc.Get(c.section, key.foldedName)) << key.foldedName;
-  }
+  doc.ForEachKey(c.section, [&](std::string_view name, std::string_view value) {
+    EXPECT_TRUE(found.emplace(name, value).second) << "twice: " << name;
+    EXPECT_EQ(value, doc.Get(c.section, name)) << name;
+  });
   EXPECT_EQ(found, c.expected);
   // Every name a read finds is among them (a read of a missing key is empty).
   for (const std::string& name : doc.KeyNames(c.section)) {
@@ -121,7 +121,7 @@ std::string Utf16Ascii(std::string_view text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IniKeyValuesTest,
+    Cases, IniForEachKeyTest,
     testing::Values(
         KeyValuesCase{"names folded, the first of a name wins", "[Sec]\r\nKey=1\r\nkEY=2\r\nB=3\r\n", "sEC",
                       {{"key", "1"}, {"b", "3"}}},
