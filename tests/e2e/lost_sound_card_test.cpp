@@ -107,10 +107,10 @@ TEST(LostSoundCard, TheBellGoesOnFromWhereItWasWhenTheCardIsBackAndAStopMeanwhil
   // It comes back: the music is heard again soon, and plays on.
   ASSERT_TRUE(PutInSoundCard());
   ASSERT_TRUE(WaitForMusic(kBackWithinMs)) << "no music within " << kBackWithinMs << " ms of the card coming back";
-  Sleep(3000);
+  Sleep(4000);
   // The recording holds the music before the card went, a stretch of
   // silence for the time without it, and the music since it is back.
-  const std::vector<SinkSound> sounds = SinkSounds(12.0);
+  const std::vector<SinkSound> sounds = SinkSounds(14.0);
   ASSERT_EQ(sounds.size(), 2u) << "the music before the card went and since it is back, nothing else:"
                                << Describe(sounds);
   const SinkSound& before = sounds[0];
@@ -123,11 +123,13 @@ TEST(LostSoundCard, TheBellGoesOnFromWhereItWasWhenTheCardIsBackAndAStopMeanwhil
   std::printf("the card went at second %d of the music, it went on at second %d:%s\n", lostAt, resumedAt,
               Describe(sounds).c_str());
   EXPECT_NEAR(lostAt, 5, 1) << "the music does not tell its place by its pitch, or it played at a wrong pace";
+  // A second either way for where in its second each pitch was taken, what
+  // was queued when the card went and the piece written again after it.
   EXPECT_GE(resumedAt, lostAt - 1) << "the music started again from the beginning";
   // At the wall clock's pace it would have gone on at second 11 or later.
-  EXPECT_LE(resumedAt, lostAt + 1) << "the music skipped what the missing card could not play";
+  EXPECT_LE(resumedAt, lostAt + 2) << "the music skipped what the missing card could not play";
   const int playedOn = SecondOf(since.lastPitch) - resumedAt;
-  EXPECT_NEAR(playedOn, since.end - since.begin, 1.5) << "played on " << playedOn << " seconds of the music in "
+  EXPECT_NEAR(playedOn, since.end - since.begin, 2.0) << "played on " << playedOn << " seconds of the music in "
                                                     << since.end - since.begin << " s";
 
   // Gone again, and the user stops the bell meanwhile: the card's return

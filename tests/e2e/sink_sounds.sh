@@ -2,9 +2,11 @@
 # Prints the sounds in the last SECONDS of a raw recording of the sink
 # (s16le, 44.1 kHz, mono) that is still growing, one line per sound: where
 # it begins and ends, in seconds from the start of that stretch, and its
-# pitch in Hz over its first and its last 0.2 s (0 for a shorter sound),
-# counted from zero crossings (the test tones are pure sines). A sound is
-# a stretch above a tenth of the test tones' level with no 0.3 s below it.
+# pitch in Hz over its first and its last half second (0 for a shorter
+# sound): the median of the pitches of the five tenths of a second there,
+# each counted from zero crossings (the test tones are pure sines), so that
+# a click or a moment's dropout in one of them does not count. A sound is a
+# stretch above a tenth of the test tones' level with no 0.3 s below it.
 # Usage: sink_sounds.sh RECORDING SECONDS
 set -euo pipefail
 recording=$1
@@ -31,7 +33,11 @@ def pitch(begin, end):
         return 0.0
     return (len(crossings) - 1) / 2 / ((crossings[-1] - crossings[0]) / rate)
 
-quiet, span = int(0.3 * rate), int(0.2 * rate)
+def steady_pitch(begin):
+    pieces = sorted(pitch(begin + k * tenth, begin + (k + 1) * tenth) for k in range(5))
+    return pieces[2]
+
+quiet, tenth = int(0.3 * rate), int(0.1 * rate)
 sounds, first, last = [], None, None
 for i, s in enumerate(samples):
     if abs(s) >= 1000:
@@ -45,7 +51,8 @@ if first is not None:
 for begin, end in sounds:
     # A little way in from each edge, past the click of a start or a stop.
     margin = int(0.02 * rate)
-    head = pitch(begin + margin, begin + margin + span) if end - begin >= span + 2 * margin else 0.0
-    tail = pitch(end - margin - span, end - margin) if end - begin >= span + 2 * margin else 0.0
+    long_enough = end - begin >= 5 * tenth + 2 * margin
+    head = steady_pitch(begin + margin) if long_enough else 0.0
+    tail = steady_pitch(end - margin - 5 * tenth) if long_enough else 0.0
     print(f"{begin / rate:.3f} {end / rate:.3f} {head:.1f} {tail:.1f}")
 '

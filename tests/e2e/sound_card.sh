@@ -25,10 +25,11 @@ stop_pid() {
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null || return 0
   # Started by an earlier call, so not ours to wait for: watched instead.
-  for i in $(seq 1 100); do
+  for i in $(seq 1 25); do
     kill -0 "$pid" 2>/dev/null || return 0
     sleep 0.02
   done
+  kill -9 "$pid" 2>/dev/null
   return 0
 }
 
