@@ -101,6 +101,8 @@ TEST(LostSoundCard, TheBellGoesOnFromWhereItWasWhenTheCardIsBackAndAStopMeanwhil
   const LocalTime takenOut = LocalNow();
   WaitUntil(takenOut + 3 * kSecond);  // the program has found it gone by now
   EXPECT_TRUE(WindowAnswers(user)) << "while the card was out";
+  EXPECT_NE(user.Log().find(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n"), std::string::npos)
+      << "the log box did not answer while the card was out: " << user.Log();
   EXPECT_TRUE(user.Running());
   WaitUntil(takenOut + kCardOutSeconds * kSecond);
 
@@ -122,7 +124,9 @@ TEST(LostSoundCard, TheBellGoesOnFromWhereItWasWhenTheCardIsBackAndAStopMeanwhil
   const int resumedAt = SecondOf(since.firstPitch);
   std::printf("the card went at second %d of the music, it went on at second %d:%s\n", lostAt, resumedAt,
               Describe(sounds).c_str());
-  EXPECT_NEAR(lostAt, 5, 1) << "the music does not tell its place by its pitch, or it played at a wrong pace";
+  // Taken out five seconds in, the last half second heard lies in second 4
+  // or, with the card's delay, just before it.
+  EXPECT_NEAR(lostAt, 4, 1) << "the music does not tell its place by its pitch, or it played at a wrong pace";
   // A second either way for where in its second each pitch was taken, what
   // was queued when the card went and the piece written again after it.
   EXPECT_GE(resumedAt, lostAt - 1) << "the music started again from the beginning";
