@@ -112,7 +112,7 @@ void App::OnMainWindowCreated() {
 void App::StartNextBellWatch() {
   _nextBell = std::make_unique<NextBellWatch>(
       _window, _clock,
-      NextBellInputs{.rows = [this] { return _table.Snapshot(); },
+      NextBellInputs{.rows = [this] { return _table.SharedRows(); },
                      .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
                      .powerOffMinute =
                          [this] {
@@ -150,7 +150,7 @@ void App::OnTableChanged() {
 
 void App::PublishSchedule() {
   _schedulePending = false;
-  _schedule.Publish(MakeScheduleSnapshot(_table.Snapshot()));
+  _schedule.Publish(MakeScheduleSnapshot(_table.SharedRows()));
 }
 
 void App::StartScheduler() {

@@ -26,6 +26,7 @@ inline constexpr UINT kLogPendingMessage = WM_APP + 1;
 inline constexpr UINT kTableChangedMessage = WM_APP + 40;
 inline constexpr UINT kTrayIconMessage = WM_APP + 2;   // the notification-area icon's events
 inline constexpr UINT kKeyCommandMessage = WM_APP + 3;  // a key's command, run by the window procedure
+inline constexpr UINT kNextBellFirstMessage = WM_APP + 4;  // the next-bell line's first refresh, after the start-up
 extern const wchar_t kMainWindowClass[];
 
 class MainWindow {

@@ -19,12 +19,15 @@ NextBellWatch::NextBellWatch(MainWindow& window, const Clock& clock, NextBellInp
 void NextBellWatch::Attach() {
   _window.AddMessageHandler(
       [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
-  Refresh();
+  // Looking ahead through a large table takes a while: the start-up's
+  // lines (posted before) reach the log first.
+  if (!PostMessageW(_window.Handle(), kNextBellFirstMessage, 0, 0)) Refresh();
 }
 
 void NextBellWatch::Refresh(bool again) {
   const LocalTime now = _clock.Now();
-  const TaskRows rows = _inputs.rows();
+  const std::shared_ptr<const TaskRows> shared = _inputs.rows();
+  const TaskRows& rows = *shared;
   const std::optional<NextBell> bell = FindNextBell(rows, DaysOfRows(rows), _inputs.calendar(), now);
   const std::string text = NextBellText(bell, rows, now);
   if (text != _text) {
@@ -51,6 +54,10 @@ bool NextBellWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   switch (message) {
     case WM_TIMER:
       if (wParam != kMinuteTimer) return false;
+      Refresh();
+      result = 0;
+      return true;
+    case kNextBellFirstMessage:
       Refresh();
       result = 0;
       return true;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,7 @@
 namespace qom {
 
 struct NextBellInputs {
-  std::function<TaskRows()> rows;
+  std::function<std::shared_ptr<const TaskRows>()> rows;
   std::function<const CalendarIndex&()> calendar;
   std::function<std::optional<int>()> powerOffMinute;
   // The user ticked or cleared the wake box (the settings reach the disk).

@@ -1,5 +1,6 @@
 #include "app/startup_ports_win.h"
 
+#include "app/folder_names_win.h"
 #include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -63,5 +64,7 @@ void StartupPortsWin::SelectPowerOffTime(const PowerOffTime& time) {
 bool StartupPortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
 
 bool StartupPortsWin::PathExists(const std::string& path) { return qom::PathExists(path); }
+
+std::unique_ptr<FolderNames> StartupPortsWin::ListFolder(const std::string& folder) { return ListFolderNames(folder); }
 
 }  // namespace qom

@@ -20,6 +20,7 @@ class StartupPortsWin : public StartupPorts {
   void SelectPowerOffTime(const PowerOffTime& time) override;
   bool EnsureDirectory(const std::string& path) override;
   bool PathExists(const std::string& path) override;
+  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override;
   void SyncStartAtBoot() override { _syncStartAtBoot(); }
 
  private:

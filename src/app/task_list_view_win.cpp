@@ -32,6 +32,8 @@ TaskListView::~TaskListView() {
 }
 
 void TaskListView::Configure() {
+  // Drawn once, when set up, not after each of the steps.
+  SendMessageW(_list, WM_SETREDRAW, FALSE, 0);
   ListView_SetExtendedListViewStyle(_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
   // The boxes come from the model, like the texts.
   ListView_SetCallbackMask(_list, LVIS_STATEIMAGEMASK);
@@ -53,6 +55,8 @@ void TaskListView::Configure() {
   }
   ApplyDpi(DpiOfWindow(_list));
   ShowCount();
+  SendMessageW(_list, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(_list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TaskListView::ApplyDpi(int dpi) {
@@ -162,7 +166,11 @@ void TaskListView::ShowCount() {
 
 void TaskListView::ShowSelection() {
   UpdateGuard guard(_updating);
-  ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Clearing every row visits every row of a large list: only when a row
+  // holds a mark (a list just filled holds none).
+  if (ListView_GetSelectedCount(_list) > 0 || ListView_GetNextItem(_list, -1, LVNI_FOCUSED) >= 0) {
+    ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  }
   const int32_t selected = _table.SelectedRow();
   if (selected >= 0) ListView_SetItemState(_list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }

@@ -1,7 +1,5 @@
 #include "program/startup_sequence.h"
 
-#include <unordered_map>
-
 #include "commands/command_ports.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
@@ -81,6 +79,25 @@ void LoadDays(const StartupContext& context, TaskRows& rows) {
   for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
 }
 
+// Each row's music file, found where the row names it or in this copy's
+// sound library (a moved or copied folder: the row then names this copy's
+// file, and the next save writes that path). Returns the log lines of the
+// rows whose file is in neither place.
+std::string LocateRowsMusic(const StartupContext& context, TaskRows& rows) {
+  // Many tasks share one bell, or name files of one folder.
+  PathExistenceCache cache({[&context](const std::string& path) { return context.ports.PathExists(path); },
+                            [&context](const std::string& folder) { return context.ports.ListFolder(folder); }});
+  const PathExistsCheck exists = [&cache](const std::string& path) { return cache.Exists(path); };
+  std::string missing;
+  for (TaskRow& row : rows) {
+    std::string& stored = row.Cell(Column::MusicPath);
+    MusicLocation music = LocateMusic(stored, context.paths.soundLibrary, exists);
+    if (music.path != stored) stored = std::move(music.path);
+    if (!music.exists) missing += "------任务ID：" + row.Cell(Column::TaskId) + "  的音乐文件不存在\r\n";
+  }
+  return missing;
+}
+
 void InitialiseMainWindow(const StartupContext& context) {
   StartupPorts& ports = context.ports;
   ports.EnsureDirectory(context.paths.dataFolder);
@@ -104,6 +121,12 @@ void InitialiseMainWindow(const StartupContext& context) {
     LogReadFailure(context, context.paths.flagFile);
   }
   LoadDays(context, rows);
+  // The music is looked for in the rows before the table takes them: the
+  // table is filled once, with the paths it will keep.
+  const std::string missing = LocateRowsMusic(context, rows);
+  int32_t enabled = 0;
+  for (const TaskRow& row : rows) enabled += row.EnabledFlag() == 1;
+  const auto count = static_cast<int32_t>(rows.size());
   context.table.ReplaceAll(std::move(rows));
   if (context.calendar) context.calendar->Load();
   // The saved state of the start-at-boot box is unknown when its file could
@@ -111,28 +134,9 @@ void InitialiseMainWindow(const StartupContext& context) {
   // box's designed state (which would remove the logon task).
   if (!context.state.keepCheckBoxFile) ports.SyncStartAtBoot();
 
-  const TaskRows loaded = context.table.Snapshot();
-  int32_t enabled = 0;
-  for (const TaskRow& row : loaded) enabled += row.EnabledFlag() == 1;
-  LogLine(context, "    总任务数：" + IntToText(static_cast<int32_t>(loaded.size())) + " 启用任务数：" + IntToText(enabled));
-  // Many tasks share one bell: each distinct path is asked for once.
-  std::unordered_map<std::string, bool> known;
-  const PathExistsCheck exists = [&ports, &known](const std::string& path) {
-    const auto [it, added] = known.try_emplace(path, false);
-    if (added) it->second = ports.PathExists(path);
-    return it->second;
-  };
+  LogLine(context, "    总任务数：" + IntToText(count) + " 启用任务数：" + IntToText(enabled));
   // The missing files' lines go to the log together: one append, not one
   // per task, however many there are.
-  std::string missing;
-  for (size_t r = 0; r < loaded.size(); ++r) {
-    const std::string& stored = loaded[r].Cell(Column::MusicPath);
-    const MusicLocation music = LocateMusic(stored, context.paths.soundLibrary, exists);
-    // From a moved or copied folder: the table names this copy's file, and
-    // the next save writes that path.
-    if (music.path != stored) context.table.SetCellText(static_cast<int32_t>(r), Column::MusicPath, music.path);
-    if (!music.exists) missing += "------任务ID：" + loaded[r].Cell(Column::TaskId) + "  的音乐文件不存在\r\n";
-  }
   if (!missing.empty()) context.log.AppendLog(missing);
 }
 
@@ -167,7 +171,8 @@ bool SaveCheckBoxes(const StartupContext& context) {
 }
 
 bool SaveTaskTables(const StartupContext& context) {
-  const TaskRows rows = context.table.Snapshot();
+  const std::shared_ptr<const TaskRows> shared = context.table.SharedRows();
+  const TaskRows& rows = *shared;
   const bool keepBoth = context.state.keepTaskFile;
   bool saved = true;
   if (keepBoth || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/file_system.h"
 #include "common/log_sink.h"
 #include "program/calendar_store.h"
+#include "program/path_existence.h"
 #include "tasks/checkbox_settings.h"
 #include "tasks/task_table.h"
 
@@ -37,6 +39,9 @@ class StartupPorts {
   virtual bool EnsureDirectory(const std::string& path) = 0;
   // A file-system search for the text finds an entry (a folder counts).
   virtual bool PathExists(const std::string& path) = 0;
+  // The entries of a folder (see FolderNames): none when it is not there,
+  // null when it cannot be listed.
+  virtual std::unique_ptr<FolderNames> ListFolder(const std::string& folder) = 0;
   virtual void SyncStartAtBoot() = 0;
 };
 

@@ -35,9 +35,10 @@ std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& min
 std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs) {
   const TaskRow* heard = nullptr;
+  const TaskRows& rows = *snapshot.rows;
   for (const uint32_t i : snapshot.starts.RowsAt(minuteStart.hour, minuteStart.minute)) {
-    if (i >= snapshot.rows.size()) continue;
-    if (CanBeHeard(snapshot.rows[i], minuteStart, inputs)) heard = &snapshot.rows[i];
+    if (i >= rows.size()) continue;
+    if (CanBeHeard(rows[i], minuteStart, inputs)) heard = &rows[i];
   }
   return ArmFor(heard, inputs);
 }

@@ -91,7 +91,7 @@ class DayDecision {
 
 void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
                     MinuteEntry entry, const MinuteDay* day) {
-  const TaskRows& tasks = snapshot.rows;
+  const TaskRows& tasks = *snapshot.rows;
   const DayDecision days(day);
 
   // In a minute entered late nothing that ends now was started by this run,

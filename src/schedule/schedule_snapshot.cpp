@@ -30,12 +30,17 @@ std::span<const uint32_t> MinuteIndex::RowsAt(int hour, int minute) const {
   return std::span<const uint32_t>(_rows).subspan(_first[m], _first[m + 1] - _first[m]);
 }
 
-std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(TaskRows rows) {
+std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(std::shared_ptr<const TaskRows> rows) {
   auto snapshot = std::make_shared<ScheduleSnapshot>();
-  snapshot->starts = MinuteIndex(rows, Column::StartTime);
-  snapshot->ends = MinuteIndex(rows, Column::EndTime);
+  if (!rows) return snapshot;
+  snapshot->starts = MinuteIndex(*rows, Column::StartTime);
+  snapshot->ends = MinuteIndex(*rows, Column::EndTime);
   snapshot->rows = std::move(rows);
   return snapshot;
+}
+
+std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(TaskRows rows) {
+  return MakeScheduleSnapshot(std::make_shared<const TaskRows>(std::move(rows)));
 }
 
 void ScheduleSnapshotSlot::Publish(std::shared_ptr<const ScheduleSnapshot> snapshot) {

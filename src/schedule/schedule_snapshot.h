@@ -36,19 +36,21 @@ class MinuteIndex {
 
 struct ScheduleSnapshot {
   // Further data of each row belongs beside the rows, under the same index;
-  // starts and ends name rows by their index in rows.
-  TaskRows rows;
+  // starts and ends name rows by their index in rows. The rows are the
+  // table's own until its next change (see TaskTable::SharedRows).
+  std::shared_ptr<const TaskRows> rows = std::make_shared<const TaskRows>();
   MinuteIndex starts;
   MinuteIndex ends;
 };
 
+std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(std::shared_ptr<const TaskRows> rows);
 std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(TaskRows rows);
 
 // Hands the latest snapshot from the thread that builds it to the one that
 // reads it. Never empty: it starts with a snapshot of no rows.
 class ScheduleSnapshotSlot {
  public:
-  ScheduleSnapshotSlot() : _current(MakeScheduleSnapshot({})) {}
+  ScheduleSnapshotSlot() : _current(MakeScheduleSnapshot(TaskRows{})) {}
   void Publish(std::shared_ptr<const ScheduleSnapshot> snapshot);
   std::shared_ptr<const ScheduleSnapshot> Current() const;
 

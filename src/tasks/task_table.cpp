@@ -6,20 +6,20 @@ namespace qom {
 
 int32_t TaskTable::RowCount() const {
   std::lock_guard lock(_mutex);
-  return static_cast<int32_t>(_rows.size());
+  return static_cast<int32_t>(_rows->size());
 }
 
 std::string TaskTable::CellText(int32_t row, int32_t column) const {
   std::lock_guard lock(_mutex);
   if (!ValidRow(row) || column < 0 || column >= kColumnCount) return {};
-  return _rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+  return (*_rows)[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
 void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) {
   {
     std::lock_guard lock(_mutex);
     if (!ValidRow(row) || column < 0 || column >= kColumnCount) return;
-    _rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::string(text);
+    WritableRows()[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::string(text);
   }
   if (_observer) _observer->OnCellChanged(row, column);
   NotifyChanged();
@@ -27,14 +27,14 @@ void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) 
 
 TaskDays TaskTable::Days(int32_t row) const {
   std::lock_guard lock(_mutex);
-  return ValidRow(row) ? _rows[static_cast<size_t>(row)].days : kTaskDaysOfOldRows;
+  return ValidRow(row) ? (*_rows)[static_cast<size_t>(row)].days : kTaskDaysOfOldRows;
 }
 
 void TaskTable::SetDays(int32_t row, const TaskDays& days) {
   {
     std::lock_guard lock(_mutex);
     if (!ValidRow(row)) return;
-    _rows[static_cast<size_t>(row)].days = days;
+    WritableRows()[static_cast<size_t>(row)].days = days;
   }
   if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
   NotifyChanged();  // the scheduler decides by a task's days too
@@ -44,8 +44,8 @@ int32_t TaskTable::InsertRow() {
   int32_t row;
   {
     std::lock_guard lock(_mutex);
-    row = static_cast<int32_t>(_rows.size());
-    _rows.emplace_back();
+    row = static_cast<int32_t>(_rows->size());
+    WritableRows().emplace_back();
   }
   if (_observer) _observer->OnRowInserted(row);
   NotifyChanged();
@@ -56,7 +56,8 @@ void TaskTable::DeleteRow(int32_t row) {
   {
     std::lock_guard lock(_mutex);
     if (!ValidRow(row)) return;
-    _rows.erase(_rows.begin() + row);
+    TaskRows& rows = WritableRows();
+    rows.erase(rows.begin() + row);
     if (_selected == row) {
       _selected = -1;
     } else if (_selected > row) {
@@ -70,14 +71,14 @@ void TaskTable::DeleteRow(int32_t row) {
 int32_t TaskTable::EnabledFlag(int32_t row) const {
   std::lock_guard lock(_mutex);
   // A row that does not exist has state image 0, as the list-view reports.
-  return ValidRow(row) ? _rows[static_cast<size_t>(row)].EnabledFlag() : FlagForStateImage(0);
+  return ValidRow(row) ? (*_rows)[static_cast<size_t>(row)].EnabledFlag() : FlagForStateImage(0);
 }
 
 void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
   {
     std::lock_guard lock(_mutex);
     if (!ValidRow(row)) return;
-    _rows[static_cast<size_t>(row)].stateImage = StateImageForFlag(flag);
+    WritableRows()[static_cast<size_t>(row)].stateImage = StateImageForFlag(flag);
   }
   if (_observer) _observer->OnFlagChanged(row);
   NotifyChanged();
@@ -85,8 +86,9 @@ void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
 
 int32_t TaskTable::FindTaskRow(std::string_view text) const {
   std::lock_guard lock(_mutex);
-  for (size_t r = 0; r < _rows.size(); ++r) {
-    if (_rows[r].Cell(Column::TaskId) == text) return static_cast<int32_t>(r);
+  const TaskRows& rows = *_rows;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].Cell(Column::TaskId) == text) return static_cast<int32_t>(r);
   }
   return -1;
 }
@@ -98,14 +100,15 @@ int32_t TaskTable::SelectedRow() const {
 
 int32_t TaskTable::NextTaskId() const {
   std::lock_guard lock(_mutex);
-  const std::string last = _rows.empty() ? std::string() : _rows.back().Cell(Column::TaskId);
+  const std::string last = _rows->empty() ? std::string() : _rows->back().Cell(Column::TaskId);
   return static_cast<int32_t>(static_cast<uint32_t>(TextToInt(last)) + 1u);
 }
 
 void TaskTable::ReplaceAll(TaskRows rows) {
   {
     std::lock_guard lock(_mutex);
-    _rows = std::move(rows);
+    _rows = std::make_shared<TaskRows>(std::move(rows));
+    _rowsHandedOut = false;
     _selected = -1;
   }
   if (_observer) _observer->OnRowsReplaced();
@@ -114,12 +117,26 @@ void TaskTable::ReplaceAll(TaskRows rows) {
 
 TaskRows TaskTable::Snapshot() const {
   std::lock_guard lock(_mutex);
+  return *_rows;
+}
+
+std::shared_ptr<const TaskRows> TaskTable::SharedRows() const {
+  std::lock_guard lock(_mutex);
+  _rowsHandedOut = true;
   return _rows;
+}
+
+TaskRows& TaskTable::WritableRows() {
+  if (_rowsHandedOut) {
+    _rows = std::make_shared<TaskRows>(*_rows);
+    _rowsHandedOut = false;
+  }
+  return *_rows;
 }
 
 TaskRow TaskTable::Row(int32_t row) const {
   std::lock_guard lock(_mutex);
-  return ValidRow(row) ? _rows[static_cast<size_t>(row)] : TaskRow{};
+  return ValidRow(row) ? (*_rows)[static_cast<size_t>(row)] : TaskRow{};
 }
 
 void TaskTable::SetSelectedRow(int32_t row) {
@@ -131,7 +148,7 @@ void TaskTable::SetStateImageFromView(int32_t row, int32_t stateImage) {
   {
     std::lock_guard lock(_mutex);
     if (!ValidRow(row)) return;
-    _rows[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
+    WritableRows()[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
   }
   NotifyChanged();
 }

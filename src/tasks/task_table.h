@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ class TaskTable {
   void ReplaceAll(TaskRows rows);
   // A consistent copy for other threads and for saving.
   TaskRows Snapshot() const;
+  // The rows as they are now, without a copy: they never change, as the
+  // table's next change works on a copy of its own.
+  std::shared_ptr<const TaskRows> SharedRows() const;
   TaskRow Row(int32_t row) const;
 
   // The view reports what the user did.
@@ -70,14 +74,17 @@ class TaskTable {
   void SetStateImageFromView(int32_t row, int32_t stateImage);
 
  private:
-  bool ValidRow(int32_t row) const { return row >= 0 && row < static_cast<int32_t>(_rows.size()); }
+  bool ValidRow(int32_t row) const { return row >= 0 && row < static_cast<int32_t>(_rows->size()); }
+  // With the lock held: the rows to change, copied first when handed out.
+  TaskRows& WritableRows();
 
   void NotifyChanged() const {
     if (_changed) _changed();
   }
 
   mutable std::mutex _mutex;
-  TaskRows _rows;
+  std::shared_ptr<TaskRows> _rows = std::make_shared<TaskRows>();
+  mutable bool _rowsHandedOut = false;
   int32_t _selected = -1;
   TaskTableObserver* _observer = nullptr;
   std::function<void()> _changed;

@@ -56,8 +56,26 @@ class FakePorts : public StartupPorts {
     ++asked[path];
     return !path.empty() && existing.count(path);
   }
+  // Lists only when told to: the files of existing directly in the folder.
+  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override {
+    listed.push_back(folder);
+    if (!listable) return nullptr;
+    auto names = std::make_unique<Names>();
+    for (const std::string& path : existing) {
+      if (path.size() > folder.size() && path.compare(0, folder.size() + 1, folder + "\\") == 0) {
+        names->names.insert(path.substr(folder.size() + 1));
+      }
+    }
+    return names;
+  }
   void SyncStartAtBoot() override { _journal.Add(Call("SyncStartAtBoot")); }
 
+  struct Names : FolderNames {
+    bool Holds(std::string_view name) const override { return names.count(std::string(name)) > 0; }
+    std::set<std::string> names;
+  };
+  bool listable = false;
+  std::vector<std::string> listed;
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
   PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
   std::set<std::string> existing;
@@ -146,6 +164,31 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
   EXPECT_EQ(ports.asked, (std::map<std::string, int>{
                              {bell, 1}, {gone, 1}, {moved, 1}, {lost, 1}, {paths.soundLibrary + "\\lost.mp3", 1}}));
   EXPECT_EQ(table.CellText(1, Column::MusicPath), bell);  // the moved one names the own copy now
+}
+
+// A library of many files, half of them gone: the folder is listed once
+// instead of asked about file by file, and the log says the same.
+TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
+  TaskRows rows;
+  std::string missingLines;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string music = paths.soundLibrary + "\\" + std::to_string(i) + ".mp3";
+    rows.push_back(Task(std::to_string(i).c_str(), music));
+    if (i % 2 == 0) {
+      ports.existing.insert(music);
+    } else {
+      missingLines += "------任务ID：" + std::to_string(i) + "  的音乐文件不存在\r\n";
+    }
+  }
+  files.files[paths.taskFile] = EncodeTaskFile(rows);
+  ports.listable = true;
+  RunStartupSequence(Context());
+
+  const std::vector<std::string> logged = log.Lines();
+  ASSERT_EQ(logged.size(), 4u);
+  EXPECT_EQ(logged[2], missingLines);
+  EXPECT_EQ(ports.listed, (std::vector<std::string>{paths.soundLibrary}));
+  EXPECT_EQ(ports.asked.size(), PathExistenceCache::kNamesBeforeListing);
 }
 
 TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {

@@ -270,12 +270,14 @@ TEST_F(SchedulerTest, StopBeforeStartAndDestructionWithoutStopAreHarmless) {
 // scan of the rows would stop and start all three at 08:05.
 TEST_F(SchedulerTest, AMinuteReadsOnlyTheRowsTheIndexNamesForIt) {
   auto snapshot = std::make_shared<ScheduleSnapshot>();
+  TaskRows rows;
   for (const char* id : {"1", "2", "3"}) {
     TaskRow row = StartsAt("8:05", id);
     row.Cell(Column::EndTime) = "8:05";
-    snapshot->rows.push_back(row);
+    rows.push_back(row);
   }
-  snapshot->rows.shrink_to_fit();  // a read past the rows is caught by the address sanitizer
+  rows.shrink_to_fit();  // a read past the rows is caught by the address sanitizer
+  snapshot->rows = std::make_shared<const TaskRows>(std::move(rows));
   // A fourth row in the index, not among the rows, is passed over.
   snapshot->starts = MinuteIndex({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c"), StartsAt("8:06", "d")},
                                  Column::StartTime);

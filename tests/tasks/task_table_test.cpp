@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,56 @@ TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
   }
   done = true;
   reader.join();
+}
+
+// Rows handed out without a copy are what the table held then, whatever
+// changes after: each kind of change works on the table's own copy.
+TEST(TaskTable, SharedRowsNeverChangeAfterTheyAreHandedOut) {
+  TaskTable table;
+  AddTasks(table, {"1", "2", "3"});
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"cell", [&] { table.SetCellText(0, Column::StartTime, "8:00"); }},
+      {"flag", [&] { table.SetEnabledFlag(1, 1); }},
+      {"tick in the view", [&] { table.SetStateImageFromView(2, 2); }},
+      {"days", [&] { table.SetDays(0, kTaskDaysOfNewTask); }},
+      {"insert", [&] { table.InsertRow(); }},
+      {"delete", [&] { table.DeleteRow(0); }},
+      {"replace", [&] { table.ReplaceAll(TaskRows(1)); }},
+  };
+  for (const Step& step : steps) {
+    const std::shared_ptr<const TaskRows> before = table.SharedRows();
+    const TaskRows copy = *before;
+    step.run();
+    const TaskRows after = table.Snapshot();
+    EXPECT_EQ(before->size(), copy.size()) << step.name;
+    for (size_t r = 0; r < copy.size() && r < before->size(); ++r) {
+      EXPECT_EQ((*before)[r].cells, copy[r].cells) << step.name << " row " << r;
+      EXPECT_EQ((*before)[r].stateImage, copy[r].stateImage) << step.name << " row " << r;
+      EXPECT_EQ((*before)[r].days, copy[r].days) << step.name << " row " << r;
+    }
+    const bool changed = after.size() != copy.size() || [&] {
+      for (size_t r = 0; r < copy.size(); ++r) {
+        if (after[r].cells != copy[r].cells || after[r].stateImage != copy[r].stateImage ||
+            after[r].days != copy[r].days) {
+          return true;
+        }
+      }
+      return false;
+    }();
+    EXPECT_TRUE(changed) << step.name << ": the table itself changed";
+  }
+  // Two changes after one hand-out: the second needs no copy of its own,
+  // and both are in the table.
+  const std::shared_ptr<const TaskRows> shared = table.SharedRows();
+  table.SetCellText(0, Column::TaskId, "7");
+  table.SetCellText(0, Column::StartTime, "9:00");
+  EXPECT_EQ(table.CellText(0, Column::TaskId), "7");
+  EXPECT_EQ(table.CellText(0, Column::StartTime), "9:00");
+  EXPECT_EQ((*shared)[0].Cell(Column::TaskId), "");
 }
 
 // The scheduler's copy is rebuilt from this: every change of a cell, a flag
