@@ -4,16 +4,16 @@
 # clock) and recorded, appended to the run's recording, from the moment it
 # is in.
 #   sound_card.sh plug     loads the sink and starts its clock and recorder
-#   sound_card.sh unplug   stops them and unloads the sink
+#   sound_card.sh unplug   unloads the sink, which ends them
 # The run is described by the environment run_scenario.sh sets: QOM_E2E_WORK
-# (the state is kept in its "sound card" folder), QOM_E2E_SINK (the sink's
+# (the state is kept in its "sound-card" folder), QOM_E2E_SINK (the sink's
 # name) and QOM_E2E_RECORDING.
 #
 # An unplug while a program plays is a lost device only on a sound server
 # that has no other sink to move the program's stream to: scenarios that do
 # it run with a server of their own (run_scenario.sh --own-sound-server).
 set -uo pipefail
-state="$QOM_E2E_WORK/sound card"
+state="$QOM_E2E_WORK/sound-card"
 mkdir -p "$state"
 format=(--format=s16le --rate=44100 --channels=1)
 
