@@ -134,8 +134,8 @@ TEST(LostSoundCard, TheBellGoesOnFromWhereItWasWhenTheCardIsBackAndAStopMeanwhil
   // Taken out five seconds in, the last half second heard lies in second 4
   // or, with the card's delay, just before it.
   EXPECT_NEAR(lostAt, 4, 1) << "the music does not tell its place by its pitch, or it played at a wrong pace";
-  // A second either way for where in its second each pitch was taken, what
-  // was queued when the card went and the piece written again after it.
+  // A second back, two ahead, for where in its second each pitch was taken,
+  // what was queued when the card went and the piece written again after it.
   EXPECT_GE(resumedAt, lostAt - 1) << "the music started again from the beginning";
   // At the wall clock's pace it would have gone on at second 11 or later.
   EXPECT_LE(resumedAt, lostAt + 2) << "the music skipped what the missing card could not play";
