@@ -27,6 +27,10 @@ set(e2e_logon_task_tests ${e2e_windows_tests})
 list(FILTER e2e_logon_task_tests INCLUDE REGEX "start_at_boot")
 set(e2e_last e2e.start_at_boot_test)
 
+# Scenarios that take the sound card out run on a sound server of their own,
+# where the program's stream has no other card to move to.
+set(e2e_own_sound_server_scenarios lost_sound_card_test)
+
 file(GLOB e2e_scenarios CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
 set(e2e_all_scenarios)
 foreach(scenario_source ${e2e_scenarios})
@@ -36,9 +40,13 @@ foreach(scenario_source ${e2e_scenarios})
   target_link_options(${target} PRIVATE ${QOM_WIN_LINK})
   target_link_libraries(${target} PRIVATE qom_e2e_support)
   add_dependencies(${target} qom)
+  set(sound_server_option)
+  if(name IN_LIST e2e_own_sound_server_scenarios)
+    set(sound_server_option --own-sound-server)
+  endif()
   add_test(NAME e2e.${name}
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_scenario.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix
-            $<TARGET_FILE:${target}>)
+            ${sound_server_option} $<TARGET_FILE:${target}>)
   set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 LABELS e2e)
   if(NOT "e2e.${name}" STREQUAL "${e2e_last}")
     list(APPEND e2e_all_scenarios e2e.${name})

@@ -5,18 +5,29 @@
 # card of its own (a PulseAudio null sink whose monitor is recorded from the
 # start), and with a work folder holding the MP3 files the user will pick.
 #
-# Usage: run_scenario.sh --prefix WINEPREFIX program.exe [gtest arguments]
+# Usage: run_scenario.sh --prefix WINEPREFIX [--own-sound-server] program.exe [gtest arguments]
+#
+# With --own-sound-server the sink is the only one of a PulseAudio server
+# started for this run alone, so that the scenario may take it out
+# (sound_card.sh unplug) and the program's stream has nowhere else to go;
+# on the server of the whole test run, PulseAudio would move it to another
+# sink, another scenario's.
 #
 # The scenario program finds everything through the environment:
 #   QOM_E2E_WORK       the work folder (a Unix path); the program writes its
 #                      exit status to QOM_E2E_WORK/result
 #   QOM_E2E_RECORDING  the raw recording of the sink (s16le, 44.1 kHz, mono)
-#   QOM_E2E_SCRIPTS    this folder (sink_level.sh, screenshot.sh)
-# A PulseAudio server must be running (make test starts one).
+#   QOM_E2E_SCRIPTS    this folder (sink_level.sh, screenshot.sh, sound_card.sh)
+#   QOM_E2E_SINK       the sink's name
+#   QOM_E2E_OWN_SOUND_SERVER  1 when the run has a server of its own
+# Without --own-sound-server a PulseAudio server must be running (make test
+# starts one).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ "${1:-}" = "--prefix" ] || { echo "usage: $0 --prefix PREFIX program [args]" >&2; exit 2; }
 prefix=$2; shift 2
+own_server=""
+if [ "${1:-}" = "--own-sound-server" ]; then own_server=1; shift; fi
 program=$1; shift
 . "$here/../../scripts/wine-env.sh"
 export WINEPREFIX=$prefix
@@ -29,9 +40,7 @@ work=$(mktemp -d /tmp/qom-e2e.XXXXXX)
 run_id=$(basename "$work")
 desktop="qom-e2e-${run_id#qom-e2e.}"
 xvfb_pid=""
-sink_module=""
-recorder_pid=""
-clock_pid=""
+server_pid=""
 
 # Processes of this run only: they carry its marker in their environment and
 # are the scenario program, a qom.exe it started, or the run's desktop.
@@ -50,9 +59,11 @@ end_run_processes() {
 
 clean_up() {
   end_run_processes
-  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
-  [ -n "$clock_pid" ] && kill "$clock_pid" 2>/dev/null
-  [ -n "$sink_module" ] && pactl unload-module "$sink_module" >/dev/null 2>&1
+  [ -n "${QOM_E2E_SINK:-}" ] && bash "$here/sound_card.sh" unplug
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    for _ in $(seq 1 100); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -67,31 +78,38 @@ trap 'exit 130' INT TERM
 qom_xvfb_start 1024x768 "$work/xvfb.log" || { xvfb_pid=$QOM_XVFB_PID; echo "e2e: could not start Xvfb" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 xvfb_pid=$QOM_XVFB_PID
 
+# The sound server of this run alone: no sink but the one below. Its socket
+# lives in a folder only this run uses; the clients of the run (pactl, the
+# program under Wine) find it through PULSE_SERVER.
+if [ -n "$own_server" ]; then
+  export PULSE_RUNTIME_PATH=$work/pulse
+  mkdir -m 700 "$PULSE_RUNTIME_PATH"
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \
+    >"$work/pulse.log" 2>&1 || { echo "e2e: could not start a sound server" >&2; cat "$work/pulse.log" >&2; exit 1; }
+  export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+  for _ in $(seq 1 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  server_pid=$(tr -dc '0-9' 2>/dev/null <"$PULSE_RUNTIME_PATH/pid")
+fi
+
 # The sound card: a null sink for this run, kept running by a silent stream
 # so that the recording follows the wall clock, and recorded from now on.
 pactl info >/dev/null 2>&1 || { echo "e2e: no PulseAudio server (XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-unset})" >&2; exit 1; }
-sink="qom_e2e_${run_id#qom-e2e.}"
-sink_module=$(pactl load-module module-null-sink "sink_name=$sink" rate=44100) ||
-  { echo "e2e: could not make the null sink" >&2; exit 1; }
-format=(--format=s16le --rate=44100 --channels=1)
-pacat -d "$sink" --raw "${format[@]}" </dev/zero >/dev/null 2>&1 &
-clock_pid=$!
-parec -d "$sink.monitor" --raw "${format[@]}" --latency-msec=50 >"$work/sink.raw" 2>/dev/null &
-recorder_pid=$!
-# parec takes a moment to deliver its first data.
-for _ in $(seq 1 100); do
-  [ -s "$work/sink.raw" ] && break
-  sleep 0.05
-done
+export QOM_E2E_WORK=$work
+export QOM_E2E_RECORDING=$work/sink.raw
+export QOM_E2E_SINK="qom_e2e_${run_id#qom-e2e.}"
+export QOM_E2E_OWN_SOUND_SERVER=${own_server:-0}
+bash "$here/sound_card.sh" plug || { echo "e2e: could not make the null sink" >&2; exit 1; }
 
 # The music the user will pick.
 bash "$here/make_music.sh" "$work/music" || { echo "e2e: could not make the test music" >&2; exit 1; }
 
 [ -f "$prefix/.qom-ready" ] || bash "$here/../../scripts/wine-prefix.sh" "$prefix" || exit 1
 
-export PULSE_SINK=$sink
-export QOM_E2E_WORK=$work
-export QOM_E2E_RECORDING=$work/sink.raw
+export PULSE_SINK=$QOM_E2E_SINK
 export QOM_E2E_SCRIPTS=$here
 export QOM_E2E_RUN=$run_id
 # Output goes through a file: Wine's helper processes outlive the program and

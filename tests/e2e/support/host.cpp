@@ -118,6 +118,33 @@ std::vector<double> SinkOnsets(double seconds) {
   return onsets;
 }
 
+std::vector<SinkSound> SinkSounds(double seconds) {
+  char command[512];
+  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/sink_sounds.sh\" \"$QOM_E2E_RECORDING\" %.2f",
+                seconds);
+  const HostResult result = RunOnHost(command);
+  std::vector<SinkSound> sounds;
+  if (!result.finished || result.status != 0) return sounds;
+  std::istringstream lines(result.output);
+  SinkSound sound;
+  while (lines >> sound.begin >> sound.end >> sound.firstPitch >> sound.lastPitch) sounds.push_back(sound);
+  return sounds;
+}
+
+bool HasOwnSoundServer() { return Environment("QOM_E2E_OWN_SOUND_SERVER") == "1"; }
+
+bool TakeOutSoundCard() {
+  if (!HasOwnSoundServer()) return false;
+  const HostResult result = RunOnHost("bash \"$QOM_E2E_SCRIPTS/sound_card.sh\" unplug");
+  return result.finished && result.status == 0;
+}
+
+bool PutInSoundCard() {
+  if (!HasOwnSoundServer()) return false;
+  const HostResult result = RunOnHost("bash \"$QOM_E2E_SCRIPTS/sound_card.sh\" plug");
+  return result.finished && result.status == 0;
+}
+
 namespace {
 
 bool WaitForLevel(bool music, int timeoutMs) {

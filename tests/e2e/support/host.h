@@ -33,6 +33,24 @@ double SinkLevel(double seconds);
 // nothing began or it could not be measured.
 std::vector<double> SinkOnsets(double seconds);
 
+// The sounds that reached the sound card during the last `seconds` (see
+// sink_sounds.sh): where each began and ended, in seconds from the start of
+// that stretch, and its pitch in Hz at its beginning and at its end (0 when
+// too short to tell). Empty when there were none or it could not be measured.
+struct SinkSound {
+  double begin = 0, end = 0;
+  double firstPitch = 0, lastPitch = 0;
+};
+std::vector<SinkSound> SinkSounds(double seconds);
+
+// Takes the sound card out, as a user pulls a USB headset, or puts it back
+// in (see sound_card.sh). Only for a run with a sound server of its own
+// (HasOwnSoundServer): on a shared one the program's stream would move to
+// another scenario's card. True when it was done.
+bool HasOwnSoundServer();
+bool TakeOutSoundCard();
+bool PutInSoundCard();
+
 // Levels that tell the test tones (an RMS level near 0.35) from silence.
 inline constexpr double kMusicLevel = 0.05;
 inline constexpr double kSilenceLevel = 0.002;
