@@ -23,6 +23,7 @@
 #include "schedule/scheduler.h"
 #include "schedule/time_text.h"
 #include "schedule/steady_second_waiter.h"
+#include "tasks/task_table.h"
 #include "support/call_journal.h"
 #include "support/fake_log.h"
 #include "support/fake_player.h"
@@ -180,9 +181,16 @@ void MeasureDueMinute() {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   };
 
+  // As the window does after a change: the index over the table's own rows,
+  // which the table's next change then copies before it changes them.
+  TaskTable table;
+  table.ReplaceAll(rows);
   const auto built = Clock::now();
-  const auto snapshot = MakeScheduleSnapshot(rows);
+  const auto snapshot = MakeScheduleSnapshot(table.SharedRows());
   const double buildMs = msSince(built);
+  const auto copied = Clock::now();
+  table.SetCellText(0, Column::TaskId, "1");
+  const double copyMs = msSince(copied);
 
   constexpr int kRounds = 200;
   auto minuteCheckMs = [&](int hour, int minute) {
@@ -208,9 +216,10 @@ void MeasureDueMinute() {
   std::printf("minute check among 100,000 tasks (median of %d): nothing due %.4f ms, one end and one start "
               "%.4f ms\n",
               kRounds, idleMinuteMs, dueMinuteMs);
-  std::printf("  snapshot and index built (UI thread, per change of the table): %.1f ms; a full scan of every "
-              "time text, as the index spares each minute: %.1f ms (%d due)\n",
-              buildMs, scanMs, matching);
+  std::printf("  snapshot and index built from the table's rows (UI thread, per change of the table): %.1f ms; the "
+              "table's copy of its rows at its next change: %.1f ms; a full scan of every time text, as the index "
+              "spares each minute: %.1f ms (%d due)\n",
+              buildMs, copyMs, scanMs, matching);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
