@@ -60,11 +60,8 @@ TEST(ArmedStart, TheBellIsHeardAtItsBoundaryAsSoonAsAToneWrittenThenToTheDevice)
   const PlannedMinute start = MinuteAtLeast(kLeadSeconds);
   const PlannedMinute end = MinuteAfter(start);
   // A ticked task, as a user would have left it when closing the program.
-  const std::string data = NarrowToGbk(folder.Folder()) + "\\QOMdata";
-  ASSERT_TRUE(CreateDirectoryW(WidenGbk(data).c_str(), nullptr));
   const TaskCells task = {"", "1", TimeText(start), TimeText(end), "1", Music("上课铃.mp3"), "100"};
-  ASSERT_TRUE(test::WriteWholeFile(data + "\\qomin2.ebb", TaskFileBytes({task})));
-  ASSERT_TRUE(test::WriteWholeFile(data + "\\qomin3.ini", IniFileBytes("列表框单选", {{"0", "1"}})));
+  ASSERT_TRUE(WriteOneTickedTask(NarrowToGbk(folder.Folder()), task));
 
   QomUser user(folder);
   ASSERT_TRUE(user.Start());

@@ -5,13 +5,8 @@
 # 0.3 s below it, in seconds from the start of that stretch, to the sample.
 # Usage: sink_onsets.sh RECORDING SECONDS
 set -euo pipefail
-recording=$1
-seconds=$2
-want=$(awk "BEGIN { printf \"%d\", $seconds * 44100 * 2 }")
-size=$(stat -c %s "$recording")
-size=$((size - size % 2))
-[ "$size" -ge "$want" ] || { echo "recording too short: $size bytes" >&2; exit 1; }
-head -c "$size" "$recording" | tail -c "$want" | python3 -c '
+. "$(dirname "$0")/recording_tail.sh"
+recording_tail "$1" "$2" | python3 -c '
 import array, sys
 samples = array.array("h", sys.stdin.buffer.read())
 quiet, last = int(0.3 * 44100), -int(0.3 * 44100)

@@ -9,13 +9,8 @@
 # stretch above a tenth of the test tones' level with no 0.3 s below it.
 # Usage: sink_sounds.sh RECORDING SECONDS
 set -euo pipefail
-recording=$1
-seconds=$2
-want=$(awk "BEGIN { printf \"%d\", $seconds * 44100 * 2 }")
-size=$(stat -c %s "$recording")
-size=$((size - size % 2))
-[ "$size" -ge "$want" ] || { echo "recording too short: $size bytes" >&2; exit 1; }
-head -c "$size" "$recording" | tail -c "$want" | python3 -c '
+. "$(dirname "$0")/recording_tail.sh"
+recording_tail "$1" "$2" | python3 -c '
 import array, sys
 rate = 44100
 samples = array.array("h", sys.stdin.buffer.read())

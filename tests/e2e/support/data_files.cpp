@@ -1,5 +1,11 @@
 #include "support/data_files.h"
 
+#include <windows.h>
+
+#include "audio_fixtures_win.h"
+#include "common/gbk_literals.h"
+#include "common/gbk_win.h"
+
 namespace qom::e2e {
 namespace {
 
@@ -37,5 +43,12 @@ std::vector<uint8_t> IniFileBytes(const std::string& section,
 }
 
 std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+bool WriteOneTickedTask(const std::string& copyFolder, const TaskCells& task) {
+  const std::string data = copyFolder + "\\QOMdata";
+  return CreateDirectoryW(WidenGbk(data).c_str(), nullptr) &&
+         test::WriteWholeFile(data + "\\qomin2.ebb", TaskFileBytes({task})) &&
+         test::WriteWholeFile(data + "\\qomin3.ini", IniFileBytes("列表框单选", {{"0", "1"}}));
+}
 
 }  // namespace qom::e2e

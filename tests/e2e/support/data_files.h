@@ -24,4 +24,9 @@ std::vector<uint8_t> IniFileBytes(const std::string& section,
 
 std::vector<uint8_t> BytesOf(const std::string& text);
 
+// The data folder of a copy (its folder, GBK) as its user left it on
+// closing: one ticked task of these cells. False when the folder or a file
+// could not be made.
+bool WriteOneTickedTask(const std::string& copyFolder, const TaskCells& task);
+
 }  // namespace qom::e2e
