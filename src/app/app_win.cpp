@@ -10,6 +10,7 @@
 #include "common/gbk_win.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "audio/session_volume_win.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
 
@@ -176,7 +177,8 @@ void App::StartScheduler() {
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,
       .takeCalendar = [this] { return _calendar.Index(); },
-      .armLeadSeconds = kArmLeadSeconds});
+      .armLeadSeconds = kArmLeadSeconds,
+      .prepareSound = &PrepareAudioDevices});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 

@@ -66,6 +66,15 @@ HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator) {
                           kIidIMMDeviceEnumerator, reinterpret_cast<void**>(enumerator));
 }
 
+void PrepareAudioDevices() {
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (FAILED(CreateSystemDeviceEnumerator(enumerator.Put())) || !enumerator) return;
+  ComPtr<IMMDevice> device;
+  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Put())) || !device) return;
+  ComPtr<IAudioSessionManager2> manager;
+  device->Activate(kIidIAudioSessionManager2, kClassContext, nullptr, manager.PutVoid());
+}
+
 CoreAudioSessionVolume::CoreAudioSessionVolume()
     : CoreAudioSessionVolume(&CreateSystemDeviceEnumerator, GetCurrentProcessId()) {}
 

@@ -37,4 +37,10 @@ class CoreAudioSessionVolume final : public SessionVolume {
 // in-process server, in-process handler and local server.
 HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator);
 
+// Reaches the default sound device's session list once, so that the
+// process has loaded the system's device support before a bell: the first
+// use (under Wine, the connection to the sound server) can take a second.
+// Needs COM initialised on the calling thread.
+void PrepareAudioDevices();
+
 }  // namespace qom

@@ -108,6 +108,8 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs);
   _armed = std::move(start);
   _armedFor = next;
+  // After the arm, whose start is counted from the clock read above.
+  if (_parts.prepareSound) _parts.prepareSound();
 }
 
 void Scheduler::DropArm() {

@@ -47,6 +47,11 @@ struct SchedulerParts {
   // Whether a task plays on a minute's day, for the arm; empty: by the
   // task's days against the calendar, as the minute check decides.
   TaskPlaysOn playsOn = {};
+  // Run in the arm's lead before a minute in which a task starts, whether
+  // or not its music can be armed: gets the sound system's parts that the
+  // start uses (the volumes) ready, so that their first use is not at the
+  // boundary.
+  std::function<void()> prepareSound = {};
 };
 
 class Scheduler {

@@ -443,6 +443,24 @@ TEST_F(ArmingTest, AClockSetBackOutOfTheLeadDropsTheArm) {
   EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), DropArmCall()}));
 }
 
+// The volumes' first use costs a while on some systems: the sound is got
+// ready in the lead, after the arm (its start counted from the clock read
+// before), once per coming start and only for one.
+TEST_F(ArmingTest, TheSoundIsGotReadyInTheLeadOfAMinuteWithAStartOnly) {
+  tasks = {StartsAt("8:05", "1")};
+  SchedulerParts parts = ArmingParts();
+  parts.prepareSound = [&] { calls.Add("PrepareSound()"); };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 50, 0);
+  WakeAt(8, 4, 55, 5000);
+  WakeAt(8, 4, 56, 6000);
+  WakeAt(8, 5, 0, 10000);
+  WakeAt(8, 5, 55, 65000);  // nothing starts at 08:06
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), "PrepareSound()", kVolume, kStart, DropArmCall()}));
+}
+
 TEST_F(ArmingTest, NothingIsArmedWhenNoTaskStartsInTheComingMinute) {
   tasks = {StartsAt("8:06", "1")};
   Scheduler scheduler(ArmingParts());

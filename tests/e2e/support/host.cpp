@@ -93,20 +93,26 @@ HostResult RunOnHost(const std::string& shellCommand, int timeoutMs) {
   return result;
 }
 
-double SinkLevel(double seconds) {
+namespace {
+
+// One of the scripts that measure the last `seconds` of the sink's recording.
+HostResult MeasureRecording(const char* script, double seconds) {
   char command[512];
-  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/sink_level.sh\" \"$QOM_E2E_RECORDING\" %.2f",
+  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/%s\" \"$QOM_E2E_RECORDING\" %.2f", script,
                 seconds);
-  const HostResult result = RunOnHost(command);
+  return RunOnHost(command);
+}
+
+}  // namespace
+
+double SinkLevel(double seconds) {
+  const HostResult result = MeasureRecording("sink_level.sh", seconds);
   if (!result.finished || result.status != 0) return -1.0;
   return std::atof(result.output.c_str());
 }
 
 std::vector<double> SinkOnsets(double seconds) {
-  char command[512];
-  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/sink_onsets.sh\" \"$QOM_E2E_RECORDING\" %.2f",
-                seconds);
-  const HostResult result = RunOnHost(command);
+  const HostResult result = MeasureRecording("sink_onsets.sh", seconds);
   std::vector<double> onsets;
   if (!result.finished || result.status != 0) return onsets;
   const char* at = result.output.c_str();
@@ -119,10 +125,7 @@ std::vector<double> SinkOnsets(double seconds) {
 }
 
 std::vector<SinkSound> SinkSounds(double seconds) {
-  char command[512];
-  std::snprintf(command, sizeof command, "bash \"$QOM_E2E_SCRIPTS/sink_sounds.sh\" \"$QOM_E2E_RECORDING\" %.2f",
-                seconds);
-  const HostResult result = RunOnHost(command);
+  const HostResult result = MeasureRecording("sink_sounds.sh", seconds);
   std::vector<SinkSound> sounds;
   if (!result.finished || result.status != 0) return sounds;
   std::istringstream lines(result.output);
