@@ -80,49 +80,33 @@ void WriteData(const std::wstring& folder, int count, Music music) {
 
 struct WindowSearch {
   DWORD processId;
+  const wchar_t* className;
   HWND found;
 };
 
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
+BOOL CALLBACK FindVisibleWindowOfClass(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<WindowSearch*>(data);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
-  if (owner != search->processId || std::wstring(name) != kMainWindowClass || !IsWindowVisible(window)) return TRUE;
+  if (owner != search->processId || std::wstring(name) != search->className || !IsWindowVisible(window)) return TRUE;
   search->found = window;
   return FALSE;
+}
+
+// A visible top-level window of the process of that class, or none yet.
+HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
+  WindowSearch search{processId, className, nullptr};
+  EnumWindows(FindVisibleWindowOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // The visible main window of the process, or none yet.
-HWND MainWindowOf(DWORD processId) {
-  WindowSearch search{processId, nullptr};
-  EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct QuestionSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindQuestion(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<QuestionSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t className[16] = {};
-  GetClassNameW(window, className, 16);
-  if (owner != search->processId || std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
+HWND MainWindowOf(DWORD processId) { return VisibleWindowOf(processId, kMainWindowClass); }
 
 // The close question of the process (a dialog box of its own).
-HWND ExitQuestionOf(DWORD processId) {
-  QuestionSearch search{processId, nullptr};
-  EnumWindows(&FindQuestion, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND ExitQuestionOf(DWORD processId) { return VisibleWindowOf(processId, L"#32770"); }
 
 HWND LogBoxOf(HWND window) { return GetDlgItem(window, static_cast<int>(ControlId::LogBox)); }
 
