@@ -84,14 +84,15 @@ class TimingPlayer : public fakes::FakePlayer {
  public:
   TimingPlayer(fakes::CallJournal& journal, const OffsetSystemClock& clock)
       : FakePlayer(journal), _clock(clock) {}
-  void PlayMusic(int32_t loopCount, const std::string& path) override {
+  PlayResult PlayMusic(int32_t loopCount, const std::string& path) override {
     const int64_t intoMinute = _clock.NowMicros() % 60000000;
-    FakePlayer::PlayMusic(loopCount, path);
+    const PlayResult result = FakePlayer::PlayMusic(loopCount, path);
     {
       std::lock_guard lock(_mutex);
       _starts.push_back(intoMinute);
     }
     _started.notify_all();
+    return result;
   }
 
   // Waits for the next start; its distance into the minute in microseconds.
@@ -197,7 +198,8 @@ void MeasureDueMinute() {
     std::vector<double> times;
     for (int i = 0; i < kRounds; ++i) {
       const auto from = Clock::now();
-      RunMinuteCheck(context, *snapshot, hour, minute);
+      MinuteMemory memory;
+      RunMinuteCheck(context, memory, *snapshot, hour, minute);
       times.push_back(msSince(from));
       calls.Clear();
     }

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,12 @@ bool CommandFilesWin::CopyReplacing(const std::string& source, const std::string
 }
 
 bool CommandFilesWin::RemoveFile(const std::string& path) { return DeleteFileW(WidenGbk(path).c_str()) != FALSE; }
+
+std::unique_ptr<ByteSource> CommandFilesWin::OpenForReading(const std::string& path) {
+  std::FILE* file = _wfopen(WidenGbk(path).c_str(), L"rb");
+  if (!file) return nullptr;
+  return std::make_unique<FileByteSource>(file);
+}
 
 void CommandFilesWin::ListFileNames(const std::string& folder, const std::string& pattern,
                                     const std::function<bool(const std::string& name)>& onFile) {

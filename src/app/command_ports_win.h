@@ -105,6 +105,7 @@ class CommandFilesWin : public CommandFiles {
   explicit CommandFilesWin(std::string runDirectory) : _runDirectory(std::move(runDirectory)) {}
   bool CopyReplacing(const std::string& source, const std::string& target) override;
   bool RemoveFile(const std::string& path) override;
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
   void ListFileNames(const std::string& folder, const std::string& pattern,
                      const std::function<bool(const std::string& name)>& onFile) override;
   std::string RunDirectory() override { return _runDirectory; }

@@ -16,6 +16,7 @@
 #include "audio/player.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
+#include "common/file_system_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
 #include "common/text.h"
@@ -59,7 +60,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   {
     qom::SystemClockWin clock;
     qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
-                           qom::WaveOutOutputFactory());
+                           qom::WaveOutOutputFactory(), &qom::PathExists);
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
     qom::CoreAudioEndpointVolume endpoint;

@@ -40,10 +40,11 @@ bool AudibleBroadcast::Raised() const {
   return _usersMute || _usersLevel;
 }
 
-void PlaybackEndWatch::PlayMusic(int32_t loopCount, const std::string& path) {
+PlayResult PlaybackEndWatch::PlayMusic(int32_t loopCount, const std::string& path) {
   std::lock_guard lock(_playing);
-  _player.PlayMusic(loopCount, path);
+  const PlayResult result = _player.PlayMusic(loopCount, path);
   _broadcast.StartDone();
+  return result;
 }
 
 void PlaybackEndWatch::PauseMusic() {

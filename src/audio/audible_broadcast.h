@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/endpoint_volume.h"
@@ -60,15 +61,17 @@ class PlaybackEndWatch final : public MusicPlayer {
  public:
   PlaybackEndWatch(MusicPlayer& player, AudibleBroadcast& broadcast) : _player(player), _broadcast(broadcast) {}
 
-  void PlayMusic(int32_t loopCount, const std::string& path) override;
+  PlayResult PlayMusic(int32_t loopCount, const std::string& path) override;
   void PauseMusic() override;
   int32_t GetPlayState() override { return _player.GetPlayState(); }
-  // The armed start is the same music: the raise comes with its PlayMusic.
-  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override {
-    _player.ArmMusic(loopCount, path, startsInMs);
+  uint64_t CurrentStart() override { return _player.CurrentStart(); }
+  // The armed start is the same music: the raise comes with its PlayMusic
+  // (or, made by beforeSound, stays pending until then).
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
+                std::function<void()> beforeSound = {}) override {
+    _player.ArmMusic(loopCount, path, startsInMs, std::move(beforeSound));
   }
   void DropArmedMusic() override { _player.DropArmedMusic(); }
-  bool LastPlayFoundNoDevice() override { return _player.LastPlayFoundNoDevice(); }
 
   // Undoes the raise once nothing plays; a start in progress is waited for.
   void Poll();

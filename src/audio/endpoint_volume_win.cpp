@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "audio/com_for_this_call_win.h"
 #include "audio/session_volume_win.h"
 #include "common/com_ptr_win.h"
 
@@ -16,21 +17,6 @@ constexpr GUID kIidIAudioEndpointVolume = {
     0x5CDF2C82, 0x841E, 0x4546, {0x97, 0x22, 0x0C, 0xF7, 0x40, 0x78, 0x22, 0x9A}};
 
 constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
-
-// COM for the length of one call on a thread that has none; a thread in
-// another apartment already has it and keeps it.
-class ComForThisCall {
- public:
-  ComForThisCall() : _initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComForThisCall() {
-    if (_initialized) CoUninitialize();
-  }
-  ComForThisCall(const ComForThisCall&) = delete;
-  ComForThisCall& operator=(const ComForThisCall&) = delete;
-
- private:
-  bool _initialized;
-};
 
 ComPtr<IAudioEndpointVolume> DefaultEndpointVolume(const CoreAudioEndpointVolume::EnumeratorFactory& enumerators) {
   ComPtr<IAudioEndpointVolume> volume;

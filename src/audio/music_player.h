@@ -2,31 +2,52 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qom {
+
+// What a PlayMusic found to play.
+enum class PlayOutcome {
+  kPlaying,        // the music plays
+  kNothingAsked,   // a loop count of 0 or an empty path: nothing was to play
+  kFileMissing,    // no file at the path
+  kNotPlayable,    // a file that holds no sound the decoder can play (not an MP3)
+  kNoDevice,       // no sound device to play on
+};
+
+struct PlayResult {
+  PlayOutcome outcome = PlayOutcome::kNothingAsked;
+  // This start's number, as CurrentStart gives it while the player holds it.
+  uint64_t start = 0;
+};
 
 class MusicPlayer {
  public:
   virtual ~MusicPlayer() = default;
   // Discards the current player, then plays path loopCount times (<= -1:
   // endlessly; 0 or an empty path: nothing). Returns once playback started.
-  virtual void PlayMusic(int32_t loopCount, const std::string& path) = 0;
+  virtual PlayResult PlayMusic(int32_t loopCount, const std::string& path) = 0;
   // Pauses the current player if it is playing; nothing resumes it.
   virtual void PauseMusic() = 0;
   // 1 playing, -1 paused, 0 no player or stopped.
   virtual int32_t GetPlayState() = 0;
+  // The number of the start whose music the player holds now (playing,
+  // paused or played to its end): that of the last PlayMusic; 0 before the
+  // first. Each PlayMusic gets a new one.
+  virtual uint64_t CurrentStart() = 0;
 
   // Gets a PlayMusic with these arguments ready ahead of its start, due in
   // startsInMs: the file opened, its first sound decoded, the device open
   // and fed silence, so that the music begins at the start by the device's
   // clock and the PlayMusic only takes it over. Whatever plays meanwhile
-  // goes on playing; a later ArmMusic replaces the arm.
-  virtual void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) = 0;
+  // goes on playing; a later ArmMusic replaces the arm. beforeSound, when
+  // given, runs on the arm's own thread as it begins to feed the device
+  // (shortly before the start), before any sample is written to it.
+  virtual void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
+                        std::function<void()> beforeSound = {}) = 0;
   // Closes (and silences) an arm that no PlayMusic used.
   virtual void DropArmedMusic() = 0;
-  // Whether the last PlayMusic found no sound device to play on.
-  virtual bool LastPlayFoundNoDevice() = 0;
 };
 
 }  // namespace qom

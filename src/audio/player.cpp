@@ -37,12 +37,14 @@ class Player {
  public:
   using StartTime = std::chrono::steady_clock::time_point;
   Player(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders,
-         AudioOutputFactory outputs, std::optional<StartTime> startAt = std::nullopt)
+         AudioOutputFactory outputs, std::optional<StartTime> startAt = std::nullopt,
+         std::function<void()> beforeSound = {})
       : _path(std::move(path)),
         _repeatCount(repeatCount),
         _decoders(std::move(decoders)),
         _outputs(std::move(outputs)),
-        _startAt(startAt) {}
+        _startAt(startAt),
+        _beforeSound(std::move(beforeSound)) {}
   ~Player() { Discard(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -82,6 +84,7 @@ class Player {
   std::atomic<State> _state{State::kStopped};  // read without the lock
   bool _discarded = false;
   const std::optional<StartTime> _startAt;
+  const std::function<void()> _beforeSound;  // an armed player's, before its first write
   bool _went = false;      // Go came
   bool _finished = false;  // the thread has nothing more to do
   std::unique_ptr<AudioOutput> _output;
@@ -179,6 +182,16 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
       std::unique_lock<std::mutex> hold(_lock);
       _wake.wait_until(hold, *_startAt - kSilenceLead, [this] { return _discarded; });
       if (_discarded) return;
+    }
+    // What the music needs set before it is heard (its volume) is set
+    // before the device is given anything; the silence then counts the
+    // time that took.
+    if (_beforeSound) {
+      try {
+        _beforeSound();
+      } catch (...) {
+        // The music plays all the same.
+      }
     }
     if (!WriteSilenceUntilStart()) return;
   }
@@ -313,8 +326,8 @@ std::optional<uint32_t> RepeatCountFor(int32_t loopCount) {
 
 }  // namespace
 
-PlayerSlot::PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs)
-    : _decoders(std::move(decoders)), _outputs(std::move(outputs)) {}
+PlayerSlot::PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs, FileCheck fileExists)
+    : _decoders(std::move(decoders)), _outputs(std::move(outputs)), _fileExists(std::move(fileExists)) {}
 
 PlayerSlot::~PlayerSlot() {
   std::lock_guard<std::mutex> serial(_playCalls);
@@ -322,34 +335,47 @@ PlayerSlot::~PlayerSlot() {
   RemovePlayer();
 }
 
-void PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
+PlayResult PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
   std::lock_guard<std::mutex> serial(_playCalls);
   RemovePlayer();  // first, whatever the arguments
-  _lastFoundNoDevice = false;
+  PlayResult result{PlayOutcome::kNothingAsked, ++_lastStart};
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
-  if (!repeats || path.empty()) return;
   std::shared_ptr<Player> player;
-  if (_arm.player && _arm.path == path && _arm.repeats == *repeats) {
-    player = std::move(_arm.player);
-    _arm = {};
-    player->Go();
-  } else {
-    player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
-    _lastFoundNoDevice = player->NewPlay() == PlayStart::kNoDevice;
+  if (repeats && !path.empty()) {
+    if (_arm.player && _arm.path == path && _arm.repeats == *repeats) {
+      player = std::move(_arm.player);
+      _arm = {};
+      player->Go();
+      result.outcome = PlayOutcome::kPlaying;
+    } else {
+      player = std::make_shared<Player>(path, *repeats, _decoders, _outputs);
+      switch (player->NewPlay()) {
+        case PlayStart::kStarted: result.outcome = PlayOutcome::kPlaying; break;
+        case PlayStart::kNoDevice: result.outcome = PlayOutcome::kNoDevice; break;
+        case PlayStart::kNothingToPlay:
+          result.outcome =
+              !_fileExists || !_fileExists(path) ? PlayOutcome::kFileMissing : PlayOutcome::kNotPlayable;
+          player.reset();
+          break;
+      }
+    }
   }
   std::lock_guard<std::mutex> hold(_slotLock);
   _current = std::move(player);
+  _currentStart = result.start;
+  return result;
 }
 
 // An arm that cannot be made (no file, no device) is simply not there: the
 // PlayMusic then does everything itself, and reports what it finds.
-void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) {
+void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
+                          std::function<void()> beforeSound) {
   const auto startAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(startsInMs, 0));
   std::lock_guard<std::mutex> serial(_playCalls);
   RemoveArm();
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
   if (!repeats || path.empty()) return;
-  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, startAt);
+  auto player = std::make_shared<Player>(path, *repeats, _decoders, _outputs, startAt, std::move(beforeSound));
   if (player->NewPlay() != PlayStart::kStarted) return;
   _arm = {path, *repeats, std::move(player)};
 }
@@ -358,8 +384,6 @@ void PlayerSlot::DropArmedMusic() {
   std::lock_guard<std::mutex> serial(_playCalls);
   RemoveArm();
 }
-
-bool PlayerSlot::LastPlayFoundNoDevice() { return _lastFoundNoDevice; }
 
 // Under _playCalls. The armed player never was in the slot, so discarding it
 // needs no slot lock.
@@ -394,6 +418,11 @@ void PlayerSlot::PauseMusic() {
 int32_t PlayerSlot::GetPlayState() {
   std::lock_guard<std::mutex> hold(_slotLock);
   return _current ? _current->PlayState() : 0;
+}
+
+uint64_t PlayerSlot::CurrentStart() {
+  std::lock_guard<std::mutex> hold(_slotLock);
+  return _currentStart;
 }
 
 }  // namespace qom

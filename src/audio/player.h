@@ -75,6 +75,10 @@ class AudioOutput {
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;
 
+// Whether a file is there at a path (GBK), to tell a missing file from one
+// that cannot be decoded.
+using FileCheck = std::function<bool(const std::string& path)>;
+
 class Player;
 
 // The one current-player slot behind the three operations the program calls.
@@ -82,19 +86,21 @@ class Player;
 // slot's locks, so discarding a player (stop, join) cannot deadlock with them.
 class PlayerSlot final : public MusicPlayer {
  public:
-  PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs);
+  // Without fileExists, a file that gives no decoder counts as missing.
+  PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs, FileCheck fileExists = {});
   ~PlayerSlot() override;  // discards the current player
   PlayerSlot(const PlayerSlot&) = delete;
   PlayerSlot& operator=(const PlayerSlot&) = delete;
 
-  void PlayMusic(int32_t loopCount, const std::string& path) override;
+  PlayResult PlayMusic(int32_t loopCount, const std::string& path) override;
   void PauseMusic() override;
   int32_t GetPlayState() override;
+  uint64_t CurrentStart() override;
   // The arm is used by the next PlayMusic with the same path and repeat
   // count; a PlayMusic with other arguments leaves it armed.
-  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override;
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
+                std::function<void()> beforeSound = {}) override;
   void DropArmedMusic() override;
-  bool LastPlayFoundNoDevice() override;
 
  private:
   struct Arm {
@@ -108,11 +114,13 @@ class PlayerSlot final : public MusicPlayer {
 
   const PcmDecoderFactory _decoders;
   const AudioOutputFactory _outputs;
+  const FileCheck _fileExists;
   std::mutex _playCalls;  // one PlayMusic at a time: a player is discarded once
-  std::mutex _slotLock;   // guards _current only; held for moments
+  std::mutex _slotLock;   // guards _current and _currentStart only; held for moments
   std::shared_ptr<Player> _current;
+  uint64_t _currentStart = 0;
+  uint64_t _lastStart = 0;  // under _playCalls
   Arm _arm;  // under _playCalls
-  std::atomic<bool> _lastFoundNoDevice{false};
 };
 
 }  // namespace qom

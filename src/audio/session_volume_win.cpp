@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "audio/com_for_this_call_win.h"
 #include "common/com_ptr_win.h"
 
 namespace qom {
@@ -86,6 +87,7 @@ CoreAudioSessionVolume::CoreAudioSessionVolume(EnumeratorFactory enumerators,
 // 0 when a step before failed. The fallback to the default session does not
 // change that: it can reach only this process's own session.
 int32_t CoreAudioSessionVolume::SetSessionVolume(uint32_t processId, float level) {
+  const ComForThisCall com;  // an armed player's thread sets it too
   ComPtr<IMMDeviceEnumerator> enumerator;
   if (FAILED(_enumerators(enumerator.Put())) || !enumerator) return 0;
   ComPtr<IMMDevice> device;

@@ -25,7 +25,7 @@ class CoreAudioSessionVolume final : public SessionVolume {
   CoreAudioSessionVolume();
   CoreAudioSessionVolume(EnumeratorFactory enumerators, uint32_t ownProcessId);
 
-  // Needs COM initialised on the calling thread.
+  // Any thread: one without COM has it for the call.
   int32_t SetSessionVolume(uint32_t processId, float level) override;
 
  private:

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "audio/byte_source.h"
 #include "common/data_paths.h"
 
 namespace qom {
@@ -160,6 +162,8 @@ class CommandFiles {
   // Copies, replacing a file already at target.
   virtual bool CopyReplacing(const std::string& source, const std::string& target) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // The file's bytes from its start; null when it cannot be opened.
+  virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
 
   // Calls onFile with the name (not the path) of every entry of folder +
   // pattern that is not a folder, in the order the system lists them, until

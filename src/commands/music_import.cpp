@@ -1,8 +1,11 @@
 #include "commands/music_import.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "audio/mp3_reader.h"
 #include "commands/editor_status.h"
 #include "commands/ui_names.h"
 #include "common/gbk_literals.h"
@@ -20,13 +23,31 @@ MusicImport::MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts
                          CommandFiles& files, const Clock& clock)
     : _view(view), _dialog(dialog), _prompts(prompts), _files(files), _clock(clock) {}
 
+namespace {
+
+// A file that cannot be read is left for the copy to report.
+bool IsPlainlyNoMp3(CommandFiles& files, const std::string& path) {
+  std::unique_ptr<ByteSource> bytes = files.OpenForReading(path);
+  if (!bytes) return false;
+  Mp3StreamReader reader(std::move(bytes));
+  Mp3Frame frame;
+  return !reader.NextFrame(frame);
+}
+
+}  // namespace
+
 // The target name is the time stamp to the second and the file's own name;
 // a second import of that name within the same second replaces the first
-// copy. Neither the extension nor the content is checked.
+// copy. The extension is not checked; the content must hold an MP3 frame,
+// or the bell would be silent at its minute.
 void MusicImport::ImportMusic() {
   const std::optional<std::string> source = _dialog.ChooseFile(
       kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
   if (!source || source->empty()) return;
+  if (IsPlainlyNoMp3(_files, *source)) {
+    _prompts.ShowMessageBox("所选文件不是可播放的MP3文件", "错误：", MessageBoxKind::Error);
+    return;
+  }
 
   // A file of the library is used as it is: a second copy of it would only
   // be left for the clean-up.

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/play_failure.h"
 #include "commands/library_cleanup.h"
 #include "commands/ui_names.h"
 #include "common/gbk_literals.h"
@@ -63,7 +64,9 @@ void TaskMenu::RunMenuCommand(int itemId) {
 
 // Any playback counts, a scheduled one too; only the playing state does,
 // so after a playback ended or was paused the selected task plays. The
-// caption changes only here and does not follow the player.
+// caption changes only here and does not follow the player. A file that
+// cannot sound is said in a box, as the log says it at a start; a missing
+// one leaves what the player holds alone.
 void TaskMenu::ToggleTestPlayback() {
   const int32_t row = _table.SelectedRow();
   const std::string path = MusicPathOf(row);
@@ -73,9 +76,16 @@ void TaskMenu::ToggleTestPlayback() {
     _menu.SetTestMusicCaption(kTestMusicCaption);
     return;
   }
-  if (!_files.Exists(path)) return;
-  _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Column::Volume)));
-  _player.PlayMusic(1, path);
+  PlayOutcome outcome = PlayOutcome::kFileMissing;
+  if (_files.Exists(path)) {
+    _volume.SetSessionVolume(_ownProcessId, VolumeLevel(_table.CellText(row, Column::Volume)));
+    outcome = _player.PlayMusic(1, path).outcome;
+  }
+  const std::string failure = PlayFailureText(outcome, path);
+  if (!failure.empty()) {
+    _prompts.ShowMessageBox(failure, "错误：", MessageBoxKind::Error);
+    return;
+  }
   _menu.SetTestMusicCaption(kStopMusicCaption);
 }
 

@@ -17,7 +17,8 @@ std::optional<ArmedStart> ArmFor(const TaskRow* heard, const ArmPlanInputs& inpu
   if (!heard) return std::nullopt;
   const std::string& stored = heard->Cell(Column::MusicPath);
   return ArmedStart{heard->Cell(Column::TaskId), PlayerLoopCount(*heard),
-                    inputs.musicPathFor ? inputs.musicPathFor(stored) : stored};
+                    inputs.musicPathFor ? inputs.musicPathFor(stored) : stored,
+                    VolumeLevel(heard->Cell(Column::Volume))};
 }
 
 }  // namespace

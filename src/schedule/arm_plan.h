@@ -28,7 +28,12 @@ struct ArmedStart {
   std::string taskId;
   int32_t loopCount = 0;  // as the player is given it
   std::string path;       // where the stored path leads now
-  bool operator==(const ArmedStart&) const = default;
+  // The session volume it plays at. Not part of what the arm opens: a
+  // change of it leaves the arm usable, and the start sets the new level.
+  float level = 1.0f;
+  bool operator==(const ArmedStart& other) const {
+    return taskId == other.taskId && loopCount == other.loopCount && path == other.path;
+  }
 };
 
 struct ArmPlanInputs {

@@ -1,11 +1,15 @@
 #include "schedule/minute_check.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "audio/play_failure.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "schedule/minute_gate.h"
 #include "schedule/power_off_warning.h"
 #include "schedule/time_text.h"
 #include "tasks/day_rule.h"
@@ -21,34 +25,82 @@ constexpr char kNoDeviceMessage[] = "    无法打开声音设备，任务ID："
 
 // The stamp is taken now, as the line is written, not at the clock reading
 // that chose the minute.
+void LogTaskLine(const MinuteCheckContext& context, const char* message, const std::string& taskId) {
+  AppendStampedLine(context.log, context.clock, message + taskId);
+}
 void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
-  AppendStampedLine(context.log, context.clock, message + row.Cell(Column::TaskId));
+  LogTaskLine(context, message, row.Cell(Column::TaskId));
 }
 
 bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
 
-void StopTask(const MinuteCheckContext& context, const TaskRow& row) {
+// Only a start that is still the player's is stopped: otherwise the music
+// that plays is another task's or a test playback, and the task ends
+// quietly. Either way the start is over.
+void StopOwnStart(const MinuteCheckContext& context, MinuteMemory& memory) {
+  const OwnStart start = std::move(*memory.ownStart);
+  memory.ownStart.reset();
+  if (context.player.CurrentStart() != start.playerStart) return;
   context.player.PauseMusic();
-  LogTaskLine(context, kStoppedMessage, row);
+  LogTaskLine(context, kStoppedMessage, start.taskId);
   context.volume.SetSessionVolume(context.ownProcessId, 1.0f);
 }
 
-// The start line is written whatever the player found; a missing device
-// gets a line of its own after it, and the next start tries again.
-void StartTask(const MinuteCheckContext& context, const TaskRow& row) {
+std::vector<std::string> Unmute(const MinuteCheckContext& context) {
+  return context.audible ? context.audible->BeforeTaskStarts() : std::vector<std::string>{};
+}
+
+// The start line is written whatever the player found; what kept it from
+// sounding gets a line of its own after it, and the next start tries
+// again. armed: the volume and unmute made ahead for this start, when it
+// is the armed one; volumeTouched: another start of this minute set the
+// volume since.
+PlayResult StartTask(const MinuteCheckContext& context, const TaskRow& row, ArmedSoundSetup* armed,
+                     bool volumeTouched) {
   const std::string& stored = row.Cell(Column::MusicPath);
   const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
-  const std::vector<std::string> unmuted =
-      context.audible ? context.audible->BeforeTaskStarts() : std::vector<std::string>{};
-  context.volume.SetSessionVolume(context.ownProcessId, VolumeLevel(row.Cell(Column::Volume)));
-  context.player.PlayMusic(PlayerLoopCount(row), path);
+  const float level = VolumeLevel(row.Cell(Column::Volume));
+  std::vector<std::string> unmuted;
+  if (armed) {
+    bool madeNow = false;
+    unmuted = armed->Run(&madeNow);
+    if ((volumeTouched && !madeNow) || armed->Level() != level) {
+      context.volume.SetSessionVolume(context.ownProcessId, level);
+    }
+  } else {
+    unmuted = Unmute(context);
+    context.volume.SetSessionVolume(context.ownProcessId, level);
+  }
+  const PlayResult result = context.player.PlayMusic(PlayerLoopCount(row), path);
   LogTaskLine(context, kStartedMessage, row);
-  if (context.player.LastPlayFoundNoDevice()) LogTaskLine(context, kNoDeviceMessage, row);
+  if (result.outcome == PlayOutcome::kNoDevice) LogTaskLine(context, kNoDeviceMessage, row);
+  const std::string failure = PlayFailureText(result.outcome, path);
+  if (!failure.empty()) AppendStampedLine(context.log, context.clock, "    " + failure);
   // After the start line, so writing them does not delay the music.
   for (const std::string& message : unmuted) AppendStampedLine(context.log, context.clock, message);
+  return result;
+}
+
+int64_t MinuteNumberOf(const MinuteDay* day, int hour, int minute) {
+  const CivilDate date = day ? day->date : CivilDate{1970, 1, 1};
+  return LocalMinuteNumber(LocalTime{date.year, date.month, date.day, hour, minute, 0, 0});
 }
 
 }  // namespace
+
+std::shared_ptr<ArmedSoundSetup> SoundSetupFor(const MinuteCheckContext& context, float level) {
+  return std::make_shared<ArmedSoundSetup>(level, [&context, level] {
+    std::vector<std::string> unmuted = Unmute(context);
+    context.volume.SetSessionVolume(context.ownProcessId, level);
+    return unmuted;
+  });
+}
+
+void StopRunEndedSince(const MinuteCheckContext& context, MinuteMemory& memory, int64_t presentMinute) {
+  if (!memory.ownStart || !memory.ownStart->endMinute) return;
+  if (*memory.ownStart->endMinute > presentMinute || memory.ownStart->startMinute >= presentMinute) return;
+  StopOwnStart(context, memory);
+}
 
 int32_t PlayerLoopCount(const TaskRow& row) {
   const int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
@@ -57,42 +109,29 @@ int32_t PlayerLoopCount(const TaskRow& row) {
 
 namespace {
 
-// The calendar's facts for the minute's day and the day before, looked up
-// once for all tasks.
+// The calendar's facts for the minute's day, looked up once for all tasks.
 class DayDecision {
  public:
   explicit DayDecision(const MinuteDay* day) : _day(day) {
-    if (!day) return;
-    _todayFacts = day->calendar.Lookup(day->date);
-    _yesterday = DateOfDayNumber(DayNumber(day->date) - 1);
-    _yesterdayFacts = day->calendar.Lookup(_yesterday);
+    if (day) _todayFacts = day->calendar.Lookup(day->date);
   }
 
   bool StartsToday(const TaskRow& row) const { return !_day || PlaysOn(row.days, _todayFacts, _day->date); }
-
-  // A run whose end time is before its start time began the day before.
-  bool RanUntilNow(const TaskRow& row) const {
-    if (!_day) return true;
-    const std::optional<int> start = TimeTextMinuteOfDay(row.Cell(Column::StartTime));
-    const std::optional<int> end = TimeTextMinuteOfDay(row.Cell(Column::EndTime));
-    const bool fromYesterday = start && end && !(StartDayOfRun(_day->date, *start, *end) == _day->date);
-    return fromYesterday ? PlaysOn(row.days, _yesterdayFacts, _yesterday) : StartsToday(row);
-  }
 
   bool TodayIsDayOff() const { return _day && _todayFacts.dayOff; }
 
  private:
   const MinuteDay* _day;
-  DayFacts _todayFacts, _yesterdayFacts;
-  CivilDate _yesterday;
+  DayFacts _todayFacts;
 };
 
 }  // namespace
 
-void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
-                    MinuteEntry entry, const MinuteDay* day) {
+void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
+                    int hour, int minute, MinuteEntry entry, const MinuteDay* day) {
   const TaskRows& tasks = *snapshot.rows;
   const DayDecision days(day);
+  const int64_t minuteNumber = MinuteNumberOf(day, hour, minute);
 
   // In a minute entered late nothing that ends now was started by this run,
   // and a machine that was just started or woken does not go off at once.
@@ -111,21 +150,36 @@ void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& s
       if (i >= tasks.size()) continue;  // an index not made from these rows
       const TaskRow& row = tasks[i];
       if (IsEnabled(row)) {
-        // A task that did not play stops nothing: the player may be
-        // another task's or a test playback.
-        if (days.RanUntilNow(row)) StopTask(context, row);
+        // A task whose start this run did not make, or whose music was
+        // replaced since, stops nothing: the player may be another task's
+        // or a test playback.
+        if (memory.ownStart && EndsRunOf(*memory.ownStart, row, minuteNumber)) StopOwnStart(context, memory);
       } else {
         LogTaskLine(context, kSkippedMessage, row);
       }
     }
   }
 
+  // The last start of the minute is the one heard, and the one an arm was
+  // made for.
+  std::optional<uint32_t> heard;
+  for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
+    if (i < tasks.size() && IsEnabled(tasks[i]) && days.StartsToday(tasks[i])) heard = i;
+  }
+  bool volumeTouched = false;
   for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
     if (i >= tasks.size()) continue;
     const TaskRow& row = tasks[i];
     if (IsEnabled(row)) {
       if (days.StartsToday(row)) {
-        StartTask(context, row);
+        std::shared_ptr<ArmedSoundSetup> armed;
+        if (heard == i && memory.armedSound && memory.armedTaskId == row.Cell(Column::TaskId)) {
+          armed = std::move(memory.armedSound);
+          memory.armedSound.reset();
+        }
+        const PlayResult result = StartTask(context, row, armed.get(), volumeTouched);
+        volumeTouched = true;
+        memory.ownStart = OwnStartOf(row, result.start, minuteNumber);
       } else {
         LogTaskLine(context, kNotTodayMessage, row);
       }
@@ -135,9 +189,9 @@ void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& s
   }
 }
 
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
-                    MinuteEntry entry, const MinuteDay* day) {
-  RunMinuteCheck(context, *MakeScheduleSnapshot(tasks), hour, minute, entry, day);
+void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const TaskRows& tasks, int hour,
+                    int minute, MinuteEntry entry, const MinuteDay* day) {
+  RunMinuteCheck(context, memory, *MakeScheduleSnapshot(tasks), hour, minute, entry, day);
 }
 
 // The minute item is read only when the hour matched, and neither when the

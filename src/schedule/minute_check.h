@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/audible_broadcast.h"
@@ -13,6 +15,8 @@
 #include "common/civil_date.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
+#include "schedule/armed_sound.h"
+#include "schedule/own_start.h"
 #include "schedule/power_control.h"
 #include "schedule/schedule_snapshot.h"
 #include "tasks/calendar.h"
@@ -57,6 +61,17 @@ enum class MinuteEntry {
   Late,            // it started, woke from sleep or was moved by the clock inside the minute
 };
 
+// What the minute checks of one run keep from one minute to the next.
+struct MinuteMemory {
+  // The last start, while it may still be sounding.
+  std::optional<OwnStart> ownStart;
+  // The volume and unmute already made for the start the player is armed
+  // for, and that start's task; used by the start of the minute that
+  // plays it.
+  std::shared_ptr<ArmedSoundSetup> armedSound;
+  std::string armedTaskId;
+};
+
 // The date of the minute and the calendar to look it (and the day before)
 // up in, once per minute.
 struct MinuteDay {
@@ -66,14 +81,27 @@ struct MinuteDay {
 
 // Handles the minute hour:minute of the clock reading from one consistent
 // snapshot of the task table; only the rows its index names for the minute
-// are read. With a day, an enabled task starts only on a day it plays, and
-// its end stops the player only after a start that played (or would have);
-// without one every enabled task plays.
-void RunMinuteCheck(const MinuteCheckContext& context, const ScheduleSnapshot& snapshot, int hour, int minute,
-                    MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
+// are read. With a day, an enabled task starts only on a day it plays;
+// without one every enabled task plays (the minute then lies on
+// 1970-01-01 for memory's minute numbers). An end stops the player only
+// when the player still holds the music of this task's start, made in the
+// run that ends now (memory's last start); otherwise the task ends quietly.
+void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
+                    int hour, int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning,
+                    const MinuteDay* day = nullptr);
 // The same from a copy of the rows, indexed first.
-void RunMinuteCheck(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
-                    MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
+void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const TaskRows& tasks, int hour,
+                    int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
+
+// For a minute entered after minutes were passed over or late, whose end
+// pass does not run: the last start, when its run ended since (its end
+// minute is presentMinute, a LocalMinuteNumber, or before it) and the
+// player still holds it, is stopped as its end stops it, line and all.
+void StopRunEndedSince(const MinuteCheckContext& context, MinuteMemory& memory, int64_t presentMinute);
+
+// The session volume (level) and the unmute a start needs, for an arm to
+// make ahead of it.
+std::shared_ptr<ArmedSoundSetup> SoundSetupFor(const MinuteCheckContext& context, float level);
 
 // Shuts the computer down when the setting is on and names hour:minute,
 // unless it is for workdays only and dayOff says today is not one; and

@@ -53,6 +53,11 @@ void Scheduler::Run() noexcept {
   } catch (...) {
     // The waiter itself failed: nothing left to wait with.
   }
+  // An arm left behind would set the volume through this scheduler's parts.
+  try {
+    if (_armed) DropArm();
+  } catch (...) {
+  }
   RunHook(_parts.onThreadEnd);
 }
 
@@ -65,6 +70,11 @@ void Scheduler::OnWakeUp() {
   if (decision.minutesPassedOver > 0) {
     AppendStampedLine(context.log, context.clock,
                       "    时间跳变，跳过" + std::to_string(decision.minutesPassedOver) + "分钟未检查");
+  }
+  // The end of the last start may lie among the minutes passed over, or be
+  // this minute, whose end pass does not run when it is entered late.
+  if (decision.minutesPassedOver > 0 || (decision.handleNow && !decision.beginningSeen)) {
+    StopRunEndedSince(context, _memory, LocalMinuteNumber(now));
   }
   if (decision.handleNow) {
     HandleMinute(now, decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
@@ -91,7 +101,7 @@ void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
   }
   std::shared_ptr<const CalendarIndex> calendar = TakeCalendar();
   const MinuteDay day{DateOf(now), *calendar};
-  RunMinuteCheck(context, *snapshot, now.hour, now.minute, entry, &day);
+  RunMinuteCheck(context, _memory, *snapshot, now.hour, now.minute, entry, &day);
   if (_armed) DropArm();
 }
 
@@ -105,16 +115,27 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   std::optional<ArmedStart> start = StartToArm(*TakeSnapshot(), next, ArmInputs());
   if (!start) return;
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
-  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs);
+  // The arm's thread sets the volume and the unmute before its first
+  // sample; the start at the boundary takes them over.
+  std::shared_ptr<ArmedSoundSetup> sound = SoundSetupFor(_parts.minuteCheck, start->level);
+  _memory.armedSound = sound;
+  _memory.armedTaskId = start->taskId;
+  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs, [sound] { sound->Run(); });
   _armed = std::move(start);
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
   if (_parts.prepareSound) _parts.prepareSound();
 }
 
+// A raise of the system volume made for the dropped start waits for no
+// start any more: it goes back once nothing plays.
 void Scheduler::DropArm() {
   _armed.reset();
   _parts.minuteCheck.player.DropArmedMusic();
+  AudibleBroadcast* audible = _parts.minuteCheck.audible;
+  if (_memory.armedSound && _memory.armedSound->Ran() && audible) audible->StartDone();
+  _memory.armedSound.reset();
+  _memory.armedTaskId.clear();
 }
 
 std::shared_ptr<const ScheduleSnapshot> Scheduler::TakeSnapshot() const {

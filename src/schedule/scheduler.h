@@ -78,6 +78,8 @@ class Scheduler {
 
   SchedulerParts _parts;
   MinuteGate _gate;  // scheduler thread only
+  // The last start and the armed start's volume; scheduler thread only.
+  MinuteMemory _memory;
   // The start the player is armed for and its minute; scheduler thread only.
   std::optional<ArmedStart> _armed;
   LocalTime _armedFor;

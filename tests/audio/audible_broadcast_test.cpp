@@ -184,15 +184,25 @@ TEST_F(PlaybackEndWatchTest, AnotherStartKeepsTheRaiseAndPassesTheStateOn) {
 }
 
 // The scheduler arms and asks through the watch: what it forwards reaches
-// the player, or a start would never be armed.
-TEST_F(PlaybackEndWatchTest, TheArmAndTheDeviceAnswerReachThePlayer) {
-  watch.ArmMusic(2, "a.mp3", 4000);
+// the player, or a start would never be armed, its lead never set the
+// volume, and an end would not know whose music plays.
+TEST_F(PlaybackEndWatchTest, TheArmAndThePlayersAnswersReachThePlayer) {
+  bool leadRan = false;
+  watch.ArmMusic(2, "a.mp3", 4000, [&] { leadRan = true; });
+  player.RunArmLead();
+  EXPECT_TRUE(leadRan);
   watch.DropArmedMusic();
   EXPECT_EQ(playerCalls.Entries(), (Strings{fakes::ArmCall(2, "a.mp3"), fakes::DropArmCall()}));
   EXPECT_EQ(player.LastArmStartsInMs(), 4000);
   player.SetNoDevice(true);
-  watch.PlayMusic(1, "a.mp3");
-  EXPECT_TRUE(watch.LastPlayFoundNoDevice());
+  const PlayResult first = watch.PlayMusic(1, "a.mp3");
+  EXPECT_EQ(first.outcome, PlayOutcome::kNoDevice);
+  EXPECT_EQ(watch.CurrentStart(), first.start);
+  player.SetNoDevice(false);
+  const PlayResult second = watch.PlayMusic(1, "a.mp3");
+  EXPECT_EQ(second.outcome, PlayOutcome::kPlaying);
+  EXPECT_NE(second.start, first.start);
+  EXPECT_EQ(watch.CurrentStart(), second.start);
 }
 
 }  // namespace

@@ -480,32 +480,65 @@ TEST_F(PlayerTest, AnArmIsClosedWithTheSlot) {
   EXPECT_EQ(library.LiveDecoders(), 0);
 }
 
-// Only a start that has a file to play and finds no device says so; an arm
-// that found none leaves the start to find out again.
-TEST_F(PlayerTest, AStartSaysWhetherItFoundNoDevice) {
+// Each start says what it found: music, no device (only a start that has
+// a file to play can find that), no file, or a file there that gives no
+// sound (junk.mp3: no decoder opens it); an arm that found no device leaves
+// the start to find out again.
+TEST_F(PlayerTest, AStartSaysWhatItFound) {
+  PlayerSlot checked{library.Factory(), recorder.Factory(),
+                     [](const std::string& path) { return path == "a.mp3" || path == "junk.mp3"; }};
   recorder.HoldAfter(0);  // every playback stays at its first write
   struct Case {
     bool deviceThere;
     bool armFirst;
     int32_t loopCount;
     const char* path;
-    bool foundNoDevice;
+    PlayOutcome outcome;
   };
   const Case cases[] = {
-      {false, false, 1, "a.mp3", true},       {false, true, 1, "a.mp3", true},
-      {true, false, 1, "a.mp3", false},       {true, true, 1, "a.mp3", false},
-      {false, false, 1, "missing.mp3", false}, {false, false, 0, "a.mp3", false},
-      {false, false, 1, "", false},
+      {false, false, 1, "a.mp3", PlayOutcome::kNoDevice},
+      {false, true, 1, "a.mp3", PlayOutcome::kNoDevice},
+      {true, false, 1, "a.mp3", PlayOutcome::kPlaying},
+      {true, true, 1, "a.mp3", PlayOutcome::kPlaying},
+      {true, false, 1, "missing.mp3", PlayOutcome::kFileMissing},
+      {false, false, 1, "missing.mp3", PlayOutcome::kFileMissing},
+      {true, false, -1, "junk.mp3", PlayOutcome::kNotPlayable},
+      {false, false, 0, "a.mp3", PlayOutcome::kNothingAsked},
+      {true, false, 1, "", PlayOutcome::kNothingAsked},
   };
+  uint64_t lastStart = checked.CurrentStart();
   for (const Case& c : cases) {
     recorder.SetOpenFails(!c.deviceThere);
-    if (c.armFirst) slot.ArmMusic(c.loopCount, c.path, 0);
-    slot.PlayMusic(c.loopCount, c.path);
-    EXPECT_EQ(slot.LastPlayFoundNoDevice(), c.foundNoDevice)
-        << c.deviceThere << c.armFirst << " " << c.loopCount << " " << c.path;
-    EXPECT_EQ(slot.GetPlayState(), c.foundNoDevice || !c.deviceThere || c.loopCount == 0 ? 0 : 1);
-    slot.PlayMusic(0, "");
+    if (c.armFirst) checked.ArmMusic(c.loopCount, c.path, 0);
+    const PlayResult result = checked.PlayMusic(c.loopCount, c.path);
+    const std::string name = std::to_string(c.deviceThere) + std::to_string(c.armFirst) + " " +
+                             std::to_string(c.loopCount) + " " + c.path;
+    EXPECT_EQ(result.outcome, c.outcome) << name;
+    EXPECT_EQ(checked.GetPlayState(), c.outcome == PlayOutcome::kPlaying ? 1 : 0) << name;
+    EXPECT_GT(result.start, lastStart) << name << ": every start is numbered anew";
+    EXPECT_EQ(checked.CurrentStart(), result.start) << name;
+    lastStart = result.start;
+    checked.PlayMusic(0, "");
   }
+  // Without a way to tell, a file that gives no decoder is a missing one.
+  EXPECT_EQ(slot.PlayMusic(1, "junk.mp3").outcome, PlayOutcome::kFileMissing);
+}
+
+// The start the player holds is the last PlayMusic's, whatever became of
+// its music: paused or played to its end, until the next PlayMusic.
+TEST_F(PlayerTest, TheCurrentStartIsTheLastPlayMusicsUntilTheNext) {
+  EXPECT_EQ(slot.CurrentStart(), 0u);
+  const PlayResult first = slot.PlayMusic(1, "b.mp3");
+  ASSERT_TRUE(WaitForState(slot, 0));
+  EXPECT_EQ(slot.CurrentStart(), first.start) << "played to its end";
+  const PlayResult second = slot.PlayMusic(-1, "a.mp3");
+  slot.PauseMusic();
+  EXPECT_EQ(slot.CurrentStart(), second.start) << "paused";
+  EXPECT_NE(second.start, first.start);
+  slot.ArmMusic(1, "b.mp3", 0);
+  EXPECT_EQ(slot.CurrentStart(), second.start) << "an arm is no start";
+  const PlayResult third = slot.PlayMusic(1, "b.mp3");
+  EXPECT_EQ(slot.CurrentStart(), third.start) << "the arm's start";
 }
 
 // Every start and every arm asks for an output of its own and opens it, so

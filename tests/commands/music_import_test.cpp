@@ -19,7 +19,7 @@ constexpr char kTargetPrefix[] = "C:\\qom\\QOMdata\\sound\\20180509153000";
 TEST(ImportMusic, CopiesUnderTheTimeStampedNameAndHandsThePathToTheEditor) {
   CommandWorld world;
   world.files.AddFolder("D:\\bells");
-  world.files.AddFile("D:\\bells\\ring.mp3", "ring");
+  world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("ring"));
   world.dialog.choice = "D:\\bells\\ring.mp3";
 
   world.import.ImportMusic();
@@ -31,7 +31,7 @@ TEST(ImportMusic, CopiesUnderTheTimeStampedNameAndHandsThePathToTheEditor) {
   EXPECT_EQ(world.dialog.requests[0].initialFolder, "C:\\qom");
   const std::string target = "C:\\qom\\QOMdata\\sound\\20180509153000ring.mp3";
   EXPECT_EQ(world.view.musicPath, target);
-  EXPECT_EQ(world.files.Content(target), "ring");
+  EXPECT_EQ(world.files.Content(target), Mp3Content("ring"));
   EXPECT_TRUE(world.files.HasFile("D:\\bells\\ring.mp3")) << "the chosen file stays";
   EXPECT_TRUE(world.prompts.boxes.empty());
 }
@@ -39,7 +39,7 @@ TEST(ImportMusic, CopiesUnderTheTimeStampedNameAndHandsThePathToTheEditor) {
 TEST(ImportMusic, TheTargetNameFollowsTheClock) {
   CommandWorld world;
   world.files.AddFolder("D:\\bells");
-  world.files.AddFile("D:\\bells\\ring.mp3");
+  world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("ring"));
   world.dialog.choice = "D:\\bells\\ring.mp3";
   world.clock.SetNow({2019, 1, 1, 0, 0, 0, 999});
   world.import.ImportMusic();
@@ -58,18 +58,18 @@ TEST(ImportMusic, CancellingChangesNothing) {
 TEST(ImportMusic, TheSameFileTwiceInOneSecondReplacesTheFirstCopy) {
   CommandWorld world;
   world.files.AddFolder("D:\\bells");
-  world.files.AddFile("D:\\bells\\ring.mp3", "first");
+  world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("first"));
   world.dialog.choice = "D:\\bells\\ring.mp3";
   world.import.ImportMusic();
   world.files.AddFolder("E:\\other");
-  world.files.AddFile("E:\\other\\ring.mp3", "second");
+  world.files.AddFile("E:\\other\\ring.mp3", Mp3Content("second"));
   world.dialog.choice = "E:\\other\\ring.mp3";
 
   world.import.ImportMusic();
 
   const std::string target = std::string(kTargetPrefix) + "ring.mp3";
   EXPECT_EQ(world.files.copies, (std::vector<std::string>{target, target}));
-  EXPECT_EQ(world.files.Content(target), "second");
+  EXPECT_EQ(world.files.Content(target), Mp3Content("second"));
   EXPECT_EQ(world.files.FileNamesIn(kLibrary), std::vector<std::string>{"20180509153000ring.mp3"});
   EXPECT_EQ(world.view.musicPath, target);
 }
@@ -81,7 +81,7 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
   } cases[] = {
       {"D:\\我的 音乐", "上课 铃声.mp3"},
       {"D:\\music", "no extension"},
-      {"D:\\music", "song.wav"},  // the program does not look at the type
+      {"D:\\music", "song.wav"},  // the program does not look at the name's type
       {"D:\\禱告", "禱告.mp3"},   // a double-byte character whose second byte is "\"
   };
   for (const auto& c : cases) {
@@ -89,7 +89,7 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
     CommandWorld world;
     const std::string source = std::string(c.folder) + "\\" + c.name;
     world.files.AddFolder(c.folder);
-    world.files.AddFile(source, "x");
+    world.files.AddFile(source, Mp3Content("x"));
     world.dialog.choice = source;
 
     world.import.ImportMusic();
@@ -124,7 +124,7 @@ TEST(ImportMusic, AFailedCopyShowsTheErrorAndKeepsTheOldPath) {
     world.files.runDirectory = c.runDirectory;
     world.files.failCopies = c.copyRefused;
     world.files.AddFolder("D:\\bells");
-    if (c.sourceExists) world.files.AddFile("D:\\bells\\ring.mp3");
+    if (c.sourceExists) world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("ring"));
     world.dialog.choice = "D:\\bells\\ring.mp3";
     world.view.musicPath = "C:\\qom\\QOMdata\\sound\\earlier.mp3";
 
@@ -135,6 +135,42 @@ TEST(ImportMusic, AFailedCopyShowsTheErrorAndKeepsTheOldPath) {
     ASSERT_EQ(world.prompts.boxes.size(), 1u);
     EXPECT_EQ(world.prompts.boxes[0].text, "抱歉，音乐设置错误，请重试");
     EXPECT_EQ(world.prompts.boxes[0].title, "错误");
+    EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::Error);
+  }
+}
+
+// A file with no MP3 frame (a WAV renamed, random bytes, an empty file) would
+// be silent at its minute: it is refused before anything is copied, and the
+// editor keeps its music; a file of the library as well.
+TEST(ImportMusic, AFileWithoutAnMp3FrameIsRefusedAndNotCopied) {
+  std::string randomBytes;
+  for (int i = 0; i < 5000; ++i) randomBytes += static_cast<char>((i * 7919 + 13) % 251);
+  const struct {
+    const char* what;
+    const char* path;
+    std::string content;
+  } cases[] = {
+      {"a WAV renamed", "D:\\bells\\ring.mp3", "RIFF\x24\x08\x00\x00WAVEfmt " + std::string(2000, '\x01')},
+      {"random bytes", "D:\\bells\\noise.mp3", randomBytes},
+      {"empty", "D:\\bells\\empty.mp3", ""},
+      {"one frame cut short", "D:\\bells\\cut.mp3", Mp3Content("x").substr(0, 300)},
+      {"in the library", "C:\\qom\\QOMdata\\sound\\junk.mp3", randomBytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    world.files.AddFolder("D:\\bells");
+    world.files.AddFile(c.path, c.content);
+    world.dialog.choice = c.path;
+    world.view.musicPath = "C:\\qom\\QOMdata\\sound\\earlier.mp3";
+
+    world.import.ImportMusic();
+
+    EXPECT_TRUE(world.files.copies.empty());
+    EXPECT_EQ(world.view.musicPath, "C:\\qom\\QOMdata\\sound\\earlier.mp3");
+    ASSERT_EQ(world.prompts.boxes.size(), 1u);
+    EXPECT_EQ(world.prompts.boxes[0].text, "所选文件不是可播放的MP3文件");
+    EXPECT_EQ(world.prompts.boxes[0].title, "错误：");
     EXPECT_EQ(world.prompts.boxes[0].kind, MessageBoxKind::Error);
   }
 }
@@ -164,7 +200,7 @@ TEST(ImportMusic, AFileOfTheLibraryInAnyLetterCaseIsUsedAsItIsWithoutACopy) {
 TEST(ImportMusic, TheLabelNamesTheCopyAndStaysWhenTheCopyFails) {
   CommandWorld world;
   world.files.AddFolder("D:\\bells");
-  world.files.AddFile("D:\\bells\\ring.mp3", "ring");
+  world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("ring"));
   world.dialog.choice = "D:\\bells\\ring.mp3";
   world.import.ImportMusic();
   EXPECT_EQ(world.view.musicName, "20180509153000ring.mp3");

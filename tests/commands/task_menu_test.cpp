@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     bool musicExists;
     Calls expectedCalls;
     const char* captionAfter;
+    std::optional<PlayOutcome> failure = std::nullopt;
   } cases[] = {
       {"playing (a test or a scheduled task)", 1, kStopMusicCaption, true,
        {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
@@ -120,7 +122,18 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
        {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music)}, kStopMusicCaption},
       {"paused after a task's end", -1, kTestMusicCaption, true,
        {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music)}, kStopMusicCaption},
-      {"not playing, the file is missing", 0, kTestMusicCaption, false, {}, kTestMusicCaption},
+      // What cannot sound is said as the log says it at a start; a missing
+      // file leaves the player alone.
+      {"not playing, the file is missing", 0, kTestMusicCaption, false,
+       {BoxCall("音乐文件不存在，无法播放：" + music, "错误：", MessageBoxKind::Error)}, kTestMusicCaption},
+      {"the file went between the look and the start", 0, kTestMusicCaption, true,
+       {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music),
+        BoxCall("音乐文件不存在，无法播放：" + music, "错误：", MessageBoxKind::Error)},
+       kTestMusicCaption, PlayOutcome::kFileMissing},
+      {"the file is no MP3", -1, kTestMusicCaption, true,
+       {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music),
+        BoxCall("音乐文件无法播放（不是MP3）：" + music, "错误：", MessageBoxKind::Error)},
+       kTestMusicCaption, PlayOutcome::kNotPlayable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +141,7 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     if (c.musicExists) world.AddLibraryFile("bell.mp3");
     world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "40"}));
     world.player.SetState(c.playState);
+    world.player.SetFailure(c.failure);
     world.menu.caption = c.captionBefore;
 
     world.taskMenu.RunMenuCommand(kMenuTestMusic);

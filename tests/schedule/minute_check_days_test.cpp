@@ -1,6 +1,7 @@
 // The minute check with the days each task plays: which start plays and
 // which is skipped for the day, and which end stops the player, against a
-// small calendar. The minute is 08:05 on Tuesday 2024-03-05.
+// small calendar. The minute is 08:05 on Tuesday 2024-03-05; the starts of
+// the day before it have run.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "common/gbk_literals.h"
 #include "schedule/minute_check.h"
+#include "schedule/starts_before.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"
 #include "support/fake_player.h"
@@ -116,6 +118,7 @@ const DayCase kCases[] = {
 struct World {
   MinuteCheckContext Context() { return {powerOff, power, player, volume, log, clock, kOwnPid}; }
 
+  MinuteMemory memory;
   CallJournal calls;
   FakePowerOffSetting powerOff{calls};
   FakePowerControl power{calls};
@@ -132,8 +135,10 @@ TEST_P(MinuteCheckDaysTest, StartsAndEndsFollowTheDays) {
   World world;
   const CalendarIndex calendar(c.calendar);
   const MinuteDay day{kToday, calendar};
+  RunStartsBefore(world.Context(), world.memory, c.tasks, kToday, 8, 5, calendar);
+  world.calls.Clear();
 
-  RunMinuteCheck(world.Context(), c.tasks, 8, 5, MinuteEntry::AtItsBeginning, &day);
+  RunMinuteCheck(world.Context(), world.memory, c.tasks, 8, 5, MinuteEntry::AtItsBeginning, &day);
 
   EXPECT_EQ(world.calls.Entries(), c.expected);
 }
@@ -158,7 +163,7 @@ TEST(MinuteCheckDaysPowerOff, WorkdaysOnlyKeepsTheComputerOnOnADayOff) {
                                           : std::vector<CalendarEntry>{});
     const MinuteDay day{kToday, calendar};
 
-    RunMinuteCheck(world.Context(), TaskRows{}, 8, 5, MinuteEntry::AtItsBeginning, &day);
+    RunMinuteCheck(world.Context(), world.memory, TaskRows{}, 8, 5, MinuteEntry::AtItsBeginning, &day);
 
     const std::vector<std::string> entries = world.calls.Entries();
     const bool shutDown = std::find(entries.begin(), entries.end(), ShutDownCall()) != entries.end();

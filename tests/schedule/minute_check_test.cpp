@@ -1,5 +1,7 @@
 // The minute check against fakes: which tasks stop and start at a minute,
 // with what loop count, path and volume, in what order, and what is logged.
+// The minute lies on Tuesday 2024-03-05; the starts of the day before it
+// have run (the ends stop only what this run started).
 #include "schedule/minute_check.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include "support/fake_power_off_setting.h"
 #include "support/fake_session_volume.h"
 #include "schedule/minute_gate.h"
+#include "schedule/starts_before.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -101,12 +104,29 @@ const MinuteCase kCases[] = {
      Join({{kPowerOffRead}, StopCalls("5"), StartCalls("5", 0.4f, 1)})},
 
     // -1 is a row without a check box; any flag but 0 counts as enabled.
+    // Of two tasks started together the music is the later one's: only its
+    // end stops it.
     {"EveryFlagButZeroIsEnabled",
      {Task(-1, "1", "7:00", "8:05"), Task(2, "2", "7:00", "8:05"), Task(-1, "3", "8:05", "9:00"),
       Task(2, "4", "8:05", "9:00")},
      8, 5,
-     Join({{kPowerOffRead}, StopCalls("1"), StopCalls("2"), StartCalls("3", 1.0f, 1),
-           StartCalls("4", 1.0f, 1)})},
+     Join({{kPowerOffRead}, StopCalls("2"), StartCalls("3", 1.0f, 1), StartCalls("4", 1.0f, 1)})},
+    {"ARowWithoutACheckBoxStopsAtItsEnd",
+     {Task(-1, "1", "7:00", "8:05")},
+     8, 5,
+     Join({{kPowerOffRead}, StopCalls("1")})},
+
+    // A (8:00-8:05) was cut by B (8:03-8:10): A's end leaves B's music
+    // playing, and says nothing.
+    {"AnEndLeavesTheMusicOfALaterStartAlone",
+     {Task(1, "1", "8:00", "8:05"), Task(1, "2", "8:03", "8:10")},
+     8, 5,
+     {kPowerOffRead}},
+    // A start that names no minute never started: its end stops nothing.
+    {"AnEndWithoutAStartStopsNothing",
+     {Task(1, "1", "x", "8:05")},
+     8, 5,
+     {kPowerOffRead}},
 
     // Unticked while it played: at its end only the skip line, no pause.
     {"DisabledTaskIsSkippedAtEndAndStartWithoutTouchingPlayback",
@@ -208,7 +228,21 @@ const MinuteCase kCases[] = {
 // reads 2024-03-05 08:05:00.
 struct MinuteWorld {
   MinuteCheckContext Context() { return {powerOff, power, player, volume, log, clock, kOwnPid}; }
+  // The minute check of hour:minute on the clock's day, after the day's
+  // starts before it when asked for.
+  void Run(const MinuteCheckContext& context, const TaskRows& tasks, int hour, int minute,
+           MinuteEntry entry = MinuteEntry::AtItsBeginning) {
+    const MinuteDay day{kDate, calendar};
+    RunMinuteCheck(context, memory, tasks, hour, minute, entry, &day);
+  }
+  void RunStartsBeforeIt(const TaskRows& tasks, int hour, int minute) {
+    RunStartsBefore(Context(), memory, tasks, kDate, hour, minute, calendar);
+    calls.Clear();
+  }
 
+  static constexpr CivilDate kDate{2024, 3, 5};
+  const CalendarIndex calendar{std::vector<CalendarEntry>{}};
+  MinuteMemory memory;
   CallJournal calls;
   FakePowerOffSetting powerOff{calls};
   FakePowerControl power{calls};
@@ -223,9 +257,10 @@ class MinuteCheckTest : public ::testing::TestWithParam<MinuteCase> {};
 TEST_P(MinuteCheckTest, CallsAndLogLinesInOrder) {
   const MinuteCase& c = GetParam();
   MinuteWorld world;
+  world.RunStartsBeforeIt(c.tasks, c.hour, c.minute);
   world.powerOff.Set(c.powerOff.enabled, c.powerOff.hour, c.powerOff.minute);
 
-  RunMinuteCheck(world.Context(), c.tasks, c.hour, c.minute, c.entry);
+  world.Run(world.Context(), c.tasks, c.hour, c.minute, c.entry);
 
   EXPECT_EQ(world.calls.Entries(), c.expected);
 }
@@ -237,17 +272,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinuteCheckTest, ::testing::ValuesIn(kCases),
 // on a second at every reading.
 TEST(MinuteCheckTimeStamps, EachLineReadsTheClockWhenItIsWritten) {
   MinuteWorld world;
-  world.clock.SetMsPerRead(1000);
   const TaskRows tasks = {Task(1, "1", "7:00", "8:05"), Task(0, "2", "8:05", ""),
                           Task(1, "3", "8:05", "")};
+  world.RunStartsBeforeIt({tasks[0]}, 8, 5);
+  const size_t earlier = world.log.Lines().size();
+  world.clock.SetMsPerRead(1000);
 
-  RunMinuteCheck(world.Context(), tasks, 8, 5);
+  world.Run(world.Context(), tasks, 8, 5);
 
-  EXPECT_EQ(world.log.Lines(), (std::vector<std::string>{
-                                   "20240305 080500    任务停止播放，任务ID：1\r\n",
-                                   "20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n",
-                                   "20240305 080502    任务开始播放，任务ID：3\r\n",
-                               }));
+  const std::vector<std::string> lines = world.log.Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(earlier), lines.end()),
+            (std::vector<std::string>{
+                "20240305 080500    任务停止播放，任务ID：1\r\n",
+                "20240305 080501    当前任务未启用，自动跳过，任务ID：2\r\n",
+                "20240305 080502    任务开始播放，任务ID：3\r\n",
+            }));
 }
 
 // The program folder was moved from D:\\old: a task naming the old library
@@ -264,7 +303,7 @@ TEST(MinuteCheckMusicPath, AStartPlaysTheFileWhereItIsNow) {
 
   MinuteCheckContext context = world.Context();
   context.musicPathFor = musicPathFor;
-  RunMinuteCheck(context, tasks, 8, 5);
+  world.Run(context, tasks, 8, 5);
 
   EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, own + "\\a.mp3"),
                                  StartCalls("2", 1.0f, 1, "D:\\old\\QOMdata\\sound\\gone.mp3")}));
@@ -283,7 +322,7 @@ TEST(MinuteCheckAudible, ATaskUnmutesBeforeItsMusicAndItsEndPutsTheMuteBack) {
   context.audible = &audible;
   const TaskRows tasks = {Task(1, "1", "8:05", "8:06")};
 
-  RunMinuteCheck(context, tasks, 8, 5);
+  world.Run(context, tasks, 8, 5);
   EXPECT_EQ(world.calls.Entries(),
             Join({{kPowerOffRead, SetMutedCall(false), SetLevelCall(0.2f)},
                   StartCalls("1", 1.0f, 1),
@@ -291,7 +330,7 @@ TEST(MinuteCheckAudible, ATaskUnmutesBeforeItsMusicAndItsEndPutsTheMuteBack) {
                    LogCall(std::string(kStamp) + "    系统音量过低，已调至20%\r\n")}}));
 
   world.calls.Clear();
-  RunMinuteCheck(context, tasks, 8, 6);
+  world.Run(context, tasks, 8, 6);
   EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, PauseCall(), SetMutedCall(true), SetLevelCall(0.1f)},
                                          {Stopped("1"), Volume(1.0f)}}));
 }
@@ -310,20 +349,20 @@ TEST(MinuteCheckPowerOff, LogsThePowerOffAndSkipsACancelledOne) {
   setting.Set(true, "8", "5");
   MinuteCheckContext context{setting, world.power, world.player, world.volume, world.log, world.clock, kOwnPid};
 
-  RunMinuteCheck(context, TaskRows{}, 8, 5);
+  world.Run(context, TaskRows{}, 8, 5);
   EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, "HourText()", "MinuteText()",
                                                              LogCall(std::string(kStamp) + "    定时关机\r\n"),
                                                              ShutDownCall()}));
 
   world.calls.Clear();
   setting.cancelled = LocalMinuteNumber(At(2024, 3, 5, 8, 5));
-  RunMinuteCheck(context, TaskRows{}, 8, 5);
+  world.Run(context, TaskRows{}, 8, 5);
   EXPECT_EQ(world.log.Lines().size(), 1u);
   EXPECT_EQ(world.calls.IndexOf(ShutDownCall()), -1);
 
   // The same minute of the next day goes ahead.
   world.clock.SetNow(At(2024, 3, 6, 8, 5));
-  RunMinuteCheck(context, TaskRows{}, 8, 5);
+  world.Run(context, TaskRows{}, 8, 5);
   EXPECT_NE(world.calls.IndexOf(ShutDownCall()), -1);
 }
 
@@ -337,16 +376,125 @@ TEST(MinuteCheckNoDevice, EachStartThatFindsNoDeviceSaysSoAfterItsStartLine) {
   const std::string noDevice3 = LogCall(std::string(kStamp) + "    无法打开声音设备，任务ID：3\r\n");
 
   world.player.SetNoDevice(true);
-  RunMinuteCheck(world.Context(), tasks, 8, 5);
+  world.Run(world.Context(), tasks, 8, 5);
   EXPECT_EQ(world.calls.Entries(),
             Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), {noDevice1}, {Skipped("2")},
                   StartCalls("3", 1.0f, 2, "b.mp3"), {noDevice3}}));
 
   world.calls.Clear();
   world.player.SetNoDevice(false);
-  RunMinuteCheck(world.Context(), tasks, 8, 5);
+  world.Run(world.Context(), tasks, 8, 5);
   EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), {Skipped("2")},
                                          StartCalls("3", 1.0f, 2, "b.mp3")}));
+}
+
+// The end of a task whose music a test playback (or anything else)
+// replaced leaves the player alone and says nothing; the next start of
+// the task is its own again.
+TEST(MinuteCheckOwnStart, AnEndStopsOnlyWhileThePlayerHoldsItsStart) {
+  MinuteWorld world;
+  const TaskRows tasks = {Task(1, "1", "8:00", "8:05"), Task(1, "2", "8:10", "8:15")};
+  world.Run(world.Context(), tasks, 8, 0);
+  world.player.PlayMusic(1, "test.mp3");  // 测试音乐 meanwhile
+  world.calls.Clear();
+  world.Run(world.Context(), tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), std::vector<std::string>{kPowerOffRead});
+
+  world.Run(world.Context(), tasks, 8, 10);
+  world.calls.Clear();
+  world.Run(world.Context(), tasks, 8, 15);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StopCalls("2")}));
+  world.calls.Clear();
+  world.Run(world.Context(), tasks, 8, 15);  // stopped once: nothing is left to stop
+  EXPECT_EQ(world.calls.Entries(), std::vector<std::string>{kPowerOffRead});
+}
+
+// What a start found instead of music is said right after its start line,
+// with the path it was given.
+TEST(MinuteCheckCannotSound, AStartThatFindsNothingToPlaySaysWhyAfterItsStartLine) {
+  const struct {
+    PlayOutcome outcome;
+    std::vector<std::string> after;
+  } cases[] = {
+      {PlayOutcome::kFileMissing, {LogCall(std::string(kStamp) + "    音乐文件不存在，无法播放：D:\\铃\\a.mp3\r\n")}},
+      {PlayOutcome::kNotPlayable,
+       {LogCall(std::string(kStamp) + "    音乐文件无法播放（不是MP3）：D:\\铃\\a.mp3\r\n")}},
+      {PlayOutcome::kNoDevice, {LogCall(std::string(kStamp) + "    无法打开声音设备，任务ID：1\r\n")}},
+      {PlayOutcome::kPlaying, {}},
+  };
+  for (const auto& c : cases) {
+    MinuteWorld world;
+    world.player.SetFailure(c.outcome);
+    const TaskRows tasks = {Task(1, "1", "8:05", "", "1", "D:\\铃\\a.mp3")};
+    world.Run(world.Context(), tasks, 8, 5);
+    std::vector<std::string> expected = Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1, "D:\\铃\\a.mp3")});
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(world.calls.Entries(), expected) << static_cast<int>(c.outcome);
+  }
+}
+
+// The armed start's volume and unmute were made as the arm's lead began:
+// the start does not make them again (its music was already sounding at
+// that level) unless its level changed or another start of the minute
+// set another one since; the unmute's lines follow its start line.
+TEST(MinuteCheckArmedSound, TheArmedStartTakesTheVolumeAndUnmuteMadeAhead) {
+  const struct {
+    const char* name;
+    TaskRows tasks;
+    float armedLevel;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"MadeAhead",
+       {Task(1, "1", "8:05", "", "1", "a.mp3", "40")},
+       0.4f,
+       Join({{kPowerOffRead, PlayCall(1, "a.mp3"), Started("1"),
+              LogCall(std::string(kStamp) + "    系统音量已静音，已为广播取消静音\r\n")}})},
+      {"LevelChangedSince",
+       {Task(1, "1", "8:05", "", "1", "a.mp3", "60")},
+       0.4f,
+       Join({{kPowerOffRead, Volume(0.6f), PlayCall(1, "a.mp3"), Started("1"),
+              LogCall(std::string(kStamp) + "    系统音量已静音，已为广播取消静音\r\n")}})},
+      {"AnEarlierStartOfTheMinute",
+       {Task(1, "2", "8:05", "", "1", "b.mp3", "70"), Task(1, "1", "8:05", "", "1", "a.mp3", "40")},
+       0.4f,
+       Join({{kPowerOffRead}, StartCalls("2", 0.7f, 1, "b.mp3"),
+             {Volume(0.4f), PlayCall(1, "a.mp3"), Started("1"),
+              LogCall(std::string(kStamp) + "    系统音量已静音，已为广播取消静音\r\n")}})},
+  };
+  for (const auto& c : cases) {
+    MinuteWorld world;
+    FakeEndpointVolume endpoint{world.calls};
+    endpoint.now = {true, 0.5f};
+    AudibleBroadcast audible(&endpoint);
+    MinuteCheckContext context = world.Context();
+    context.audible = &audible;
+    world.memory.armedSound = SoundSetupFor(context, c.armedLevel);
+    world.memory.armedTaskId = "1";
+    world.memory.armedSound->Run();  // the arm's lead
+    EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{SetMutedCall(false), Volume(c.armedLevel)}))
+        << c.name;
+    world.calls.Clear();
+
+    world.Run(context, c.tasks, 8, 5);
+    EXPECT_EQ(world.calls.Entries(), c.expected) << c.name;
+    EXPECT_EQ(world.memory.armedSound, nullptr) << c.name << ": used once";
+  }
+}
+
+// An arm whose lead has not begun yet by the start (its thread was late)
+// is made by the start itself, in the usual order, and not again by the
+// arm's thread afterwards.
+TEST(MinuteCheckArmedSound, AStartBeforeTheLeadMakesTheVolumeItselfOnce) {
+  MinuteWorld world;
+  MinuteCheckContext context = world.Context();
+  std::shared_ptr<ArmedSoundSetup> setup = SoundSetupFor(context, 0.4f);
+  world.memory.armedSound = setup;
+  world.memory.armedTaskId = "1";
+  world.Run(context, {Task(1, "1", "8:05", "", "1", "a.mp3", "40")}, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead}, StartCalls("1", 0.4f, 1)}));
+  world.calls.Clear();
+  setup->Run();  // the arm's thread, late
+  EXPECT_EQ(world.calls.Entries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audible_broadcast.h"
+#include "audio/capture_output.h"
+#include "audio/player.h"
 #include "common/gbk_literals.h"
 #include "schedule/steady_second_waiter.h"
+#include "support/fake_endpoint_volume.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"
 #include "support/fake_player.h"
@@ -69,7 +73,7 @@ class SteppedWaiter : public SecondWaiter {
 class ThrowingPlayer : public FakePlayer {
  public:
   using FakePlayer::FakePlayer;
-  void PlayMusic(int32_t loopCount, const std::string& path) override {
+  PlayResult PlayMusic(int32_t loopCount, const std::string& path) override {
     FakePlayer::PlayMusic(loopCount, path);
     throw std::runtime_error("player failed");
   }
@@ -471,6 +475,233 @@ TEST_F(ArmingTest, NothingIsArmedWhenNoTaskStartsInTheComingMinute) {
   scheduler.Stop();
   EXPECT_EQ(snapshots, 2) << "one for 08:04, one for the lead of 08:05, no more";
   EXPECT_EQ(Seen(), std::vector<std::string>{});
+}
+
+// What plays after the clock leaves a playing bell's run behind: an endless
+// task of 12:00 to 12:02 started at 12:00; then the PC sleeps, wakes late
+// or the clock is moved. Whenever minutes were passed over or a minute is
+// entered late, a run that no longer covers the present minute is stopped
+// as its end stops it; one that still does plays on.
+struct Wake {
+  int day;  // of March 2024
+  int hour, minute, second;
+  int64_t monotonicMs;
+};
+
+struct LeftRunCase {
+  const char* name;
+  std::vector<Wake> after;  // the wake-ups after the start's minute
+  bool stillPlaying;
+  std::vector<std::string> lines;  // logged after the start
+};
+
+const LeftRunCase kLeftRuns[] = {
+    {"SleepOverTheEnd",
+     {{5, 12, 1, 0, 60000}, {5, 12, 6, 10, 61000}},
+     false,
+     {"20240305 120610    时间跳变，跳过4分钟未检查\r\n", "20240305 120610    任务停止播放，任务ID：1\r\n"}},
+    {"WakeInsideTheEndMinute",
+     {{5, 12, 1, 0, 60000}, {5, 12, 2, 40, 61000}},
+     false,
+     {"20240305 120240    任务停止播放，任务ID：1\r\n"}},
+    {"ClockForwardOverTheEnd",
+     {{5, 12, 0, 30, 30000}, {5, 12, 30, 0, 31000}},
+     false,
+     {"20240305 123000    时间跳变，跳过29分钟未检查\r\n", "20240305 123000    任务停止播放，任务ID：1\r\n"}},
+    {"ClockForwardWithinTheRun",
+     {{5, 12, 1, 45, 2000}},
+     true,
+     {}},
+    {"ClockBackBeforeTheStart",
+     {{5, 12, 1, 0, 60000}, {5, 11, 40, 0, 61000}, {5, 11, 40, 1, 62000}},
+     true,
+     {}},
+    {"ClockBackADay",
+     {{5, 12, 1, 0, 60000}, {4, 12, 3, 0, 61000}},
+     true,
+     {}},
+};
+
+class LeftRunTest : public SchedulerTest, public ::testing::WithParamInterface<LeftRunCase> {};
+
+TEST_P(LeftRunTest, ARunTheClockLeftBehindIsStoppedAndOnlyThen) {
+  const LeftRunCase& c = GetParam();
+  TaskRow endless = StartsAt("12:00", "1");
+  endless.Cell(Column::EndTime) = "12:02";
+  endless.Cell(Column::LoopCount) = "0";
+  tasks = {endless};
+  powerOff.Set(true, "12", "2");  // never in a minute entered late
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(11, 59, 59, -1000);
+  WakeAt(12, 0, 0, 0);
+  ASSERT_EQ(player.GetPlayState(), FakePlayer::kPlaying);
+  const size_t startLines = log.Lines().size();
+  for (const Wake& w : c.after) {
+    clock.Set(At(2024, 3, w.day, w.hour, w.minute, w.second, 0), w.monotonicMs);
+    waiter.Step();
+  }
+  scheduler.Stop();
+
+  EXPECT_EQ(player.GetPlayState() == FakePlayer::kPlaying, c.stillPlaying);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(startLines), lines.end()), c.lines);
+  EXPECT_EQ(calls.Count(PauseCall()), c.stillPlaying ? 0 : 1);
+  EXPECT_EQ(calls.Count(ShutDownCall()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftRunTest, ::testing::ValuesIn(kLeftRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run over the present minute that another start or a test playback took
+// the player from is left alone: nothing to stop, nothing to say.
+TEST_F(SchedulerTest, ARunLeftBehindWhoseMusicWasReplacedEndsQuietly) {
+  TaskRow endless = StartsAt("12:00", "1");
+  endless.Cell(Column::EndTime) = "12:02";
+  endless.Cell(Column::LoopCount) = "0";
+  tasks = {endless};
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(11, 59, 59, -1000);
+  WakeAt(12, 0, 0, 0);
+  player.PlayMusic(1, "test.mp3");  // 测试音乐
+  WakeAt(12, 6, 10, 1000);
+  scheduler.Stop();
+  EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying);
+  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  EXPECT_EQ(log.Lines().back(), "20240305 120610    时间跳变，跳过5分钟未检查\r\n");
+}
+
+// Started at 00:00:02: the task of 23:59 to 00:01 did not start in this
+// run, and its end must not stop the test playback that plays now.
+TEST_F(SchedulerTest, TheEndOfATaskThisRunDidNotStartStopsNothing) {
+  TaskRow overnight = StartsAt("23:59", "3");
+  overnight.Cell(Column::EndTime) = "0:01";
+  tasks = {overnight};
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(0, 0, 2, 0);
+  player.PlayMusic(1, "test.mp3");
+  WakeAt(0, 0, 40, 38000);
+  WakeAt(0, 1, 0, 58000);
+  scheduler.Stop();
+  EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying);
+  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+}
+
+// A (8:00-8:05) is cut by B (8:03-8:10): at 8:05 A's end leaves B playing;
+// B's own end stops it.
+TEST_F(SchedulerTest, AnEndStopsOnlyTheMusicItsOwnStartPlays) {
+  TaskRow a = StartsAt("8:00", "1"), b = StartsAt("8:03", "2");
+  a.Cell(Column::EndTime) = "8:05";
+  b.Cell(Column::EndTime) = "8:10";
+  a.Cell(Column::LoopCount) = b.Cell(Column::LoopCount) = "0";
+  tasks = {a, b};
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  int64_t monotonicMs = 0;
+  const auto runMinutes = [&](int first, int last) {  // minutes of the day
+    for (int minute = first; minute <= last; ++minute) {
+      for (int second : {0, 20, 40}) {
+        WakeAt(minute / 60, minute % 60, second, monotonicMs);
+        monotonicMs += 20000;
+      }
+    }
+  };
+  runMinutes(7 * 60 + 59, 8 * 60 + 5);
+  EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying) << "A's end stopped B";
+  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  runMinutes(8 * 60 + 6, 8 * 60 + 10);
+  scheduler.Stop();
+  EXPECT_NE(player.GetPlayState(), FakePlayer::kPlaying);
+  EXPECT_EQ(calls.Count(PauseCall()), 1);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20240305 080000    任务开始播放，任务ID：1\r\n",
+                                                   "20240305 080300    任务开始播放，任务ID：2\r\n",
+                                                   "20240305 081000    任务停止播放，任务ID：2\r\n"}));
+}
+
+// The armed start's music is fed to the device by the arm's own thread from
+// shortly before the boundary: the task's volume and the unmute are set
+// before its first sample, not when the start at the boundary comes.
+TEST_F(ArmingTest, NoSampleOfTheArmedMusicReachesTheOutputBeforeItsVolumeAndUnmute) {
+  // The output journals its writes beside the volumes' calls.
+  class JournalingOutput final : public AudioOutput {
+   public:
+    JournalingOutput(std::unique_ptr<AudioOutput> inner, CallJournal& journal)
+        : _inner(std::move(inner)), _journal(journal) {}
+    bool Open(const PcmFormat& format) override { return _inner->Open(format); }
+    bool Write(std::span<const int16_t> samples) override {
+      const bool music = std::any_of(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
+      _journal.Add(Call("Write", music ? "music" : "silence"));
+      return _inner->Write(samples);
+    }
+    bool Drain() override { return _inner->Drain(); }
+    void Pause() override { _inner->Pause(); }
+    void Stop() override { _inner->Stop(); }
+    void Close() override { _inner->Close(); }
+
+   private:
+    std::unique_ptr<AudioOutput> _inner;
+    CallJournal& _journal;
+  };
+  CaptureRecorder recorder;
+  const AudioOutputFactory captured = recorder.Factory();
+  const std::vector<int16_t> music(4096, 1200);
+  PlayerSlot slot(
+      [&music](const std::string& path) -> std::unique_ptr<PcmDecoder> {
+        class Decoder final : public PcmDecoder {
+         public:
+          explicit Decoder(const std::vector<int16_t>& samples) : _samples(samples) {}
+          PcmFormat Format() const override { return {8000, 1}; }
+          bool Decode(PcmChunk& chunk) override {
+            if (_done) return false;
+            _done = true;
+            chunk = {{8000, 1}, _samples};
+            return true;
+          }
+
+         private:
+          const std::vector<int16_t>& _samples;
+          bool _done = false;
+        };
+        if (path != "a.mp3") return nullptr;
+        return std::make_unique<Decoder>(music);
+      },
+      [&] { return std::make_unique<JournalingOutput>(captured(), calls); });
+  FakeEndpointVolume endpoint{calls};
+  endpoint.now = {true, 0.5f};
+  AudibleBroadcast audible(&endpoint);
+  PlaybackEndWatch watch(slot, audible);
+  TaskRow row = StartsAt("8:05", "1");
+  row.Cell(Column::Volume) = "40";
+  tasks = {row};
+  SchedulerParts parts = Parts(watch);
+  parts.armLeadSeconds = kArmLeadSeconds;
+  parts.minuteCheck.audible = &audible;
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  // 0.2 s before the boundary: the arm's lead begins at once.
+  clock.Set(At(2024, 3, 5, 8, 4, 59, 800), 0);
+  waiter.Step();
+  ASSERT_TRUE(recorder.WaitForSamples(music.size(), std::chrono::seconds(10)));
+  WakeAt(8, 5, 0, 200);
+  scheduler.Stop();
+
+  const std::vector<std::string> seen = calls.Entries();
+  const auto at = [&seen](const std::string& call) {
+    return std::find(seen.begin(), seen.end(), call) - seen.begin();
+  };
+  const auto firstWrite = std::find_if(seen.begin(), seen.end(),
+                                       [](const std::string& c) { return c.starts_with("Write("); }) - seen.begin();
+  ASSERT_LT(at(SetMutedCall(false)), static_cast<std::ptrdiff_t>(seen.size()));
+  ASSERT_LT(at(VolumeCall(kOwnPid, 0.4f)), static_cast<std::ptrdiff_t>(seen.size()));
+  EXPECT_LT(at(SetMutedCall(false)), firstWrite);
+  EXPECT_LT(at(VolumeCall(kOwnPid, 0.4f)), firstWrite);
+  EXPECT_LT(firstWrite, at(Call("Write", "music")));
+  EXPECT_EQ(calls.Count(VolumeCall(kOwnPid, 0.4f)), 1) << "set again at the boundary";
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20240305 080500    任务开始播放，任务ID：1\r\n",
+                                                   "20240305 080500    系统音量已静音，已为广播取消静音\r\n"}));
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {

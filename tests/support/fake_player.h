@@ -1,14 +1,20 @@
 // The music player as the real one behaves to its callers, without sound:
 // playing after PlayMusic with a loop count and a path, nothing after
 // PlayMusic(0, ...) or with an empty path, paused after PauseMusic of a
-// playing player. SetState stands for what the real player does by itself
-// (the music ended, the file could not be opened). SetNoDevice stands for a
-// PC without a sound device: every later PlayMusic plays nothing and says so.
+// playing player; each PlayMusic a new start number. SetState stands for
+// what the real player does by itself (the music ended). SetFailure stands
+// for what a start may find instead of music (no sound device, no file, a
+// file that is no MP3): every later PlayMusic with something to play plays
+// nothing and says so. RunArmLead runs what the last arm was to run as it
+// began to feed the device.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/music_player.h"
 #include "call_journal.h"
@@ -30,26 +36,40 @@ class FakePlayer : public MusicPlayer {
 
   explicit FakePlayer(CallJournal& journal) : _journal(journal) {}
 
-  void PlayMusic(int32_t loopCount, const std::string& path) override {
+  PlayResult PlayMusic(int32_t loopCount, const std::string& path) override {
     _journal.Add(PlayCall(loopCount, path));
     std::lock_guard lock(_mutex);
     const bool playable = loopCount != 0 && !path.empty();
-    _state = playable && !_noDevice ? kPlaying : kStopped;
-    _lastFoundNoDevice = playable && _noDevice;
+    PlayResult result{PlayOutcome::kNothingAsked, ++_currentStart};
+    if (playable) result.outcome = _failure ? *_failure : PlayOutcome::kPlaying;
+    _state = result.outcome == PlayOutcome::kPlaying ? kPlaying : kStopped;
+    return result;
   }
-  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs) override {
+  void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
+                std::function<void()> beforeSound = {}) override {
     _journal.Add(ArmCall(loopCount, path));
     std::lock_guard lock(_mutex);
     _lastArmStartsInMs = startsInMs;
+    _armLead = std::move(beforeSound);
   }
   int32_t LastArmStartsInMs() {
     std::lock_guard lock(_mutex);
     return _lastArmStartsInMs;
   }
-  void DropArmedMusic() override { _journal.Add(DropArmCall()); }
-  bool LastPlayFoundNoDevice() override {
+  // What the real arm's thread does as the last quarter second before its
+  // start begins; once per arm.
+  void RunArmLead() {
+    std::function<void()> lead;
+    {
+      std::lock_guard lock(_mutex);
+      lead = std::exchange(_armLead, {});
+    }
+    if (lead) lead();
+  }
+  void DropArmedMusic() override {
+    _journal.Add(DropArmCall());
     std::lock_guard lock(_mutex);
-    return _lastFoundNoDevice;
+    _armLead = {};
   }
   void PauseMusic() override {
     _journal.Add(PauseCall());
@@ -60,23 +80,31 @@ class FakePlayer : public MusicPlayer {
     std::lock_guard lock(_mutex);
     return _state;
   }
+  uint64_t CurrentStart() override {
+    std::lock_guard lock(_mutex);
+    return _currentStart;
+  }
 
   void SetState(int32_t state) {
     std::lock_guard lock(_mutex);
     _state = state;
   }
-  void SetNoDevice(bool noDevice) {
+  void SetFailure(std::optional<PlayOutcome> failure) {
     std::lock_guard lock(_mutex);
-    _noDevice = noDevice;
+    _failure = failure;
+  }
+  void SetNoDevice(bool noDevice) {
+    SetFailure(noDevice ? std::optional<PlayOutcome>(PlayOutcome::kNoDevice) : std::nullopt);
   }
 
  private:
   CallJournal& _journal;
   std::mutex _mutex;
   int32_t _state = kStopped;
-  bool _noDevice = false;
+  std::optional<PlayOutcome> _failure;
+  uint64_t _currentStart = 0;
   int32_t _lastArmStartsInMs = -1;
-  bool _lastFoundNoDevice = false;
+  std::function<void()> _armLead;
 };
 
 }  // namespace qom::fakes

@@ -54,7 +54,7 @@ struct CommandWorld {
   // A file in the sound library; returns its full path.
   std::string AddLibraryFile(const std::string& name) {
     const std::string path = std::string(kLibrary) + "\\" + name;
-    files.AddFile(path, name);
+    files.AddFile(path, Mp3Content(name));
     return path;
   }
 

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands/command_ports.h"
@@ -23,7 +26,30 @@ inline std::string ListCall(const std::string& folder, const std::string& patter
   return Call("ListFileNames", folder, pattern);
 }
 
+// The bytes of a small MP3 file: two MPEG 1 Layer III frames (128 kbit/s,
+// 44.1 kHz, 417 bytes each) whose data begins with text, so that files
+// tell apart by their content.
+inline std::string Mp3Content(std::string_view text) {
+  std::string frame = "\xFF\xFB\x90\x64";
+  frame += text.substr(0, 413);
+  frame.resize(417, '\x55');
+  return frame + frame;
+}
+
 class FakeFiles : public CommandFiles {
+  // A copy of a file's content, read as the file would be.
+  class HeldBytes final : public ByteSource {
+   public:
+    explicit HeldBytes(std::string bytes) : _bytes(std::move(bytes)), _source(_bytes) {}
+    size_t Read(uint8_t* buffer, size_t size) override { return _source.Read(buffer, size); }
+    std::optional<uint64_t> Size() const override { return _source.Size(); }
+    bool Seek(uint64_t offset) override { return _source.Seek(offset); }
+
+   private:
+    const std::string _bytes;
+    MemoryByteSource _source;
+  };
+
  public:
   explicit FakeFiles(CallJournal& journal) : _journal(journal) {}
 
@@ -74,6 +100,12 @@ class FakeFiles : public CommandFiles {
       return true;
     }
     return false;
+  }
+
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
+    const Entry* entry = Find(path);
+    if (!entry || entry->folder) return nullptr;
+    return std::make_unique<HeldBytes>(entry->content);
   }
 
   void ListFileNames(const std::string& folder, const std::string& pattern,
