@@ -17,6 +17,15 @@ using test::Describe;
 using test::ReadFileBytes;
 
 const char kCopyFailedBox[] = "box: 错误 / 抱歉，音乐设置错误，请重试 / OK / exclamation";
+const char kNoMp3Box[] = "box: 错误： / 所选文件不是可播放的MP3文件 / OK / exclamation";
+
+// The bytes of a small MP3 file: two MPEG 1 Layer III frames whose data
+// begins with text, so that files tell apart by their content.
+std::string Mp3Bytes(const std::string& text) {
+  std::string frame = "\xFF\xFB\x90\x64" + text.substr(0, 413);
+  frame.resize(417, '\x55');
+  return frame + frame;
+}
 
 class MusicImportTest : public test::AppWindowTest {
  protected:
@@ -84,14 +93,14 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
   int32_t saved = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string source = Source(c.name, "music of " + c.name);
+    const std::string source = Source(c.name, Mp3Bytes("music of " + c.name));
     ClickTab(kAddPage);
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
     ExpectImportedAs(imported, c.name);
     EXPECT_EQ(Text(ControlId::MusicNameLabel), FileNamePart(Text(ControlId::MusicPathBox))) << "the label after the dialog";
-    EXPECT_EQ(ReadFileBytes(Text(ControlId::MusicPathBox)), "music of " + c.name);
-    EXPECT_EQ(ReadFileBytes(source), "music of " + c.name);
+    EXPECT_EQ(ReadFileBytes(Text(ControlId::MusicPathBox)), Mp3Bytes("music of " + c.name));
+    EXPECT_EQ(ReadFileBytes(source), Mp3Bytes("music of " + c.name));
     // Only the music path changed: the task comes with the save.
     EXPECT_EQ(app->Table().RowCount(), saved);
     EXPECT_EQ(Text(ControlId::TaskIdBox), std::to_string(saved + 1));
@@ -105,14 +114,14 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
 
 TEST_F(MusicImportTest, AFileFromTheLibraryItselfIsUsedAsItIsWithoutASecondCopy) {
   Open();
-  const std::string inLibrary = LibraryFile("20170101080000bell.mp3", "bell");
+  const std::string inLibrary = LibraryFile("20170101080000bell.mp3", Mp3Bytes("bell"));
   ClickTab(kAddPage);
   EXPECT_EQ(Text(ControlId::MusicNameLabel), "未选择音乐");
   const Imported imported = Import(inLibrary);
   EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
   EXPECT_EQ(Text(ControlId::MusicPathBox), inLibrary);
   EXPECT_EQ(Text(ControlId::MusicNameLabel), "20170101080000bell.mp3");
-  EXPECT_EQ(ReadFileBytes(inLibrary), "bell");
+  EXPECT_EQ(ReadFileBytes(inLibrary), Mp3Bytes("bell"));
   EXPECT_EQ(LibraryNames(), std::vector<std::string>{"20170101080000bell.mp3"});
 }
 
@@ -126,17 +135,17 @@ TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastConte
   for (int attempt = 0; attempt < 15 && !sameSecond; ++attempt) {
     Sleep(static_cast<DWORD>(1000 - clock.Now().millisecond + 20));
     const size_t filesBefore = LibraryNames().size();
-    const std::string source = Source("ring.mp3", "first");
+    const std::string source = Source("ring.mp3", Mp3Bytes("first"));
     const Imported first = Import(source);
     const std::string firstPath = Text(ControlId::MusicPathBox);
-    test::WriteFileBytes(source, "second");
+    test::WriteFileBytes(source, Mp3Bytes("second"));
     const Imported second = Import(source);
     if (first.before != second.after) continue;
     sameSecond = true;
     EXPECT_EQ(second.seen, (std::vector<std::string>{OpenDialogSeen()}));
     EXPECT_EQ(Text(ControlId::MusicPathBox), firstPath);
     ExpectImportedAs(second, "ring.mp3");
-    EXPECT_EQ(ReadFileBytes(firstPath), "second");
+    EXPECT_EQ(ReadFileBytes(firstPath), Mp3Bytes("second"));
     EXPECT_EQ(LibraryNames().size(), filesBefore + 1);
   }
   EXPECT_TRUE(sameSecond) << "no two imports fitted into one second";
@@ -168,13 +177,26 @@ TEST_F(MusicImportTest, AFailedCopyShowsTheMessageAndKeepsTheOldPath) {
     Open();
     ClickTab(kAddPage);
     SetWindowTextGbk(Control(ControlId::MusicPathBox), "D:\\earlier.mp3");
-    const std::string source = c.sourceExists ? Source("ring.mp3", "ring") : sourceFolder + "\\missing.mp3";
+    const std::string source = c.sourceExists ? Source("ring.mp3", Mp3Bytes("ring")) : sourceFolder + "\\missing.mp3";
     if (c.removeLibrary) test::RemoveTree(WidenGbk(paths.soundLibrary));
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen(), kCopyFailedBox}));
     EXPECT_EQ(Text(ControlId::MusicPathBox), "D:\\earlier.mp3");
     Close();
   }
+}
+
+// A WAV renamed .mp3 holds no MP3 frame: the box says so, nothing is
+// copied and the editor keeps its music.
+TEST_F(MusicImportTest, AFileWithoutAnMp3FrameIsRefusedWithItsBoxAndNotCopied) {
+  Open();
+  ClickTab(kAddPage);
+  SetWindowTextGbk(Control(ControlId::MusicPathBox), "D:\\earlier.mp3");
+  const std::string source = Source("ring.mp3", "RIFF\x24\x08\x00\x00WAVEfmt " + std::string(4000, '\x01'));
+  const Imported imported = Import(source);
+  EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen(), kNoMp3Box}));
+  EXPECT_EQ(Text(ControlId::MusicPathBox), "D:\\earlier.mp3");
+  EXPECT_TRUE(LibraryNames().empty());
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     std::vector<std::string> calls;
     const char* captionShown;
     const char* captionAfter;
+    std::string box = {};  // the box that follows the menu, if any
   };
   const std::vector<Step> steps = {
       {"nothing plays: the task plays once at its volume", 0, -2, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu, "停止播放"},
@@ -64,13 +65,20 @@ TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
        kMenuWhilePlaying, "测试音乐"},
       {"paused after its end time: the selected task plays", 1, -1, {Volume(0.75f), fakes::PlayCall(1, gong)}, kMenu,
        "停止播放"},
-      {"a missing file: nothing at all", 2, 0, {}, kMenu, "测试音乐"},
+      {"a missing file: the box says so, the player is left alone", 2, 0, {}, kMenu, "测试音乐",
+       "box: 错误： / 音乐文件不存在，无法播放：" + paths.soundLibrary + "\\gone.mp3 / OK / exclamation"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     if (app->Table().SelectedRow() != step.row) ClickRow(step.row);
     if (step.playerState != -2) services.player.SetState(step.playerState);
-    EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuTestMusic)), (std::vector<std::string>{step.captionShown}));
+    std::vector<std::string> shown{step.captionShown};
+    std::vector<test::ModalStep> answers;
+    if (!step.box.empty()) {
+      shown.push_back(step.box);
+      answers.push_back(test::PressButton(IDOK));
+    }
+    EXPECT_EQ(Describe(ChooseFromTaskMenu(kMenuTestMusic, answers)), shown);
     EXPECT_EQ(NewCalls(), step.calls);
     EXPECT_EQ(MenuCaption(kMenuTestMusic), step.captionAfter);
   }
