@@ -52,6 +52,12 @@ TEST(MissingMusic, ATaskWhoseFileWasRemovedIsNamedAtStartUpAndStillStartsAtItsMi
   ASSERT_LT(LocalNow() + 2 * kSecond, start.start) << "the steps took longer than planned";
   WaitUntil(start.start);
   EXPECT_TRUE(user.WaitForLog(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n", 5000)) << user.Log();
+  // The start says at once that nothing could be played.
+  const std::string cannot = "    音乐文件不存在，无法播放：" + library + "\r\n";
+  EXPECT_TRUE(user.WaitForLog(cannot, 5000)) << user.Log();
+  const std::string log = user.Log();
+  EXPECT_EQ(log.find("任务开始播放，任务ID：1\r\n") + std::string("任务开始播放，任务ID：1\r\n").size() + 15, log.find(cannot))
+      << "not the line right after the start line: " << log;
   Sleep(2000);
   EXPECT_LT(SinkLevel(2.0), kSilenceLevel) << "something played although the file is gone";
   EXPECT_TRUE(user.Running());
