@@ -133,9 +133,10 @@ void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, con
   const DayDecision days(day);
   const int64_t minuteNumber = MinuteNumberOf(day, hour, minute);
 
-  // In a minute entered late nothing that ends now was started by this run,
-  // and a machine that was just started or woken does not go off at once.
-  // Its starts still run: a late bell is better than none.
+  // In a minute entered late the ends are not looked at (a run that ended
+  // meanwhile is the scheduler's to stop, StopRunEndedSince), and a machine
+  // that was just started or woken does not go off at once. Its starts
+  // still run: a late bell is better than none.
   if (entry == MinuteEntry::AtItsBeginning) {
     // A shutdown request returns at once; the tasks of this minute still run.
     CheckTimedPowerOff(context.powerOff, context.power, hour, minute, days.TodayIsDayOff(), [&context, hour, minute] {
