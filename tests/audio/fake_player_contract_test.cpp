@@ -1,6 +1,7 @@
 // The fake player that the command, scheduler and window tests use must
 // answer as the real player does: the same calls, run against both, give
-// the same play state after every call.
+// the same play state and the same outcome after every call, and leave the
+// start each PlayMusic numbered as the current one until the next.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,12 +73,23 @@ TEST_P(FakePlayerContractTest, SameStateAsTheRealPlayerAfterEveryCall) {
   for (size_t i = 0; i < GetParam().steps.size(); ++i) {
     const Step& step = GetParam().steps[i];
     SCOPED_TRACE("step " + std::to_string(i + 1));
+    std::vector<PlayOutcome> outcomes;
     for (MusicPlayer* player : {&real.Player(), static_cast<MusicPlayer*>(&fake)}) {
+      const uint64_t before = player->CurrentStart();
       if (step.play) {
-        player->PlayMusic(step.loopCount, step.path);
+        const PlayResult result = player->PlayMusic(step.loopCount, step.path);
+        outcomes.push_back(result.outcome);
+        EXPECT_NE(result.start, before);
+        EXPECT_EQ(player->CurrentStart(), result.start);
       } else {
         player->PauseMusic();
+        EXPECT_EQ(player->CurrentStart(), before) << "a pause is no start";
       }
+    }
+    if (step.play) {
+      ASSERT_EQ(outcomes.size(), 2u);
+      EXPECT_EQ(outcomes[0], outcomes[1]) << "the real player's outcome, then the fake's";
+      EXPECT_EQ(outcomes[0] == PlayOutcome::kPlaying, step.stateAfter == 1);
     }
     EXPECT_EQ(real.Player().GetPlayState(), step.stateAfter) << "the real player";
     EXPECT_EQ(fake.GetPlayState(), step.stateAfter) << "the fake player";
