@@ -87,6 +87,16 @@ class FakePorts : public StartupPorts {
 
 std::string Written(const std::string& path) { return Call("ReplaceFileAtomically", path); }
 
+// The steps of the table's files replaced together, in the order given.
+std::vector<std::string> SavedTogether(const DataPaths& paths, const std::vector<std::string>& files) {
+  std::vector<std::string> steps = {Call("RemoveFile", paths.saveRecordFile)};
+  for (const std::string& file : files) steps.push_back(Call("WriteNewFile", file + ".new"));
+  steps.push_back(Written(paths.saveRecordFile));
+  for (const std::string& file : files) steps.push_back(Call("MoveReplacing", file + ".new", file));
+  steps.push_back(Call("RemoveFile", paths.saveRecordFile));
+  return steps;
+}
+
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
   row.Cell(Column::TaskId) = id;
@@ -123,6 +133,7 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
       Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
       Call("FillTimeComboBoxes"),
       Call("SetCheckBox", "选择框开机启动", true),
+      LogCall("20180509 080503    未找到播放日期文件，所有任务按每天播放：C:\\铃\\QOMdata\\qomin4.ini\r\n"),
       Call("SyncStartAtBoot"),
       LogCall("20180509 080503    总任务数：3 启用任务数：2\r\n"),
       // The missing files' lines in one append, in table order.
@@ -151,6 +162,7 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
     if (music == gone || music == lost) missingLines += "------任务ID：" + std::to_string(i) + "  的音乐文件不存在\r\n";
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
+  files.files[paths.taskDaysFile] = "";
   ports.existing = {bell};
   RunStartupSequence(Context());
 
@@ -181,6 +193,7 @@ TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
     }
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
+  files.files[paths.taskDaysFile] = "";
   ports.listable = true;
   RunStartupSequence(Context());
 
@@ -241,11 +254,10 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.ReplaceAll({Task("1", "")});
   table.SetEnabledFlag(0, 1);
   RunShutdownSequence(Context());
-  const std::vector<std::string> expected = {
-      Written(paths.checkBoxFile),
-      Written(paths.taskFile),
-      Written(paths.flagFile),
-  };
+  std::vector<std::string> expected = {Written(paths.checkBoxFile)};
+  for (const std::string& step : SavedTogether(paths, {paths.taskFile, paths.flagFile, paths.taskDaysFile})) {
+    expected.push_back(step);
+  }
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.checkBoxFile],
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
@@ -314,14 +326,18 @@ TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
   EXPECT_FALSE(SaveTaskTables(Context()));
+  // The first new file fails: nothing of the unit is replaced.
   const std::vector<std::string> expected = {
-      Written(paths.taskFile),
+      Call("RemoveFile", paths.saveRecordFile),
+      Call("WriteNewFile", paths.taskFile + ".new"),
+      Call("RemoveFile", paths.taskFile + ".new"),
       LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-      Written(paths.flagFile),
       LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n"),
+      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin4.ini\r\n"),
   };
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.RowCount(), 1);
+  EXPECT_TRUE(files.files.empty());
 }
 
 // A user froze the table by making the task file read-only: the ticks still
@@ -334,11 +350,8 @@ TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
   steps.Clear();
 
   EXPECT_FALSE(SaveTaskTables(Context()));
-  const std::vector<std::string> expected = {
-      Written(paths.taskFile),
-      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-      Written(paths.flagFile),
-  };
+  std::vector<std::string> expected = SavedTogether(paths, {paths.flagFile, paths.taskDaysFile});
+  expected.push_back(LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n1=1\r\n");
 
