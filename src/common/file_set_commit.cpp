@@ -30,6 +30,18 @@ bool Holds(const std::vector<std::string>& names, std::string_view name) {
   return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return SameName(n, name); });
 }
 
+// A name of a file in the folder, as Windows allows it: never a path
+// elsewhere, no character a name cannot hold, no blank or dot at its end.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.back() == ' ' || name.back() == '.' || name.front() == ' ') return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void RemoveAll(FileSystem& fs, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) fs.RemoveFile(path);
 }
@@ -58,9 +70,7 @@ std::vector<std::string> CommitRecordNames(std::string_view bytes) {
   for (int32_t i = 1; i <= kMostRecordNames; ++i) {
     std::string name = record.Get(kRecordSection, IntToText(i));
     if (name.empty()) break;
-    // A name only, never a path elsewhere.
-    if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..") continue;
-    names.push_back(std::move(name));
+    if (IsPlainFileName(name)) names.push_back(std::move(name));
   }
   return names;
 }
