@@ -47,12 +47,13 @@ FileRead FileSystemWin::ReadFileBytes(const std::string& path, std::string& byte
 }
 
 bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty() || !MayReplace(path)) return false;
+  // This class's own steps, whatever a derived one makes of them.
+  if (path.empty() || !FileSystemWin::MayReplace(path)) return false;
   const std::string temporary = path + kSavingSuffix;
-  if (!WriteNewFile(temporary, bytes)) return false;
+  if (!FileSystemWin::WriteNewFile(temporary, bytes)) return false;
   // The rename replaces the old file in one step: a crash leaves the old
   // content or the new, never a torn file.
-  if (!MoveReplacing(temporary, path)) {
+  if (!FileSystemWin::MoveReplacing(temporary, path)) {
     DeleteFileW(WidenGbk(temporary).c_str());
     return false;
   }
@@ -73,7 +74,7 @@ bool FileSystemWin::WriteNewFile(const std::string& path, std::string_view bytes
 }
 
 bool FileSystemWin::MoveReplacing(const std::string& from, const std::string& to) {
-  if (from.empty() || !MayReplace(to)) return false;
+  if (from.empty() || !FileSystemWin::MayReplace(to)) return false;
   return MoveFileExW(WidenGbk(from).c_str(), WidenGbk(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
          FALSE;
 }
