@@ -31,11 +31,19 @@ bool Holds(const std::vector<std::string>& names, std::string_view name) {
 }
 
 // A name of a file in the folder, as Windows allows it: never a path
-// elsewhere, no character a name cannot hold, no blank or dot at its end.
+// elsewhere, no character a name cannot hold, no blank or dot at its end,
+// whole GBK characters (a trail byte may be any of 0x40-0xFE but 0x7F).
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.' || name.front() == ' ') return false;
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      const auto trail = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+      ++i;
+      continue;
+    }
+    if (c < 32 || c >= 0x80 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
     }
   }

@@ -191,6 +191,7 @@ TEST(TableSaveTest, TheRecordNamesTheFilesAndNothingElseReadsAsOne) {
       {"[保存]\r\n2=qomin3.ini\r\n", {}},  // numbered from 1
       {"[保存]\r\n1=qomin2.ebb \r\n2=a*b\r\n3=x|y\r\n4=qomin4.ini\r\n", {"qomin2.ebb", "qomin4.ini"}},
       {"garbage\xff\x00", {}},
+      {"[保存]\r\n1=铃.ini\r\n2=q\xb4", {"铃.ini"}},  // a lead byte without its trail byte is no name
   };
   for (const auto& c : cases) EXPECT_EQ(CommitRecordNames(c.bytes), c.names) << c.bytes;
 }
