@@ -88,13 +88,15 @@ std::vector<std::string> ReplaceFilesTogether(FileSystem& fs, const std::string&
   std::vector<std::string> all;
   for (const FileContent& file : files) all.push_back(file.path);
   if (files.empty()) return {};
+  // A record left by an earlier save (a move failed) names new files that
+  // this save supersedes: every file it leaves out already holds what it
+  // should.
+  if (!fs.RemoveFile(recordPath)) return all;
   if (files.size() == 1) return fs.ReplaceFileAtomically(files[0].path, files[0].bytes) ? std::vector<std::string>{} : all;
   // A refused file would fail its move after the record: nothing starts.
   for (const FileContent& file : files) {
     if (!fs.MayReplace(file.path)) return all;
   }
-  // A record left by an earlier save names new files of another content.
-  if (!fs.RemoveFile(recordPath)) return all;
   std::vector<std::string> written;
   std::vector<std::string> names;
   for (const FileContent& file : files) {

@@ -27,8 +27,9 @@ struct FileContent {
 // Returns the paths that were not replaced, in the order given: all of them
 // when any new file or the record could not be written (the old files stay
 // and no new file is left), or those whose move failed once the record was
-// there (the record then stays, and the next start moves them). One file
-// alone is replaced atomically without a record.
+// there (the record then stays, and the next start moves them). A record
+// left by an earlier save goes first. One file alone is replaced
+// atomically without a record.
 std::vector<std::string> ReplaceFilesTogether(FileSystem& fs, const std::string& recordPath,
                                               const std::vector<FileContent>& files);
 

@@ -1,5 +1,7 @@
 #include "program/startup_sequence.h"
 
+#include <algorithm>
+
 #include "commands/command_ports.h"
 #include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
@@ -37,7 +39,16 @@ std::string JoinPaths(const std::vector<std::string>& paths) {
 void FinishInterruptedSave(const StartupContext& context) {
   const InterruptedCommit commit = FinishInterruptedTableSave(context.files, context.paths);
   if (commit.recordUnreadable) LogReadFailure(context, context.paths.saveRecordFile);
-  if (!commit.completed.empty()) LogLine(context, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
+  // Which files are the table's is not settled (the record could not be
+  // read, or a move failed): none is replaced in this run, and the next
+  // start tries again.
+  const auto& failed = commit.failed;
+  const bool unsettled =
+      commit.recordUnreadable || std::find(failed.begin(), failed.end(), context.paths.taskFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), context.paths.flagFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), context.paths.taskDaysFile) != failed.end();
+  if (unsettled) context.state.keepTaskFile = true;
+  if (!unsettled && !commit.completed.empty()) LogLine(context, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
   if (!commit.discarded.empty()) LogLine(context, "    上次保存被中断，已丢弃未完成的文件：" + JoinPaths(commit.discarded));
   for (const std::string& path : commit.failed) {
     const bool tableFile = path == context.paths.taskFile || path == context.paths.flagFile ||

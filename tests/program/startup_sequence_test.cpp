@@ -771,5 +771,35 @@ TEST_F(StartupSequenceTest, AMissingDaysFileOfATableWithRowsIsToldOnceAndWritten
   }
 }
 
+// A save whose record cannot be read, or whose move fails at start-up,
+// leaves the table's files unsettled: they are not replaced in this run,
+// and the next start tries again.
+TEST_F(StartupSequenceTest, AnInterruptedSaveThatCannotBeFinishedKeepsTheTableFiles) {
+  for (const bool unreadable : {true, false}) {
+    SCOPED_TRACE(unreadable ? "record unreadable" : "move refused");
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    disk.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
+    disk.files[paths.flagFile] = "[列表框单选]\r\n0=0\r\n";
+    disk.files[paths.flagFile + ".new"] = "[列表框单选]\r\n0=1\r\n";
+    disk.files[paths.saveRecordFile] = CommitRecordBytes({"qomin2.ebb", "qomin3.ini"});
+    if (unreadable) disk.unreadable = {paths.saveRecordFile};
+    if (!unreadable) disk.readOnly = {paths.flagFile};
+    RunStartupSequence(context);
+    const std::string said = unreadable ? "    读取失败：" + paths.saveRecordFile : "    保存失败：" + paths.flagFile;
+    EXPECT_EQ(lines.Lines().at(1), "20180509 080503" + said + "\r\n");
+    EXPECT_TRUE(store.keepTaskFile);
+    tasks.SetEnabledFlag(0, 1);
+    EXPECT_FALSE(SaveTaskTables(context));
+    EXPECT_EQ(disk.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
+    EXPECT_EQ(disk.files.count(paths.saveRecordFile), 1u) << "for the next start";
+    EXPECT_EQ(disk.files.count(paths.flagFile + ".new"), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace qom
