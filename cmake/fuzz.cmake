@@ -9,6 +9,7 @@ set(fuzz_core_sources
   src/commands/start_at_boot.cpp
   src/commands/startup_task_xml.cpp
   src/common/civil_date.cpp
+  src/common/file_set_commit.cpp
   src/common/gbk_unicode_iconv.cpp
   src/common/ini.cpp
   src/common/ini_lines.cpp

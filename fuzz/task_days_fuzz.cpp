@@ -1,8 +1,9 @@
 // fuzz-sources: tasks/task_days.cpp common/ini.cpp common/text.cpp
 // Reads any bytes as a task-days file for some rows, brings it in step with
 // other days, and checks that the file then reads as those days, that rows
-// past the end read as they did before this file existed, and that doing it
-// again changes nothing.
+// past the end read as they did before this file existed (or as the file
+// had them, when they are left), that doing it again changes nothing, and
+// that a file written afresh reads as the rows.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -52,5 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(again[r] == (r < wanted.size() ? wanted[r] : qom::kTaskDaysOfOldRows));
   }
   Check(qom::UpdateTaskDays(updated, wanted) == updated);
+  // Leaving the rows past the end: they read as the file had them.
+  const std::string kept = qom::UpdateTaskDays(file, wanted, qom::PastEndRows::Keep);
+  const qom::TaskDaysList keptRead = qom::ReadTaskDays(kept, newRows + 24);
+  const qom::TaskDaysList fileRead = qom::ReadTaskDays(file, newRows + 24);
+  for (size_t r = 0; r < keptRead.size(); ++r) Check(keptRead[r] == (r < wanted.size() ? wanted[r] : fileRead[r]));
+  // A file written afresh reads as the rows.
+  const qom::TaskDaysList fresh = qom::ReadTaskDays(qom::NewTaskDaysFile(wanted), newRows);
+  Check(fresh == wanted);
   return 0;
 }

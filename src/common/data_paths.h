@@ -14,6 +14,7 @@ struct DataPaths {
   std::string flagFile;       // \QOMdata\qomin3.ini
   std::string taskDaysFile;   // \QOMdata\qomin4.ini
   std::string calendarFile;   // \QOMdata\qomcal.ini
+  std::string saveRecordFile; // \QOMdata\qomsave.ini, while the table's files are being replaced
   std::string logFolder;      // \QOMdata\log, a file per day
 
   static DataPaths For(const std::string& runDirectory) {
@@ -26,6 +27,7 @@ struct DataPaths {
     paths.flagFile = paths.dataFolder + "\\qomin3.ini";
     paths.taskDaysFile = paths.dataFolder + "\\qomin4.ini";
     paths.calendarFile = paths.dataFolder + "\\qomcal.ini";
+    paths.saveRecordFile = paths.dataFolder + "\\qomsave.ini";
     paths.logFolder = paths.dataFolder + "\\log";
     return paths;
   }

@@ -47,31 +47,61 @@ FileRead FileSystemWin::ReadFileBytes(const std::string& path, std::string& byte
 }
 
 bool FileSystemWin::ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return false;
-  const std::wstring target = WidenGbk(path);
-  // A read-only file is not replaced: the user protected it (Windows
-  // refuses such a rename itself; Wine does not).
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return false;
-  }
-  const std::wstring temporary = target + L".saving";
-  {
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return false;
-    const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-    if (!file.Reset() || !written) {  // a failed close may have lost the data
-      DeleteFileW(temporary.c_str());
-      return false;
-    }
-  }
+  // This class's own steps, whatever a derived one makes of them.
+  if (path.empty() || !FileSystemWin::MayReplace(path)) return false;
+  const std::string temporary = path + kSavingSuffix;
+  if (!FileSystemWin::WriteNewFile(temporary, bytes)) return false;
   // The rename replaces the old file in one step: a crash leaves the old
   // content or the new, never a torn file.
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
+  if (!FileSystemWin::MoveReplacing(temporary, path)) {
+    DeleteFileW(WidenGbk(temporary).c_str());
     return false;
   }
   return true;
+}
+
+bool FileSystemWin::WriteNewFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  const std::wstring wide = WidenGbk(path);
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  if (!file.Reset() || !written) {  // a failed close may have lost the data
+    DeleteFileW(wide.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FileSystemWin::MoveReplacing(const std::string& from, const std::string& to) {
+  if (from.empty() || !FileSystemWin::MayReplace(to)) return false;
+  return MoveFileExW(WidenGbk(from).c_str(), WidenGbk(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+         FALSE;
+}
+
+// A read-only file is not replaced: the user protected it (Windows refuses
+// such a rename itself; Wine does not).
+bool FileSystemWin::MayReplace(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(WidenGbk(path).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+}
+
+bool FileSystemWin::RemoveFile(const std::string& path) {
+  if (path.empty()) return false;
+  const std::wstring wide = WidenGbk(path);
+  if (DeleteFileW(wide.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::vector<std::string> FileSystemWin::FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  ListFileNames(folder, "*", [&names](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  return names;
 }
 
 bool FileSystemWin::AppendToFile(const std::string& path, std::string_view bytes) {

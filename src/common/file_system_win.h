@@ -18,6 +18,11 @@ class FileSystemWin : public FileSystem {
   // Opened for appending only and shared with readers, so a viewer may hold
   // the file open meanwhile.
   bool AppendToFile(const std::string& path, std::string_view bytes) override;
+  bool WriteNewFile(const std::string& path, std::string_view bytes) override;
+  bool MoveReplacing(const std::string& from, const std::string& to) override;
+  bool MayReplace(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  std::vector<std::string> FileNamesIn(const std::string& folder) override;
 };
 
 // A file-system search for the text finds an entry: a folder counts, a

@@ -1,11 +1,15 @@
 #include "program/startup_sequence.h"
 
+#include <algorithm>
+
 #include "commands/command_ports.h"
+#include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/music_path.h"
+#include "tasks/table_save.h"
 #include "tasks/task_days.h"
 #include "tasks/task_file.h"
 
@@ -24,21 +28,99 @@ void LogReadFailure(const StartupContext& context, const std::string& path) {
   LogLine(context, "    读取失败：" + path);
 }
 
+std::string JoinPaths(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += (text.empty() ? "" : "、") + path;
+  return text;
+}
+
+// A save that a crash cut short is finished (its record was written) or
+// undone (it was not) before any of the table's files is read.
+void FinishInterruptedSave(const StartupContext& context) {
+  const InterruptedCommit commit = FinishInterruptedTableSave(context.files, context.paths);
+  if (commit.recordUnreadable) LogReadFailure(context, context.paths.saveRecordFile);
+  // Which files are the table's is not settled (the record could not be
+  // read, or a move failed): none is replaced in this run, and the next
+  // start tries again.
+  const auto& failed = commit.failed;
+  const bool unsettled =
+      commit.recordUnreadable || std::find(failed.begin(), failed.end(), context.paths.taskFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), context.paths.flagFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), context.paths.taskDaysFile) != failed.end();
+  if (unsettled) context.state.keepTaskFile = true;
+  if (!unsettled && !commit.completed.empty()) LogLine(context, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
+  if (!commit.discarded.empty()) LogLine(context, "    上次保存被中断，已丢弃未完成的文件：" + JoinPaths(commit.discarded));
+  for (const std::string& path : commit.failed) {
+    const bool tableFile = path == context.paths.taskFile || path == context.paths.flagFile ||
+                           path == context.paths.taskDaysFile;
+    LogLine(context, (tableFile ? "    保存失败：" : "    删除失败：") + path);
+  }
+}
+
+// The temporary file of a replacement that a crash cut short: of one of
+// the program's own files, or of a copy of a damaged one.
+bool IsLeftoverTemporaryFile(const StartupContext& context, const std::string& name) {
+  const size_t suffix = sizeof(kSavingSuffix) - 1;
+  if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kSavingSuffix) != 0) return false;
+  const std::string file = name.substr(0, name.size() - suffix);
+  const DataPaths& paths = context.paths;
+  for (const std::string* own : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile, &paths.checkBoxFile,
+                                 &paths.calendarFile, &paths.saveRecordFile}) {
+    if (file == NameOfPath(*own)) return true;
+  }
+  for (const std::string* copied : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
+    if (file.rfind(NameOfPath(*copied) + ".损坏-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Nothing is said of what goes; only of what stays.
+void RemoveLeftoverTemporaryFiles(const StartupContext& context) {
+  for (const std::string& name : context.files.FileNamesIn(context.paths.dataFolder)) {
+    if (!IsLeftoverTemporaryFile(context, name)) continue;
+    const std::string path = context.paths.dataFolder + "\\" + name;
+    if (!context.files.RemoveFile(path)) LogLine(context, "    删除失败：" + path);
+  }
+}
+
 // A task file that is not a whole run of rows loads as far as it goes, and
 // the next save would replace it: the original is copied aside first, under
-// a name of its own, so that nothing of it is lost.
+// a name of its own, so that nothing of it is lost; so are the flags and
+// the days, which describe its rows, under the same stamp.
 void KeepDamagedTaskFile(const StartupContext& context, const std::string& bytes) {
-  const std::string base = context.paths.taskFile + ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", 4);
-  std::string backup = base;
-  // Two starts within one second: the first copy stays.
-  for (int32_t n = 2; n < 100 && context.ports.PathExists(backup); ++n) backup = base + "-" + IntToText(n);
-  if (!context.ports.PathExists(backup) && context.files.ReplaceFileAtomically(backup, bytes)) {
-    LogLine(context, "    任务文件已损坏，原文件已备份为：" + backup);
+  const DataPaths& paths = context.paths;
+  const std::string base = ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", 4);
+  std::string suffix = base;
+  auto taken = [&context, &paths](const std::string& s) {
+    return context.ports.PathExists(paths.taskFile + s) || context.ports.PathExists(paths.flagFile + s) ||
+           context.ports.PathExists(paths.taskDaysFile + s);
+  };
+  // Two starts within one second: the first copies stay.
+  for (int32_t n = 2; n < 100 && taken(suffix); ++n) suffix = base + "-" + IntToText(n);
+  const std::string backup = paths.taskFile + suffix;
+  if (taken(suffix) || !context.files.ReplaceFileAtomically(backup, bytes)) {
+    // Without its copy the damaged file is not replaced in this run.
+    LogSaveFailure(context, backup);
+    context.state.keepTaskFile = true;
     return;
   }
-  // Without its copy the damaged file is not replaced in this run.
-  LogSaveFailure(context, backup);
-  context.state.keepTaskFile = true;
+  std::vector<std::string> copies = {backup};
+  const std::pair<const std::string*, bool*> others[] = {{&paths.flagFile, &context.state.keepFlagFile},
+                                                         {&paths.taskDaysFile, &context.state.keepTaskDaysFile}};
+  for (const auto& [file, keep] : others) {
+    std::string fileBytes;
+    const FileRead read = context.files.ReadFileBytes(*file, fileBytes);
+    if (read == FileRead::Missing) continue;
+    // Without its copy the file is not replaced in this run either.
+    if (read == FileRead::Unreadable || !context.files.ReplaceFileAtomically(*file + suffix, fileBytes)) {
+      LogSaveFailure(context, *file + suffix);
+      *keep = true;
+      continue;
+    }
+    copies.push_back(*file + suffix);
+  }
+  context.state.damagedTaskFile = true;
+  LogLine(context, "    任务文件已损坏，原文件已备份为：" + JoinPaths(copies));
 }
 
 std::string CheckBoxFile(const StartupContext& context) {
@@ -71,9 +153,14 @@ void LoadCheckBoxes(const StartupContext& context) {
 // ringing as rows without days do, and is not replaced in this run.
 void LoadDays(const StartupContext& context, TaskRows& rows) {
   std::string bytes;
-  if (context.files.ReadFileBytes(context.paths.taskDaysFile, bytes) == FileRead::Unreadable) {
+  const FileRead read = context.files.ReadFileBytes(context.paths.taskDaysFile, bytes);
+  if (read == FileRead::Unreadable) {
     context.state.keepTaskDaysFile = true;
     LogReadFailure(context, context.paths.taskDaysFile);
+  }
+  // The next save writes it again.
+  if (read == FileRead::Missing && !rows.empty()) {
+    LogLine(context, "    未找到播放日期文件，所有任务按每天播放：" + context.paths.taskDaysFile);
   }
   const TaskDaysList days = ReadTaskDays(bytes, rows.size());
   for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
@@ -103,6 +190,8 @@ void InitialiseMainWindow(const StartupContext& context) {
   ports.EnsureDirectory(context.paths.dataFolder);
   ports.EnsureDirectory(context.paths.soundLibrary);
   ports.FillTimeComboBoxes();
+  FinishInterruptedSave(context);
+  RemoveLeftoverTemporaryFiles(context);
 
   std::string taskBytes;
   const FileRead taskRead = context.files.ReadFileBytes(context.paths.taskFile, taskBytes);
@@ -172,28 +261,14 @@ bool SaveCheckBoxes(const StartupContext& context) {
 
 bool SaveTaskTables(const StartupContext& context) {
   const std::shared_ptr<const TaskRows> shared = context.table.SharedRows();
-  const TaskRows& rows = *shared;
-  const bool keepBoth = context.state.keepTaskFile;
-  bool saved = true;
-  if (keepBoth || !SaveTaskFile(context.files, rows, context.paths.taskFile)) {
-    LogSaveFailure(context, context.paths.taskFile);
-    saved = false;
-  }
-  // A table of no rows writes no flags, so there is nothing to refuse.
-  const bool keepFlags = (keepBoth || context.state.keepFlagFile) && !rows.empty();
-  if (keepFlags || !SaveEnabledFlags(context.files, context.paths.flagFile, rows)) {
-    LogSaveFailure(context, context.paths.flagFile);
-    saved = false;
-  }
-  TaskDaysList days;
-  days.reserve(rows.size());
-  for (const TaskRow& row : rows) days.push_back(row.days);
-  const bool keepDays = (keepBoth || context.state.keepTaskDaysFile) && !rows.empty();
-  if (keepDays || !SaveTaskDays(context.files, context.paths.taskDaysFile, days)) {
-    LogSaveFailure(context, context.paths.taskDaysFile);
-    saved = false;
-  }
-  return saved;
+  const StoreState& state = context.state;
+  const TableSaveRules rules{.keepTaskFile = state.keepTaskFile,
+                             .keepFlagFile = state.keepFlagFile,
+                             .keepTaskDaysFile = state.keepTaskDaysFile,
+                             .keepDaysPastEnd = state.damagedTaskFile || state.keepTaskFile};
+  const std::vector<std::string> notSaved = SaveTableFiles(context.files, context.paths, *shared, rules);
+  for (const std::string& path : notSaved) LogSaveFailure(context, path);
+  return notSaved.empty();
 }
 
 }  // namespace qom

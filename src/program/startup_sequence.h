@@ -54,6 +54,9 @@ struct StoreState {
   bool keepFlagFile = false;
   bool keepCheckBoxFile = false;
   bool keepTaskDaysFile = false;
+  // The table is what a damaged task file gave: the days of the rows it
+  // lost stay in their file.
+  bool damagedTaskFile = false;
 };
 
 struct StartupContext {
@@ -79,11 +82,11 @@ void RunShutdownSequence(const StartupContext& context);
 // writes one log line naming the file.
 bool SaveCheckBoxes(const StartupContext& context);
 
-// The task file and then the enabled flags and the days, from the table as
-// it is now; the flags and days are saved also when the task file could not
-// be (a read-only table keeps its ticks), but not while the task file is
-// kept, whose rows they describe. Each failed or refused save writes one log line naming the
-// file; the table is untouched.
+// The task file, the enabled flags and the days, from the table as it is
+// now, replaced together (see table_save.h); the flags and days are saved
+// also when the task file is refused (a read-only table keeps its ticks),
+// but not while the task file is kept, whose rows they describe. Each file
+// not saved writes one log line naming it; the table is untouched.
 bool SaveTaskTables(const StartupContext& context);
 
 }  // namespace qom

@@ -33,6 +33,13 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
   return IniWriteAll(fs, path, entries);
 }
 
+std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows) {
+  IniDocument doc(fileBytes);
+  bool changed = false;
+  for (size_t r = 0; r < rows.size(); ++r) changed = doc.Set(kSection, RowKey(r), IntToText(rows[r].EnabledFlag())) || changed;
+  return changed ? doc.Serialize() : std::string(fileBytes);
+}
+
 FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
   if (rows.empty()) return FileRead::Missing;  // no key to read: the file is not opened
   IniDocument doc;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/file_system.h"
 #include "tasks/task_row.h"
@@ -17,6 +18,10 @@ int32_t FlagFromFileValue(int32_t value);
 // the file; keys of rows that no longer exist stay. A table of no rows
 // leaves the file alone.
 bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& rows);
+
+// The file's bytes after the same writes (the bytes of a missing file are
+// empty); the same bytes when nothing changed.
+std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows);
 
 // Sets every row's flag from the file; a missing file, key or number is 0,
 // and so is every flag when the file is there but cannot be read, which the

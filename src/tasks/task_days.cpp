@@ -202,7 +202,7 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
   return list;
 }
 
-std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list) {
+std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list, PastEndRows pastEnd) {
   IniDocument doc(fileBytes);
   const FileRows rows = ReadFileRows(doc, list.size());
   // The table's rows, then the rows past its end that the file has keys of,
@@ -218,7 +218,9 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list)
     changes.push_back({RowKey(r), now, &wanted});
   };
   for (size_t r = 0; r < list.size(); ++r) consider(r, rows.table[r], list[r]);
-  for (const auto& [r, now] : rows.pastEnd) consider(r, now, kTaskDaysOfOldRows);
+  if (pastEnd == PastEndRows::Reset) {
+    for (const auto& [r, now] : rows.pastEnd) consider(r, now, kTaskDaysOfOldRows);
+  }
   // Section by section, so a new file holds them in this order.
   for (const Change& c : changes) {
     if (c.now.weekdays != c.wanted->weekdays) doc.Set(kPlayDaysSection, c.key, WeekdaysText(c.wanted->weekdays));
@@ -233,6 +235,18 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list)
     if (c.now.season != c.wanted->season) {
       doc.Set(kSeasonSection, c.key, c.wanted->season ? SeasonText(*c.wanted->season) : std::string());
     }
+  }
+  return doc.Serialize();
+}
+
+std::string NewTaskDaysFile(const TaskDaysList& list) {
+  IniDocument doc;
+  for (size_t r = 0; r < list.size(); ++r) doc.Set(kPlayDaysSection, RowKey(r), WeekdaysText(list[r].weekdays));
+  for (size_t r = 0; r < list.size(); ++r) {
+    doc.Set(kSkipDaysOffSection, RowKey(r), list[r].skipDaysOff ? kTrueText : kFalseText);
+  }
+  for (size_t r = 0; r < list.size(); ++r) {
+    if (list[r].season) doc.Set(kSeasonSection, RowKey(r), SeasonText(*list[r].season));
   }
   return doc.Serialize();
 }

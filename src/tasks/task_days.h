@@ -76,7 +76,19 @@ bool SaveTaskDays(FileSystem& fs, const std::string& path, const TaskDaysList& l
 
 // The file's meaning for one document: used by load, save and the fuzzer.
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount);
+
+// What a save does to the keys of rows past the table's end: set to "as
+// before", or left as they are (the table is what a damaged task file
+// gave, and those keys are the days of the rows it lost).
+enum class PastEndRows { Reset, Keep };
+
 // The bytes after bringing fileBytes in step with list.
-std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list);
+std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list,
+                           PastEndRows pastEnd = PastEndRows::Reset);
+
+// A file written afresh for the rows: every row's weekdays and its
+// "节假日不播放" box, and its season when it has one, so the file says what
+// each row does without relying on what a missing key means.
+std::string NewTaskDaysFile(const TaskDaysList& list);
 
 }  // namespace qom

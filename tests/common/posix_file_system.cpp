@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,11 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+void FlushFolderOf(const std::string& path) {
+  Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+}
+
 }  // namespace
 
 FileRead PosixFileSystem::ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -101,8 +107,7 @@ bool PosixFileSystem::ReplaceFileAtomically(const std::string& path, std::string
     return false;
   }
   // The rename is only durable once the folder's entry is on disk as well.
-  Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
+  FlushFolderOf(path);
   return true;
 }
 
@@ -111,6 +116,52 @@ bool PosixFileSystem::AppendToFile(const std::string& path, std::string_view byt
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (fd.Get() < 0) return false;
   return WriteAll(fd.Get(), bytes) && fd.Close();
+}
+
+}  // namespace qom
+
+namespace qom {
+
+bool PosixFileSystem::WriteNewFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) return false;
+  if (!(WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close())) {
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PosixFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+  if (from.empty() || !MayReplace(to) || ::rename(from.c_str(), to.c_str()) != 0) return false;
+  FlushFolderOf(to);
+  return true;
+}
+
+bool PosixFileSystem::MayReplace(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR);
+}
+
+bool PosixFileSystem::RemoveFile(const std::string& path) {
+  if (path.empty()) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<std::string> PosixFileSystem::FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat info {};
+    const std::string name = entry->d_name;
+    if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace qom

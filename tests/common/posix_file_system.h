@@ -17,6 +17,13 @@ class PosixFileSystem : public FileSystem {
   // over the target, then the folder flushed so the rename itself lasts.
   bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) override;
   bool AppendToFile(const std::string& path, std::string_view bytes) override;
+  bool WriteNewFile(const std::string& path, std::string_view bytes) override;
+  // rename(2), then the folder flushed.
+  bool MoveReplacing(const std::string& from, const std::string& to) override;
+  // A file without write permission or a folder is refused.
+  bool MayReplace(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  std::vector<std::string> FileNamesIn(const std::string& folder) override;
 };
 
 }  // namespace qom

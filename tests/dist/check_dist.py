@@ -175,7 +175,9 @@ def check_zip(zip_path, exe_bytes):
             return
         if "\n" in text.replace("\r\n", ""):
             fault(f"{USAGE_NAME} has lines not ended by CR LF")
-        for word in ("qom.exe", "QOMdata", "开机启动"):
+        # Every data file is named, and the whole folder is what to back up.
+        for word in ("qom.exe", "QOMdata", "开机启动", "qomin2.ebb", "qomin3.ini", "qomin4.ini", "qomcal.ini",
+                     "qomin.ini", "sound\\", "log\\", "备份整个 QOMdata 文件夹"):
             if word not in text:
                 fault(f"{USAGE_NAME} does not mention {word}")
 

@@ -12,6 +12,7 @@
 
 #include "commands/command_ports.h"
 #include "commands/fakes/fake_window.h"
+#include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
@@ -87,6 +88,16 @@ class FakePorts : public StartupPorts {
 
 std::string Written(const std::string& path) { return Call("ReplaceFileAtomically", path); }
 
+// The steps of the table's files replaced together, in the order given.
+std::vector<std::string> SavedTogether(const DataPaths& paths, const std::vector<std::string>& files) {
+  std::vector<std::string> steps = {Call("RemoveFile", paths.saveRecordFile)};
+  for (const std::string& file : files) steps.push_back(Call("WriteNewFile", file + ".new"));
+  steps.push_back(Written(paths.saveRecordFile));
+  for (const std::string& file : files) steps.push_back(Call("MoveReplacing", file + ".new", file));
+  steps.push_back(Call("RemoveFile", paths.saveRecordFile));
+  return steps;
+}
+
 TaskRow Task(const char* id, const std::string& music) {
   TaskRow row;
   row.Cell(Column::TaskId) = id;
@@ -123,6 +134,7 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
       Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
       Call("FillTimeComboBoxes"),
       Call("SetCheckBox", "选择框开机启动", true),
+      LogCall("20180509 080503    未找到播放日期文件，所有任务按每天播放：C:\\铃\\QOMdata\\qomin4.ini\r\n"),
       Call("SyncStartAtBoot"),
       LogCall("20180509 080503    总任务数：3 启用任务数：2\r\n"),
       // The missing files' lines in one append, in table order.
@@ -151,6 +163,7 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
     if (music == gone || music == lost) missingLines += "------任务ID：" + std::to_string(i) + "  的音乐文件不存在\r\n";
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
+  files.files[paths.taskDaysFile] = "";
   ports.existing = {bell};
   RunStartupSequence(Context());
 
@@ -181,6 +194,7 @@ TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
     }
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
+  files.files[paths.taskDaysFile] = "";
   ports.listable = true;
   RunStartupSequence(Context());
 
@@ -241,11 +255,10 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.ReplaceAll({Task("1", "")});
   table.SetEnabledFlag(0, 1);
   RunShutdownSequence(Context());
-  const std::vector<std::string> expected = {
-      Written(paths.checkBoxFile),
-      Written(paths.taskFile),
-      Written(paths.flagFile),
-  };
+  std::vector<std::string> expected = {Written(paths.checkBoxFile)};
+  for (const std::string& step : SavedTogether(paths, {paths.taskFile, paths.flagFile, paths.taskDaysFile})) {
+    expected.push_back(step);
+  }
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.checkBoxFile],
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
@@ -314,14 +327,18 @@ TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
   EXPECT_FALSE(SaveTaskTables(Context()));
+  // The first new file fails: nothing of the unit is replaced.
   const std::vector<std::string> expected = {
-      Written(paths.taskFile),
+      Call("RemoveFile", paths.saveRecordFile),
+      Call("WriteNewFile", paths.taskFile + ".new"),
+      Call("RemoveFile", paths.taskFile + ".new"),
       LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-      Written(paths.flagFile),
       LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n"),
+      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin4.ini\r\n"),
   };
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(table.RowCount(), 1);
+  EXPECT_TRUE(files.files.empty());
 }
 
 // A user froze the table by making the task file read-only: the ticks still
@@ -334,11 +351,8 @@ TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
   steps.Clear();
 
   EXPECT_FALSE(SaveTaskTables(Context()));
-  const std::vector<std::string> expected = {
-      Written(paths.taskFile),
-      LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"),
-      Written(paths.flagFile),
-  };
+  std::vector<std::string> expected = SavedTogether(paths, {paths.flagFile, paths.taskDaysFile});
+  expected.push_back(LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n1=1\r\n");
 
@@ -588,6 +602,203 @@ TEST_F(StartupSequenceTest, ACalendarThatCannotBeSavedIsLoggedAndKeptInThisRun) 
                                                    "20180509 080503    保存失败：" + paths.calendarFile + "\r\n"}));
   EXPECT_TRUE(calendar.Index()->IsDayOff({2018, 6, 1})) << "the change still counts while the program runs";
   EXPECT_EQ(files.replacements, 0);
+}
+
+// A save cut short: with its record the start-up completes it before the
+// table is read, without one it discards the new files; one line each.
+TEST_F(StartupSequenceTest, AnInterruptedSaveIsCompletedWithItsRecordAndDiscardedWithout) {
+  const TaskRows before = {Task("1", ""), Task("2", ""), Task("3", "")};
+  const TaskRows after = {Task("2", ""), Task("3", "")};
+  for (const bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded ? "record" : "no record");
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakePorts window{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+    disk.files[paths.taskFile] = EncodeTaskFile(before);
+    disk.files[paths.flagFile] = "[列表框单选]\r\n0=0\r\n1=1\r\n2=0\r\n";
+    disk.files[paths.taskDaysFile] = "[播放日期]\r\n1=六日\r\n";
+    // Killed after the task file's move: the flags and days are new files.
+    disk.files[paths.taskFile] = EncodeTaskFile(after);
+    disk.files[paths.flagFile + ".new"] = "[列表框单选]\r\n0=1\r\n1=0\r\n2=0\r\n";
+    disk.files[paths.taskDaysFile + ".new"] = "[播放日期]\r\n0=六日\r\n1=一二三四五六日\r\n";
+    if (recorded) disk.files[paths.saveRecordFile] = CommitRecordBytes({"qomin2.ebb", "qomin3.ini", "qomin4.ini"});
+    if (!recorded) disk.files[paths.taskFile] = EncodeTaskFile(before);  // the record comes before any move
+
+    RunStartupSequence({window, tasks, disk, lines, clock, paths, store});
+
+    const std::string line = recorded ? "    上次保存被中断，已按保存记录完成：" + paths.taskFile + "、" + paths.flagFile +
+                                            "、" + paths.taskDaysFile
+                                      : "    上次保存被中断，已丢弃未完成的文件：" + paths.flagFile + ".new、" +
+                                            paths.taskDaysFile + ".new";
+    EXPECT_EQ(lines.Lines().at(1), "20180509 080503" + line + "\r\n");
+    EXPECT_EQ(tasks.RowCount(), recorded ? 2 : 3);
+    EXPECT_EQ(tasks.EnabledFlag(0), recorded ? 1 : 0);
+    EXPECT_EQ(tasks.EnabledFlag(1), recorded ? 0 : 1);
+    EXPECT_EQ(tasks.Days(0).weekdays, recorded ? 0x60 : kAllWeekdays);
+    EXPECT_EQ(tasks.Days(1).weekdays, recorded ? kAllWeekdays : 0x60);
+    EXPECT_EQ(disk.files.count(paths.saveRecordFile), 0u);
+    EXPECT_EQ(disk.files.count(paths.flagFile + ".new"), 0u);
+    EXPECT_EQ(disk.files.count(paths.taskDaysFile + ".new"), 0u);
+  }
+}
+
+// The temporary files that a kill in the middle of a replacement leaves
+// go at start-up, after the interrupted save had its say, without a word;
+// a file of another name stays, and one that cannot go is named.
+TEST_F(StartupSequenceTest, LeftoverTemporaryFilesOfTheProgramsOwnNamesAreRemoved) {
+  const std::string folder = paths.dataFolder + "\\";
+  const std::vector<std::string> leftovers = {
+      "qomin2.ebb.saving", "qomin3.ini.saving", "qomin4.ini.saving", "qomin.ini.saving",
+      "qomcal.ini.saving", "qomsave.ini.saving", "qomin2.ebb.损坏-20180509080000.saving",
+      "qomin4.ini.损坏-20180509080000-2.saving"};
+  const std::vector<std::string> others = {"notes.saving", "qomcal.ini", "qomin2.ebb.损坏-20180509080000",
+                                           "qomin2.ebb.saving.txt"};
+  for (const std::string& name : leftovers) files.files[folder + name] = "part";
+  for (const std::string& name : others) files.files[folder + name] = "keep";
+  files.files[paths.soundLibrary + "\\a.saving"] = "keep";
+  files.readOnly = {folder + "qomcal.ini.saving"};
+  RunStartupSequence(Context());
+
+  for (const std::string& name : leftovers) {
+    EXPECT_EQ(files.files.count(folder + name), name == "qomcal.ini.saving" ? 1u : 0u) << name;
+  }
+  for (const std::string& name : others) EXPECT_EQ(files.files.count(folder + name), 1u) << name;
+  EXPECT_EQ(files.files.count(paths.soundLibrary + "\\a.saving"), 1u);
+  std::vector<std::string> said;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("删除") != std::string::npos) said.push_back(line);
+  }
+  EXPECT_EQ(said, std::vector<std::string>{"20180509 080503    删除失败：" + folder + "qomcal.ini.saving\r\n"});
+}
+
+// The task file cut short: the flags and the days, keyed by its rows, are
+// copied beside its copy with the same stamp, and the days of the rows it
+// lost stay in their file while that table is the one in use.
+TEST_F(StartupSequenceTest, ADamagedTaskFileHasItsFlagsAndDaysCopiedAndTheLostRowsKeepTheirDays) {
+  const std::string whole = EncodeTaskFile({Task("1", ""), Task("2", ""), Task("3", "")});
+  const std::string cut = whole.substr(0, whole.size() - 139);  // the third row is lost, the second cut
+  const std::string flags = "[列表框单选]\r\n0=1\r\n1=0\r\n2=1\r\n";
+  const std::string days = "[播放日期]\r\n0=一二三四五\r\n2=六\r\n[有效日期]\r\n2=07-01~08-31\r\n";
+  files.files[paths.taskFile] = cut;
+  files.files[paths.flagFile] = flags;
+  files.files[paths.taskDaysFile] = days;
+  RunStartupSequence(Context());
+
+  const std::string stamp = ".损坏-20180509080503";
+  EXPECT_EQ(files.files[paths.taskFile + stamp], cut);
+  EXPECT_EQ(files.files[paths.flagFile + stamp], flags);
+  EXPECT_EQ(files.files[paths.taskDaysFile + stamp], days);
+  EXPECT_EQ(log.Lines().at(1), "20180509 080503    任务文件已损坏，原文件已备份为：" + paths.taskFile + stamp + "、" +
+                                   paths.flagFile + stamp + "、" + paths.taskDaysFile + stamp + "\r\n");
+  ASSERT_EQ(table.RowCount(), 2);
+
+  table.SetDays(1, TaskDays{0x01, false, std::nullopt});
+  ASSERT_TRUE(SaveTaskTables(Context()));
+  const TaskDaysList saved = ReadTaskDays(files.files[paths.taskDaysFile], 3);
+  EXPECT_EQ(saved[0].weekdays, 0x1F);
+  EXPECT_EQ(saved[1].weekdays, 0x01);
+  EXPECT_EQ(saved[2], (TaskDays{0x20, false, Season{7, 1, 8, 31}})) << "the lost row keeps its days";
+  EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n1=0\r\n2=1\r\n");
+
+  // The whole task file put back: the third task plays on its own days.
+  files.files[paths.taskFile] = whole;
+  TaskTable restored;
+  StoreState again;
+  RunStartupSequence({ports, restored, files, log, clock, paths, again});
+  EXPECT_EQ(restored.Days(2), (TaskDays{0x20, false, Season{7, 1, 8, 31}}));
+  EXPECT_EQ(restored.EnabledFlag(2), 1);
+}
+
+// A copy of the flags or the days that cannot be made keeps that file for
+// the run, as the task file is kept without its copy.
+TEST_F(StartupSequenceTest, AFlagsOrDaysCopyThatCannotBeMadeKeepsThatFile) {
+  const std::string stamp = ".损坏-20180509080503";
+  for (const bool flagsCopyFails : {true, false}) {
+    SCOPED_TRACE(flagsCopyFails ? "flags" : "days");
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    disk.files[paths.taskFile] = "junk";
+    disk.files[paths.flagFile] = "[列表框单选]\r\n0=1\r\n";
+    disk.files[paths.taskDaysFile] = "[播放日期]\r\n0=六\r\n";
+    const std::string refused = (flagsCopyFails ? paths.flagFile : paths.taskDaysFile) + stamp;
+    disk.readOnly = {refused};
+    RunStartupSequence(context);
+    const std::vector<std::string> said = lines.Lines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "20180509 080503    保存失败：" + refused + "\r\n"), said.end());
+    EXPECT_EQ(store.keepFlagFile, flagsCopyFails);
+    EXPECT_EQ(store.keepTaskDaysFile, !flagsCopyFails);
+  }
+}
+
+// A table without its days file plays every day: the log says so once, and
+// the next save writes the file again.
+TEST_F(StartupSequenceTest, AMissingDaysFileOfATableWithRowsIsToldOnceAndWrittenAtTheNextSave) {
+  const std::string line = "20180509 080503    未找到播放日期文件，所有任务按每天播放：" + paths.taskDaysFile + "\r\n";
+  const struct {
+    const char* what;
+    bool rows;
+    bool daysFile;
+    bool told;
+  } cases[] = {
+      {"rows, no days file", true, false, true},
+      {"rows and a days file", true, true, false},
+      {"no rows, no days file", false, false, false},
+  };
+  for (const auto& c : cases) {
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    if (c.rows) disk.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
+    if (c.daysFile) disk.files[paths.taskDaysFile] = "";
+    RunStartupSequence(context);
+    const std::vector<std::string> said = lines.Lines();
+    EXPECT_EQ(std::count(said.begin(), said.end(), line), c.told ? 1 : 0) << c.what;
+    if (!c.told) continue;
+    ASSERT_TRUE(SaveTaskTables(context)) << c.what;
+    EXPECT_EQ(disk.files[paths.taskDaysFile],
+              "[播放日期]\r\n0=一二三四五六日\r\n1=一二三四五六日\r\n[节假日不播放]\r\n0=假\r\n1=假\r\n")
+        << c.what;
+  }
+}
+
+// A save whose record cannot be read, or whose move fails at start-up,
+// leaves the table's files unsettled: they are not replaced in this run,
+// and the next start tries again.
+TEST_F(StartupSequenceTest, AnInterruptedSaveThatCannotBeFinishedKeepsTheTableFiles) {
+  for (const bool unreadable : {true, false}) {
+    SCOPED_TRACE(unreadable ? "record unreadable" : "move refused");
+    CallJournal journal;
+    MemoryFileSystem disk{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    disk.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
+    disk.files[paths.flagFile] = "[列表框单选]\r\n0=0\r\n";
+    disk.files[paths.flagFile + ".new"] = "[列表框单选]\r\n0=1\r\n";
+    disk.files[paths.saveRecordFile] = CommitRecordBytes({"qomin2.ebb", "qomin3.ini"});
+    if (unreadable) disk.unreadable = {paths.saveRecordFile};
+    if (!unreadable) disk.readOnly = {paths.flagFile};
+    RunStartupSequence(context);
+    const std::string said = unreadable ? "    读取失败：" + paths.saveRecordFile : "    保存失败：" + paths.flagFile;
+    EXPECT_EQ(lines.Lines().at(1), "20180509 080503" + said + "\r\n");
+    EXPECT_TRUE(store.keepTaskFile);
+    tasks.SetEnabledFlag(0, 1);
+    EXPECT_FALSE(SaveTaskTables(context));
+    EXPECT_EQ(disk.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
+    EXPECT_EQ(disk.files.count(paths.saveRecordFile), 1u) << "for the next start";
+    EXPECT_EQ(disk.files.count(paths.flagFile + ".new"), 1u);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "common/gbk_literals.h"
@@ -136,6 +139,56 @@ TEST_F(FileSystemTest, AppendAddsToTheEndAndMakesAMissingFile) {
   ASSERT_TRUE(EnsureDirectory(Path("folder")));
   EXPECT_FALSE(files.AppendToFile(Path("folder"), "x"));
   EXPECT_FALSE(files.AppendToFile("", "x"));
+}
+
+// The steps of replacing several files together: a new file written and
+// flushed, moved over its file in one step, removed; a read-only file is
+// refused as the atomic replacement refuses it.
+TEST_F(FileSystemTest, TheStepsOfAReplacementOfSeveralFiles) {
+  const std::string target = Path("qomin3.ini");
+  const std::string fresh = target + ".new";
+  ASSERT_TRUE(files.ReplaceFileAtomically(target, "old"));
+  ASSERT_TRUE(files.WriteNewFile(fresh, "longer new bytes"));
+  ASSERT_TRUE(files.WriteNewFile(fresh, "new"));  // written afresh, not over the old bytes
+  std::string bytes;
+  ASSERT_TRUE(files.ReadWholeFile(fresh, bytes));
+  EXPECT_EQ(bytes, "new");
+  EXPECT_FALSE(files.WriteNewFile(Path("no folder\\x.new"), "x"));
+
+  EXPECT_TRUE(files.MayReplace(target));
+  EXPECT_TRUE(files.MayReplace(Path("gone.ini")));
+  EXPECT_FALSE(files.MayReplace(root));  // a folder
+  SetFileAttributesW(WidenGbk(target).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files.MayReplace(target));
+  EXPECT_FALSE(files.MoveReplacing(fresh, target));
+  ASSERT_TRUE(files.ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "old");
+  SetFileAttributesW(WidenGbk(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  ASSERT_TRUE(files.MoveReplacing(fresh, target));
+  ASSERT_TRUE(files.ReadWholeFile(target, bytes));
+  EXPECT_EQ(bytes, "new");
+  EXPECT_FALSE(PathExists(fresh));
+  EXPECT_FALSE(files.MoveReplacing(fresh, target)) << "nothing left to move";
+
+  ASSERT_TRUE(EnsureDirectory(Path("子目录")));
+  ASSERT_TRUE(files.ReplaceFileAtomically(Path("乙.saving"), "x"));
+  std::vector<std::string> names = files.FileNamesIn(root);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"qomin3.ini", "乙.saving"}));
+  EXPECT_TRUE(files.FileNamesIn(Path("missing")).empty());
+
+  EXPECT_TRUE(files.RemoveFile(Path("乙.saving")));
+  EXPECT_FALSE(PathExists(Path("乙.saving")));
+  EXPECT_TRUE(files.RemoveFile(Path("乙.saving"))) << "a missing file is gone";
+  {
+    HANDLE held = CreateFileW(WidenGbk(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(files.RemoveFile(target)) << "held open without sharing";
+    CloseHandle(held);
+  }
+  EXPECT_TRUE(PathExists(target));
 }
 
 }  // namespace

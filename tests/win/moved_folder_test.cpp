@@ -54,6 +54,7 @@ class MovedFolderTest : public test::AppWindowTest {
               Task("2", "11:0", "11:30", "0", firstPaths.soundLibrary + "\\gone.mp3", "50", 0)};
     ASSERT_TRUE(test::WriteFileBytes(firstPaths.taskFile, EncodeTaskFile(seeded)));
     ASSERT_TRUE(test::WriteFileBytes(firstPaths.flagFile, test::FlagFileText({1, 0})));
+    ASSERT_TRUE(test::WriteFileBytes(firstPaths.taskDaysFile, ""));
     CopyTree(WidenGbk(firstPaths.dataFolder), WidenGbk(paths.dataFolder));
     ownBell = paths.soundLibrary + "\\20180509095000上课铃.mp3";
   }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <vector>
 
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
@@ -117,6 +119,7 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
 
   EXPECT_EQ(LogWithoutTimes(Log()),
             "T    启动成功，等待初始化。。\r\n"
+            "T    未找到播放日期文件，所有任务按每天播放：" + paths.taskDaysFile + "\r\n"
             "T    总任务数：3 启用任务数：2\r\n"
             "------任务ID：2  的音乐文件不存在\r\n"
             "T    初始化通过，运行中。。。\r\n");
@@ -158,6 +161,7 @@ TEST_F(StartupTest, ManyMissingMusicFilesAreEachNamedInTheLog) {
   }
   expected += "T    初始化通过，运行中。。。\r\n";
   WriteFileBytes(paths.taskFile, EncodeTaskFile(rows));
+  WriteFileBytes(paths.taskDaysFile, "");
   Open();
 
   EXPECT_EQ(LogWithoutTimes(Log()), expected);
@@ -297,6 +301,74 @@ TEST_F(StartupTest, AFlagFileSavedAsUtf16IsReadAndWrittenSo) {
   std::string expected = "\xFF\xFE";
   expected.append(reinterpret_cast<const char*>(after.data()), after.size() * 2);
   EXPECT_EQ(ReadFileBytes(paths.flagFile), expected);
+}
+
+// A save cut short by a kill, found on the real disk at the next start: the
+// record there, the save is completed before the table is read; no record,
+// its new files are discarded. Leftover temporary files go silently.
+TEST_F(StartupTest, AnInterruptedSaveIsCompletedOrDiscardedBeforeTheTableIsRead) {
+  const TaskRows before = {Task("1", "8:0", "8:1", ""), Task("2", "9:0", "9:1", ""), Task("3", "10:0", "10:1", "")};
+  const TaskRows after = {Task("2", "9:0", "9:1", ""), Task("3", "10:0", "10:1", "")};
+  for (const bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded ? "record" : "no record");
+    Close();
+    ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+    // The old table: task 2 ticked and on weekends only.
+    WriteFileBytes(paths.taskFile, EncodeTaskFile(before));
+    WriteFileBytes(paths.flagFile, "[列表框单选]\r\n0=0\r\n1=1\r\n2=0\r\n");
+    WriteFileBytes(paths.taskDaysFile, "[播放日期]\r\n1=六日\r\n");
+    // Task 1 deleted; killed after the task file's move.
+    if (recorded) WriteFileBytes(paths.taskFile, EncodeTaskFile(after));
+    WriteFileBytes(paths.flagFile + ".new", "[列表框单选]\r\n0=1\r\n1=0\r\n");
+    WriteFileBytes(paths.taskDaysFile + ".new", "[播放日期]\r\n0=六日\r\n1=一二三四五六日\r\n");
+    if (recorded) WriteFileBytes(paths.saveRecordFile, "[保存]\r\n1=qomin2.ebb\r\n2=qomin3.ini\r\n3=qomin4.ini\r\n");
+    WriteFileBytes(paths.calendarFile + ".saving", "cut short");
+    Open();
+
+    const std::string line = recorded ? "T    上次保存被中断，已按保存记录完成：" + paths.taskFile + "、" + paths.flagFile +
+                                            "、" + paths.taskDaysFile + "\r\n"
+                                      : "T    上次保存被中断，已丢弃未完成的文件：" + paths.flagFile + ".new、" +
+                                            paths.taskDaysFile + ".new\r\n";
+    const std::string log = LogWithoutTimes(Log());
+    EXPECT_EQ(log.substr(0, log.find("T    总任务数")), "T    启动成功，等待初始化。。\r\n" + line);
+    TaskTable& table = app->Table();
+    ASSERT_EQ(table.RowCount(), recorded ? 2 : 3);
+    // Task 2 is ticked and plays on weekends, in either table.
+    const int32_t two = recorded ? 0 : 1;
+    EXPECT_EQ(table.CellText(two, Column::TaskId), "2");
+    EXPECT_EQ(table.EnabledFlag(two), 1);
+    EXPECT_EQ(table.Days(two).weekdays, 0x60);
+    EXPECT_EQ(table.EnabledFlag(two + 1), 0);
+    EXPECT_EQ(table.Days(two + 1).weekdays, kAllWeekdays);
+    for (const std::string& gone : {paths.saveRecordFile, paths.flagFile + ".new", paths.taskDaysFile + ".new",
+                                    paths.calendarFile + ".saving"}) {
+      EXPECT_FALSE(PathExists(gone)) << gone;
+    }
+  }
+}
+
+// A close saves the three files together: afterwards only they are there,
+// no new file and no record.
+TEST_F(StartupTest, AClosingSaveLeavesNoNewFileAndNoRecord) {
+  Open();
+  app->Table().InsertRow();
+  app->Table().SetCellText(0, Column::TaskId, "1");
+  app->Table().SetEnabledFlag(0, 1);
+  SendMessageW(app->Window().Handle(), WM_ENDSESSION, TRUE, 0);
+  std::vector<std::string> names;
+  ListFileNames(paths.dataFolder, "*", [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  for (const char* file : {"qomin2.ebb", "qomin3.ini", "qomin4.ini"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), file), names.end()) << file;
+  }
+  for (const std::string& name : names) {
+    EXPECT_NE(name, "qomsave.ini");
+    EXPECT_EQ(name.find(".new"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".saving"), std::string::npos) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(paths.flagFile), "[列表框单选]\r\n0=1\r\n");
 }
 
 }  // namespace

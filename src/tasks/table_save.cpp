@@ -1,0 +1,94 @@
+#include "tasks/table_save.h"
+
+#include <algorithm>
+
+#include "tasks/enabled_flags.h"
+#include "tasks/task_days.h"
+#include "tasks/task_file.h"
+
+namespace qom {
+namespace {
+
+// The flags' new bytes; none when the file stays as it is (nothing
+// changed, or it is there but cannot be read: replacing it would lose it).
+bool NewFlagBytes(FileSystem& fs, const std::string& path, const TaskRows& rows, std::string& out, bool& unreadable) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  unreadable = read == FileRead::Unreadable;
+  if (unreadable) return false;
+  out = UpdateEnabledFlags(bytes, rows);
+  return out != bytes;
+}
+
+// The days' new bytes; a file that cannot be read is brought in step as
+// an empty one would be. A missing file is written afresh for the rows.
+bool NewDayBytes(FileSystem& fs, const std::string& path, const TaskRows& rows, PastEndRows pastEnd,
+                 std::string& out) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  if (read != FileRead::Read) bytes.clear();
+  TaskDaysList days;
+  days.reserve(rows.size());
+  for (const TaskRow& row : rows) days.push_back(row.days);
+  if (read == FileRead::Missing && !rows.empty()) {
+    out = NewTaskDaysFile(days);
+    return true;
+  }
+  out = UpdateTaskDays(bytes, days, pastEnd);
+  return out != bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
+                                        const TableSaveRules& rules) {
+  std::vector<std::string> refused;
+  std::vector<FileContent> unit;
+  auto add = [&](const std::string& path, std::string bytes) {
+    if (fs.MayReplace(path)) {
+      unit.push_back({path, std::move(bytes)});
+    } else {
+      refused.push_back(path);
+    }
+  };
+
+  if (rules.keepTaskFile) {
+    refused.push_back(paths.taskFile);
+  } else {
+    add(paths.taskFile, EncodeTaskFile(rows));
+  }
+  // A table of no rows writes no flags, so there is nothing to refuse.
+  if (!rows.empty()) {
+    std::string bytes;
+    bool unreadable = false;
+    if (rules.keepTaskFile || rules.keepFlagFile) {
+      refused.push_back(paths.flagFile);
+    } else if (NewFlagBytes(fs, paths.flagFile, rows, bytes, unreadable)) {
+      add(paths.flagFile, std::move(bytes));
+    } else if (unreadable) {
+      refused.push_back(paths.flagFile);
+    }
+  }
+  if ((rules.keepTaskFile || rules.keepTaskDaysFile) && !rows.empty()) {
+    refused.push_back(paths.taskDaysFile);
+  } else {
+    std::string bytes;
+    const PastEndRows pastEnd = rules.keepDaysPastEnd ? PastEndRows::Keep : PastEndRows::Reset;
+    if (NewDayBytes(fs, paths.taskDaysFile, rows, pastEnd, bytes)) add(paths.taskDaysFile, std::move(bytes));
+  }
+
+  const std::vector<std::string> failed = ReplaceFilesTogether(fs, paths.saveRecordFile, unit);
+  std::vector<std::string> notSaved;
+  for (const std::string* path : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
+    const bool out = std::find(refused.begin(), refused.end(), *path) != refused.end() ||
+                     std::find(failed.begin(), failed.end(), *path) != failed.end();
+    if (out) notSaved.push_back(*path);
+  }
+  return notSaved;
+}
+
+InterruptedCommit FinishInterruptedTableSave(FileSystem& fs, const DataPaths& paths) {
+  return FinishInterruptedCommit(fs, paths.saveRecordFile, {paths.taskFile, paths.flagFile, paths.taskDaysFile});
+}
+
+}  // namespace qom

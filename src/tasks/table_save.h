@@ -1,0 +1,41 @@
+// The task table's three files (the task file, the enabled flags, the
+// days) saved as one unit: the flags and the days are keyed by row, so a
+// crash between the files must not pair the rows of one table with the
+// ticks or days of another. Works on rows that no one changes meanwhile,
+// through the FileSystem alone, so it may run anywhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/data_paths.h"
+#include "common/file_set_commit.h"
+#include "common/file_system.h"
+#include "tasks/task_row.h"
+
+namespace qom {
+
+// Which files a save must leave alone, from what the start-up learnt.
+struct TableSaveRules {
+  bool keepTaskFile = false;  // the flags and days then stay too, as they describe its rows
+  bool keepFlagFile = false;
+  bool keepTaskDaysFile = false;
+  // The table is not the whole task file (damaged or unread): the days of
+  // rows past its end are left as the file has them.
+  bool keepDaysPastEnd = false;
+};
+
+// Writes what changed of the three files together (the task file always,
+// the flags and the days where their bytes change; a missing days file is
+// written afresh when the table has rows). A file that is kept or refused
+// (read-only) is left out and the others are saved; a failure of the unit
+// leaves every file of it as it was. Returns the paths not saved, in the
+// order task file, flags, days.
+std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
+                                        const TableSaveRules& rules);
+
+// At start-up, before the files are read: finishes a save that a crash cut
+// short after its record, or discards the new files of one cut short before.
+InterruptedCommit FinishInterruptedTableSave(FileSystem& fs, const DataPaths& paths);
+
+}  // namespace qom
