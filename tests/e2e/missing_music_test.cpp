@@ -51,7 +51,7 @@ TEST(MissingMusic, ATaskWhoseFileWasRemovedIsNamedAtStartUpAndStillStartsAtItsMi
 
   ASSERT_LT(LocalNow() + 2 * kSecond, start.start) << "the steps took longer than planned";
   WaitUntil(start.start);
-  EXPECT_TRUE(user.WaitForLog(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n", 5000)) << user.Log();
+  EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    任务开始播放，任务ID：1", 5000)) << user.Log();
   Sleep(2000);
   EXPECT_LT(SinkLevel(2.0), kSilenceLevel) << "something played although the file is gone";
   EXPECT_TRUE(user.Running());

@@ -55,6 +55,10 @@ class QomUser {
   std::string Log() const { return Text(ControlId::LogBox); }
   // Waits until the log holds text; false when the time is up.
   bool WaitForLog(const std::string& text, int timeoutMs) const;
+  // Waits until the log holds a line of message (without its stamp) stamped
+  // in the minute of the time stamp minuteStamp ("YYYYMMDD HHMM..."): a
+  // loaded machine may log a start of second 0 in second 1.
+  bool WaitForLogInMinute(const std::string& minuteStamp, const std::string& message, int timeoutMs) const;
   // The lines of the log, each without its "\r\n".
   std::vector<std::string> LogLines() const;
   int CurrentTab() const;
