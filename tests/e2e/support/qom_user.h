@@ -102,8 +102,9 @@ class QomUser {
   DialogWindow AnyDialog() const;
   bool WaitForDialogToClose(HWND dialog, int timeoutMs = 10000) const;
   void ClickDialogButton(const DialogWindow& box, int buttonId);
-  // Clicks "设置音乐", types the file's path into the Open dialog and
-  // presses Enter. False when the dialog did not come or did not close.
+  // Clicks "设置音乐", puts the file's path into the Open dialog's name box
+  // and clicks its Open button. False when the dialog did not come or did
+  // not close.
   bool ImportMusic(const std::string& path);
 
   // The program's folder and its data, as the user finds them.
