@@ -18,6 +18,7 @@
 #include "app/app_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "common/system_clock_win.h"
 #include "support/fake_services.h"
 #include "tasks/task_file.h"
 

@@ -64,3 +64,6 @@ add_test(NAME native.layers_check_rules COMMAND bash ${CMAKE_SOURCE_DIR}/tests/l
 add_test(NAME native.wine_exec
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/wine_exec_test.sh ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh)
 set_tests_properties(native.wine_exec PROPERTIES TIMEOUT 120)
+add_test(NAME native.wine_prefix
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/wine_prefix_test.sh ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh)
+set_tests_properties(native.wine_prefix PROPERTIES TIMEOUT 120)

@@ -76,6 +76,12 @@ target_include_directories(qom_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(qom_test_support PRIVATE ${QOM_WARNINGS})
 target_link_libraries(qom_test_support PUBLIC qom_win)
 
+# Tests that use the foreground, the focus, the cursor or the notification
+# area, which are global in a Wine desktop: each runs in a desktop of its
+# own (scripts/wine-exec.sh --desktop), not in the one the others share.
+set(win_own_desktop_tests editor_test keyboard_test main_window_test next_bell_test power_off_settings_test
+    task_list_view_test tray_icon_test)
+
 file(GLOB win_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 foreach(test_source ${win_tests})
   get_filename_component(name ${test_source} NAME_WE)
@@ -90,7 +96,13 @@ foreach(test_source ${win_tests})
   target_link_options(${target} PRIVATE ${QOM_WIN_LINK})
   target_link_libraries(${target} PRIVATE qom_test_support GTest::gtest GTest::gtest_main)
   add_dependencies(${target} qom)
-  add_test(NAME win.${target} COMMAND ${target})
+  if(CMAKE_CROSSCOMPILING AND name IN_LIST win_own_desktop_tests)
+    add_test(NAME win.${target}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix --time-limit ${wine_time_limit}
+              --desktop qom-${name} $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME win.${target} COMMAND ${target})
+  endif()
   set_tests_properties(win.${target} PROPERTIES TIMEOUT ${QOM_WIN_TEST_TIMEOUT})
   # Tests that listen to the null sink must not hear each other.
   if(name MATCHES "waveout")

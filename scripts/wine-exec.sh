@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Emulator for ctest: runs a Windows program under Wine in the build tree's
-# prefix. Usage: wine-exec.sh --prefix PREFIX [--time-limit SECONDS] program.exe [args...]
+# prefix. Usage:
+#   wine-exec.sh --prefix PREFIX [--time-limit SECONDS] [--desktop NAME] program.exe [args...]
+#
+# With --desktop the program runs in a Wine desktop of its own, NAME: the
+# foreground, the focus and the notification area are each desktop's own,
+# so a test that uses them does not share them with the programs running
+# beside it in the prefix's one desktop. (Wine puts a program into the
+# desktop that the prefix's settings name for its file name.)
 #
 # The program's output goes through a file: Wine's helper processes
 # (services, the desktop window) outlive the program and inherit its output,
@@ -12,7 +19,7 @@
 # the output is printed and the file removed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-usage="usage: $0 --prefix PREFIX [--time-limit SECONDS] program [args]"
+usage="usage: $0 --prefix PREFIX [--time-limit SECONDS] [--desktop NAME] program [args]"
 [ "${1:-}" = "--prefix" ] && [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
 prefix=$2; shift 2
 limit=0
@@ -21,9 +28,22 @@ if [ "${1:-}" = "--time-limit" ]; then
   [[ $limit =~ ^[0-9]+$ ]] && [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
   shift 2
 fi
+desktop=""
+if [ "${1:-}" = "--desktop" ]; then
+  desktop=${2:-}
+  [[ $desktop =~ ^[A-Za-z0-9_-]+$ ]] && [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+  shift 2
+fi
 . "$here/wine-env.sh"
 export WINEPREFIX=$prefix
 [ -f "$prefix/.qom-ready" ] || "$here/wine-prefix.sh" "$prefix" || exit 1
+if [ -n "$desktop" ]; then
+  program_name=$(basename "$1")
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program_name\\Explorer" /v Desktop /d "$desktop" /f \
+    >/dev/null 2>&1 </dev/null &&
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$desktop" /d 1024x768 /f >/dev/null 2>&1 </dev/null ||
+    { echo "wine-exec: could not give $program_name the desktop $desktop" >&2; exit 1; }
+fi
 
 output=$(mktemp "${TMPDIR:-/tmp}/qom-wine-out.XXXXXX")
 program=""

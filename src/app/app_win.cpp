@@ -23,7 +23,7 @@ constexpr UINT kTickMs = 250;
 
 }  // namespace
 
-App::App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
+App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::string runDirectory,
          std::string exePath)
     : _instance(instance),
       _clock(clock),
@@ -157,7 +157,7 @@ void App::PublishSchedule() {
 void App::StartScheduler() {
   // The first minute already sees the table as loaded.
   PublishSchedule();
-  _waiter = std::make_unique<WaitableTimerSecondWaiter>(_clock.OffsetMs());
+  if (!_services.waiter) _ownWaiter = std::make_unique<WaitableTimerSecondWaiter>(_clock);
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       .takeSnapshot = [this] { return _schedule.Current(); },
       .minuteCheck = {.powerOff = _powerOff,
@@ -173,7 +173,7 @@ void App::StartScheduler() {
                                                     [](const std::string& path) { return PathExists(path); });
                           },
                       .audible = &_audible},
-      .waiter = *_waiter,
+      .waiter = _services.waiter ? *_services.waiter : *_ownWaiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,
       .takeCalendar = [this] { return _calendar.Index(); },

@@ -29,7 +29,7 @@
 #include "commands/tray_menu.h"
 #include "common/data_paths.h"
 #include "common/file_system_win.h"
-#include "common/system_clock_win.h"
+#include "common/clock.h"
 #include "program/activity_log.h"
 #include "program/calendar_page.h"
 #include "program/calendar_store.h"
@@ -41,6 +41,7 @@
 #include "schedule/power_off_warning.h"
 #include "schedule/schedule_snapshot.h"
 #include "schedule/scheduler.h"
+#include "schedule/second_waiter.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
 
@@ -55,12 +56,16 @@ struct AppServices {
   EndpointVolume* endpoint = nullptr;
   // The notification-area icon; the shell's own when none is given.
   TrayIcon* trayIcon = nullptr;
+  // The scheduler's sleep until the next second of the program's clock; a
+  // waitable timer on that clock when none is given. The App stops it when
+  // the window closes, so each App needs one of its own.
+  SecondWaiter* waiter = nullptr;
 };
 
 class App : public MainWindowEvents {
  public:
   // runDirectory and exePath are GBK; the data folder lies in runDirectory.
-  App(HINSTANCE instance, const SystemClockWin& clock, AppServices services, std::string runDirectory,
+  App(HINSTANCE instance, const Clock& clock, AppServices services, std::string runDirectory,
       std::string exePath);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -128,7 +133,7 @@ class App : public MainWindowEvents {
   }
 
   HINSTANCE _instance;
-  const SystemClockWin& _clock;
+  const Clock& _clock;
   AppServices _services;
   DataPaths _paths;
   StoreState _storeState;
@@ -166,7 +171,7 @@ class App : public MainWindowEvents {
   PowerOffWarningWindow _powerOffWarning;
   std::optional<int64_t> _cancelledPowerOff;  // UI thread
   int64_t _warnedPowerOff = 0;                // the minute the warning shows for
-  std::unique_ptr<WaitableTimerSecondWaiter> _waiter;
+  std::unique_ptr<WaitableTimerSecondWaiter> _ownWaiter;  // when the services bring none
   // What the scheduler reads of the table, rebuilt after it changed.
   ScheduleSnapshotSlot _schedule;
   bool _schedulePending = false;

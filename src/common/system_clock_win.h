@@ -14,8 +14,6 @@ class SystemClockWin : public Clock {
 
   LocalTime Now() const override;
   int64_t MonotonicMs() const override;
-  // A waiter that follows this clock's seconds needs the offset too.
-  int64_t OffsetMs() const { return _offsetMs; }
 
  private:
   int64_t _offsetMs;

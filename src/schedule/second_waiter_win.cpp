@@ -3,10 +3,9 @@
 namespace qom {
 namespace {
 
-constexpr int64_t kSecond100ns = 10000000;
 // Due a little after the boundary, so that the clock reading that follows
-// is surely in the new second.
-constexpr int64_t kPastBoundary100ns = 2 * 10000;
+// is surely in the new second (the reading's milliseconds are whole ones).
+constexpr int64_t kPastBoundaryMs = 2;
 // Not CREATE_WAITABLE_TIMER_HIGH_RESOLUTION's name: older headers lack it.
 constexpr DWORD kHighResolutionTimer = 0x00000002;
 
@@ -19,34 +18,23 @@ HANDLE CreateTimer() {
   return timer;
 }
 
-int64_t SystemTime100ns() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return static_cast<int64_t>(ticks.QuadPart);
-}
-
 }  // namespace
 
-WaitableTimerSecondWaiter::WaitableTimerSecondWaiter(int64_t clockOffsetMs)
-    : _clockOffset100ns(clockOffsetMs * 10000),
+WaitableTimerSecondWaiter::WaitableTimerSecondWaiter(const Clock& clock)
+    : _clock(clock),
       _timer(CreateTimer()),
       _stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-// Local time differs from system time by whole minutes, so the boundaries of
-// the local clock are those of the system clock moved by the clock's offset.
+// The due time is counted from the clock's own phase. A relative due time
+// runs on the interrupt time, so a change of the system clock during the
+// wait neither holds it up nor ends it early; the next wait is counted from
+// the new time. The timeout is a guard only.
 bool WaitableTimerSecondWaiter::WaitForNextSecond() {
-  const int64_t clockNow = SystemTime100ns() + _clockOffset100ns;
-  const int64_t due = (clockNow / kSecond100ns + 1) * kSecond100ns + kPastBoundary100ns;
-  // An absolute due time follows changes of the system clock: set back an
-  // hour, the timer would wait that hour. The timeout ends such a wait after
-  // about a second; the next wait is armed from the new time.
-  const DWORD timeoutMs = static_cast<DWORD>((due - clockNow) / 10000) + 500;
+  const int64_t untilMs = 1000 - _clock.Now().millisecond + kPastBoundaryMs;
+  const DWORD timeoutMs = static_cast<DWORD>(untilMs) + 500;
 
   LARGE_INTEGER dueTime;
-  dueTime.QuadPart = due - _clockOffset100ns;  // positive: absolute system time
+  dueTime.QuadPart = -untilMs * 10000;  // negative: relative, in 100 ns
   const bool timerArmed =
       _timer && SetWaitableTimer(_timer.Get(), &dueTime, 0, nullptr, nullptr, FALSE);
   if (!timerArmed || !_stop) {

@@ -1,11 +1,10 @@
 // The scheduler's sleep on Windows: a waitable timer due just after the next
-// second boundary, and a stop event.
+// second boundary of its clock, and a stop event.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-
+#include "common/clock.h"
 #include "common/unique_handle_win.h"
 #include "schedule/second_waiter.h"
 
@@ -13,8 +12,8 @@ namespace qom {
 
 class WaitableTimerSecondWaiter : public SecondWaiter {
  public:
-  // clockOffsetMs: the offset of the SystemClockWin whose seconds to follow.
-  explicit WaitableTimerSecondWaiter(int64_t clockOffsetMs = 0);
+  // Follows the seconds of clock, whatever offset it carries.
+  explicit WaitableTimerSecondWaiter(const Clock& clock);
   WaitableTimerSecondWaiter(const WaitableTimerSecondWaiter&) = delete;
   WaitableTimerSecondWaiter& operator=(const WaitableTimerSecondWaiter&) = delete;
 
@@ -22,7 +21,7 @@ class WaitableTimerSecondWaiter : public SecondWaiter {
   void Stop() override;
 
  private:
-  int64_t _clockOffset100ns;
+  const Clock& _clock;
   KernelHandle _timer;
   KernelHandle _stop;  // manual reset: once set, every wait ends at once
 };

@@ -70,7 +70,7 @@ TEST(ArmedStart, TheBellIsHeardAtItsBoundaryAsSoonAsAToneWrittenThenToTheDevice)
       << "the steps took longer than planned";
   ASSERT_TRUE(ToneAt(start.start - kControlBeforeBoundary * kSecond)) << "no sound device";
   WaitUntil(start.start);
-  EXPECT_TRUE(user.WaitForLog(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n", 5000)) << user.Log();
+  EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    任务开始播放，任务ID：1", 5000)) << user.Log();
   WaitUntil(start.start + 2 * kSecond);
 
   const std::vector<double> onsets = SinkOnsets(6.0);

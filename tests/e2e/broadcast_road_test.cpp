@@ -100,7 +100,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
 
     // The start minute: the music is heard and the start is logged.
     WaitUntil(start.start);
-    EXPECT_TRUE(user.WaitForLog(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n", 5000)) << user.Log();
+    EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    任务开始播放，任务ID：1", 5000)) << user.Log();
     EXPECT_TRUE(WaitForMusic(5000)) << "no music at the start minute";
     // It loops until the end minute: the file lasts four seconds.
     WaitUntil(end.start - 3 * kSecond);
@@ -108,7 +108,7 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
 
     // The end minute: silence, and the stop is logged.
     WaitUntil(end.start);
-    EXPECT_TRUE(user.WaitForLog(LogStamp(end.start) + "    任务停止播放，任务ID：1\r\n", 5000)) << user.Log();
+    EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(end.start), "    任务停止播放，任务ID：1", 5000)) << user.Log();
     EXPECT_TRUE(WaitForSilence(5000)) << "the music goes on after the end minute";
     Sleep(2000);
     EXPECT_LT(SinkLevel(2.0), kSilenceLevel) << "the music came back after the end minute";

@@ -51,7 +51,7 @@ TEST(MissingMusic, ATaskWhoseFileWasRemovedIsNamedAtStartUpAndStillStartsAtItsMi
 
   ASSERT_LT(LocalNow() + 2 * kSecond, start.start) << "the steps took longer than planned";
   WaitUntil(start.start);
-  EXPECT_TRUE(user.WaitForLog(LogStamp(start.start) + "    任务开始播放，任务ID：1\r\n", 5000)) << user.Log();
+  EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    任务开始播放，任务ID：1", 5000)) << user.Log();
   // The start says at once that nothing could be played.
   const std::string cannot = "    音乐文件不存在，无法播放：" + library + "\r\n";
   EXPECT_TRUE(user.WaitForLog(cannot, 5000)) << user.Log();

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "support/fake_power_control.h"
 #include "support/fake_power_off_setting.h"
 #include "support/fake_session_volume.h"
+#include "support/stepped_waiter.h"
 
 namespace qom {
 namespace {
@@ -33,41 +32,6 @@ using namespace fakes;
 constexpr uint32_t kOwnPid = 77;
 // The scheduler thread's own hooks, in the journal beside the fakes' calls.
 const std::string kThreadStart = Call("onThreadStart"), kThreadEnd = Call("onThreadEnd");
-
-// Lets the scheduler thread through one wake-up per Step() and returns once
-// that wake-up has been dealt with (the thread is waiting again).
-class SteppedWaiter : public SecondWaiter {
- public:
-  bool WaitForNextSecond() override {
-    std::unique_lock lock(_mutex);
-    _waiting = true;
-    _changed.notify_all();
-    _changed.wait(lock, [this] { return _permits > 0 || _stopped; });
-    _waiting = false;
-    if (_stopped) return false;
-    --_permits;
-    return true;
-  }
-  void Stop() override {
-    std::lock_guard lock(_mutex);
-    _stopped = true;
-    _changed.notify_all();
-  }
-
-  void Step() {
-    std::unique_lock lock(_mutex);
-    ++_permits;
-    _changed.notify_all();
-    _changed.wait(lock, [this] { return _permits == 0 && _waiting; });
-  }
-
- private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  int _permits = 0;
-  bool _waiting = false;
-  bool _stopped = false;
-};
 
 // A player whose every start fails after it was asked for.
 class ThrowingPlayer : public FakePlayer {

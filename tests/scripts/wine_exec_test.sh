@@ -2,7 +2,8 @@
 # The ctest emulator for Windows programs (scripts/wine-exec.sh), with a
 # stand-in for wine: a program's output is printed and its temporary file
 # removed however the run ends — normally, at the time limit, or when the
-# emulator itself is stopped — and no program is left running.
+# emulator itself is stopped — and no program is left running; a program
+# given a desktop of its own is named for it in the prefix's settings first.
 # Usage: wine_exec_test.sh path/to/wine-exec.sh
 set -uo pipefail
 exec_script=$1
@@ -12,16 +13,18 @@ trap 'pid=$(cat "$work/pid" 2>/dev/null) && kill -KILL "$pid" 2>/dev/null; rm -r
 mkdir -p "$work/bin" "$work/tmp" "$work/prefix"
 touch "$work/prefix/.qom-ready"
 # The stand-in: "quick" ends at once with status 3, "hang" runs until
-# stopped; both say so first and note their process id.
+# stopped; both say so first and note their process id. Wine's "reg" notes
+# its arguments.
 cat >"$work/bin/wine" <<'FAKE'
 #!/usr/bin/env bash
+[ "$1" = reg ] && { echo "$*" >>"$QOM_TEST_REG_FILE"; exit 0; }
 echo "program started: $1"
 echo $$ >"$QOM_TEST_PID_FILE"
-[ "$1" = quick ] && { echo "program done"; exit 3; }
+[ "$(basename "$1")" = quick ] && { echo "program done"; exit 3; }
 exec sleep 1000
 FAKE
 chmod +x "$work/bin/wine"
-export PATH="$work/bin:$PATH" TMPDIR="$work/tmp" QOM_TEST_PID_FILE="$work/pid"
+export PATH="$work/bin:$PATH" TMPDIR="$work/tmp" QOM_TEST_PID_FILE="$work/pid" QOM_TEST_REG_FILE="$work/reg"
 
 failures=0
 expect() {  # expect CASE DESCRIPTION CONDITION...
@@ -76,10 +79,20 @@ expect stopped "temporary file removed" no_temporary_file
 expect stopped "program ended" program_gone
 kill "$guard" 2>/dev/null
 
+# A desktop of its own: the program's file name is given the desktop, which
+# gets a size, before the program runs.
+run_case desktop 3 --prefix "$work/prefix" --time-limit 5 --desktop qom-own "$work/quick"
+expect desktop "output printed" printed "program done"
+registered() { grep -qF -- "$1" "$work/reg"; }
+expect desktop "the program named for the desktop" \
+  registered 'reg add HKCU\Software\Wine\AppDefaults\quick\Explorer /v Desktop /d qom-own /f'
+expect desktop "the desktop's size" registered 'reg add HKCU\Software\Wine\Explorer\Desktops /v qom-own /d 1024x768 /f'
+
 # Bad arguments are refused before anything runs.
 run_case no-prefix 2 --time-limit 1 quick
 run_case bad-limit 2 --prefix "$work/prefix" --time-limit soon quick
 run_case no-program 2 --prefix "$work/prefix" --time-limit 1
+run_case bad-desktop 2 --prefix "$work/prefix" --desktop "two words" quick
 expect usage "nothing started" [ ! -e "$work/pid" ]
 
 [ $failures -eq 0 ] && echo "wine-exec: all cases passed"

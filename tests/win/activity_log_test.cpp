@@ -11,6 +11,7 @@
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "common/system_clock_win.h"
 #include "support/fake_services.h"
 #include "support/window_test_support.h"
 

@@ -17,8 +17,8 @@ class AudibleBroadcastTest : public test::AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
-    // 10:00:58: the task of 10:01 starts two seconds after the window opens.
-    clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, 10, 0, 58, 0}));
+    // 10:00:58: the task of 10:01 starts when two seconds have passed.
+    StartClockAt(10, 0, 58);
     SeedTasks({test::Task("1", "10:1", "10:30", "1", LibraryFile("bell.mp3"), "100", 1)});
     services.endpoint.now = {true, 0.1f};
   }
@@ -27,7 +27,8 @@ class AudibleBroadcastTest : public test::AppWindowTest {
 
 TEST_F(AudibleBroadcastTest, TheStartUnmutesAndTheMusicsEndPutsTheMuteBack) {
   Open();
-  ASSERT_TRUE(test::PumpUntil([&] { return Started(); }, 8000)) << "the task did not start";
+  PassTo(10, 1, 0);
+  ASSERT_TRUE(Started()) << "the task did not start";
   Pump();
   EXPECT_EQ(services.endpoint.now, (EndpointLevel{false, 0.2f}));
   const std::string log = test::LogWithoutTimes(Log());
@@ -42,7 +43,8 @@ TEST_F(AudibleBroadcastTest, TheStartUnmutesAndTheMusicsEndPutsTheMuteBack) {
 
 TEST_F(AudibleBroadcastTest, APauseFromTheTaskMenuPutsItBackAtOnce) {
   Open();
-  ASSERT_TRUE(test::PumpUntil([&] { return Started(); }, 8000)) << "the task did not start";
+  PassTo(10, 1, 0);
+  ASSERT_TRUE(Started()) << "the task did not start";
   ClickRow(0);
   ChooseFromTaskMenu(kMenuTestMusic);  // "停止播放" while the music plays
   EXPECT_EQ(services.calls.Count(fakes::PauseCall()), 1);
@@ -54,7 +56,9 @@ TEST_F(AudibleBroadcastTest, AClearedBoxLeavesTheSystemVolumeAloneAndIsKept) {
   ClickTab(kSettingsPage);
   Click(ControlId::UnmuteCheckBox);
   EXPECT_NE(test::ReadFileBytes(paths.checkBoxFile).find("选择框广播时取消静音=假\r\n"), std::string::npos);
-  ASSERT_TRUE(test::PumpUntil([&] { return Started(); }, 8000)) << "the task did not start";
+  ASSERT_FALSE(Started()) << "the task started before the box was cleared";
+  PassTo(10, 1, 0);
+  ASSERT_TRUE(Started()) << "the task did not start";
   Pump();
   EXPECT_EQ(services.endpoint.now, (EndpointLevel{true, 0.1f}));
   EXPECT_EQ(Log().find("系统音量"), std::string::npos) << Log();

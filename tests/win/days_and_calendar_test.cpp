@@ -148,54 +148,30 @@ TEST_F(DaysAndCalendarTest, CalendarEntriesAreAddedDeletedExportedAndImported) {
 // Two tasks due at the next minute: one whose day box of today's weekday is
 // clear, one that plays every day. The first is skipped with its line and
 // plays nothing; the second starts with its line and its music.
-TEST(DaysAtTheMinute, ATaskThatDoesNotPlayTodayIsSkippedBesideOneThatPlays) {
-  test::InitControls();
-  test::TempFolder folder;
-  const std::string run = NarrowToGbk(folder.Path());
-  const DataPaths paths = DataPaths::For(run);
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  const int64_t intoMinute = now.wSecond * 1000 + now.wMilliseconds;
-  const SystemClockWin clock((60000 - intoMinute - 3000 + 60000) % 60000);
-  LocalTime start = clock.Now();
-  int32_t startDay = DayNumber(DateOf(start));
-  if (++start.minute == 60) {
-    start.minute = 0;
-    if (++start.hour == 24) {
-      start.hour = 0;
-      ++startDay;
-    }
-  }
-  const int weekday = WeekdayOf(startDay);
-  const std::string startText = std::to_string(start.hour) + ":" + std::to_string(start.minute);
+class DaysAtTheMinute : public test::AppWindowTest {};
 
-  ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
+TEST_F(DaysAtTheMinute, ATaskThatDoesNotPlayTodayIsSkippedBesideOneThatPlays) {
+  StartClockAt(10, 0, 57);
+  const int weekday = WeekdayOf(DayNumber(DateOf(clock.Now())));
+
   const std::string skipped = paths.soundLibrary + "\\skipped.mp3";
   const std::string played = paths.soundLibrary + "\\played.mp3";
-  const TaskRows rows = {Task("1", startText, "", "1", skipped, "100", 1), Task("2", startText, "", "1", played, "100", 1)};
-  ASSERT_TRUE(WriteFileBytes(paths.taskFile, EncodeTaskFile(rows)));
-  ASSERT_TRUE(WriteFileBytes(paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n"));
+  SeedTasks({Task("1", "10:1", "", "1", skipped, "100", 1), Task("2", "10:1", "", "1", played, "100", 1)});
   const uint8_t otherDays = static_cast<uint8_t>(kAllWeekdays & ~(1u << weekday));
   ASSERT_TRUE(WriteFileBytes(paths.taskDaysFile, "[播放日期]\r\n0=" + WeekdaysText(otherDays) + "\r\n"));
   ASSERT_TRUE(WriteFileBytes(paths.calendarFile, "[休息日]\r\n"));
 
-  fakes::FakeServices services;
-  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
-  ASSERT_TRUE(app.Start(SW_SHOW));
+  Open();
+  PassTo(10, 1, 0);
   const std::string play = fakes::PlayCall(1, played);
-  ASSERT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(play) != -1; }, 70000)) << "the task of the day did not start";
-  test::PumpUntil([&] {
-    return GetWindowTextGbk(app.Window().Control(ControlId::LogBox)).find("任务ID：2\r\n") != std::string::npos;
-  });
+  ASSERT_NE(services.calls.IndexOf(play), -1) << "the task of the day did not start";
+  test::PumpUntil([&] { return Log().find("任务ID：2\r\n") != std::string::npos; });
 
   EXPECT_EQ(services.calls.IndexOf(fakes::PlayCall(1, skipped)), -1) << "nothing of the skipped task plays";
-  const std::string log = GetWindowTextGbk(app.Window().Control(ControlId::LogBox));
+  const std::string log = Log();
   EXPECT_NE(log.find("    今日不播放，自动跳过，任务ID：1\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("    任务开始播放，任务ID：2\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("    任务开始播放，任务ID：1\r\n"), std::string::npos) << log;
-
-  DestroyWindow(app.Window().Handle());
-  test::PumpMessages();
 }
 
 }  // namespace

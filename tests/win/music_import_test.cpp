@@ -125,30 +125,22 @@ TEST_F(MusicImportTest, AFileFromTheLibraryItselfIsUsedAsItIsWithoutASecondCopy)
   EXPECT_EQ(LibraryNames(), std::vector<std::string>{"20170101080000bell.mp3"});
 }
 
-// Both copies get the same name; the second replaces the first. Two imports
-// are started right after a second begins; when they still straddle a
-// second (a loaded machine slows the dialog down) the pair is tried again.
+// Both copies get the same name; the second replaces the first. The test's
+// clock stands still, so both imports fall into one second.
 TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastContent) {
   Open();
   ClickTab(kAddPage);
-  bool sameSecond = false;
-  for (int attempt = 0; attempt < 15 && !sameSecond; ++attempt) {
-    Sleep(static_cast<DWORD>(1000 - clock.Now().millisecond + 20));
-    const size_t filesBefore = LibraryNames().size();
-    const std::string source = Source("ring.mp3", Mp3Bytes("first"));
-    const Imported first = Import(source);
-    const std::string firstPath = Text(ControlId::MusicPathBox);
-    test::WriteFileBytes(source, Mp3Bytes("second"));
-    const Imported second = Import(source);
-    if (first.before != second.after) continue;
-    sameSecond = true;
-    EXPECT_EQ(second.seen, (std::vector<std::string>{OpenDialogSeen()}));
-    EXPECT_EQ(Text(ControlId::MusicPathBox), firstPath);
-    ExpectImportedAs(second, "ring.mp3");
-    EXPECT_EQ(ReadFileBytes(firstPath), Mp3Bytes("second"));
-    EXPECT_EQ(LibraryNames().size(), filesBefore + 1);
-  }
-  EXPECT_TRUE(sameSecond) << "no two imports fitted into one second";
+  const std::string source = Source("ring.mp3", Mp3Bytes("first"));
+  const Imported first = Import(source);
+  const std::string firstPath = Text(ControlId::MusicPathBox);
+  ExpectImportedAs(first, "ring.mp3");
+  test::WriteFileBytes(source, Mp3Bytes("second"));
+  const Imported second = Import(source);
+  EXPECT_EQ(second.seen, (std::vector<std::string>{OpenDialogSeen()}));
+  EXPECT_EQ(Text(ControlId::MusicPathBox), firstPath);
+  ExpectImportedAs(second, "ring.mp3");
+  EXPECT_EQ(ReadFileBytes(firstPath), Mp3Bytes("second"));
+  EXPECT_EQ(LibraryNames(), std::vector<std::string>{FileNamePart(firstPath)});
 }
 
 TEST_F(MusicImportTest, CancellingTheDialogChangesNothing) {

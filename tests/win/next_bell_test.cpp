@@ -67,13 +67,14 @@ TEST_F(NextBellTest, TheLineFollowsAddingTickingAndDeletingOfTasks) {
   EXPECT_EQ(Line(), "下次广播：无");
 }
 
-// Started two seconds before 10:01 with a task at 10:01: once the first
+// Opened two seconds before 10:01 with a task at 10:01: once the first
 // second of 10:01 has passed, the line names tomorrow's bell by itself.
 TEST_F(NextBellTest, TheLineMovesOnWhenTheMinuteOfItsBellHasBegun) {
   SeedTasks({Task("3", "10:01", "10:02", "0", LibraryFile("a.mp3"), "100", 1)});
-  clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, 10, 0, 58, 0}));
+  StartClockAt(10, 0, 58);
   Open();
   EXPECT_EQ(Line(), "下次广播：周三 10:01 任务ID：3 a.mp3");
+  PassTo(10, 1, 1);
   EXPECT_TRUE(test::PumpUntil([&] { return Line() == "下次广播：周四 05-10 10:01 任务ID：3 a.mp3"; }, 8000)) << Line();
 }
 

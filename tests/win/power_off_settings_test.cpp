@@ -32,9 +32,6 @@ class PowerOffSettingsTest : public test::AppWindowTest {
     }
     Pump();
   }
-  void StartClockAt(WORD hour, WORD minute, WORD second) {
-    clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
-  }
   bool ShutDownRequested() {
     return services.calls.IndexOf(fakes::ShutDownCall()) != -1;
   }
@@ -60,8 +57,6 @@ TEST_F(PowerOffSettingsTest, EveryChangeReachesTheFileAtOnce) {
 TEST_F(PowerOffSettingsTest, TheTimeComesBackAndShutsDownAtItsMinute) {
   ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
   ASSERT_TRUE(test::WriteFileBytes(paths.checkBoxFile, SettingsText("真", 17, 30)));
-  // Lead time for a start-up under load: a window that comes up after
-  // 17:30:00 enters the minute late, which rightly shuts nothing down.
   StartClockAt(17, 29, 50);
   Open();
   EXPECT_EQ(SendMessageW(Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -69,7 +64,10 @@ TEST_F(PowerOffSettingsTest, TheTimeComesBackAndShutsDownAtItsMinute) {
   EXPECT_EQ(SelectedItem(ControlId::PowerOffMinuteBox), 30);
   EXPECT_FALSE(PathExists(paths.taskFile)) << "start-up wrote the table";
 
-  EXPECT_TRUE(test::PumpUntil([&] { return ShutDownRequested(); }, 20000)) << "no shutdown at 17:30";
+  PassTo(17, 29, 59);
+  EXPECT_FALSE(ShutDownRequested()) << "shut down before 17:30";
+  PassTo(17, 30, 0);
+  EXPECT_TRUE(ShutDownRequested()) << "no shutdown at 17:30";
 }
 
 // Booted at 17:30:50 with the power-off at 17:30: the PC stays on.
@@ -80,13 +78,8 @@ TEST_F(PowerOffSettingsTest, NoShutdownInTheMinuteOfTheStart) {
   Open();
   ASSERT_EQ(SelectedItem(ControlId::PowerOffMinuteBox), 30);
 
-  // Until the next minute has surely been handled.
-  ASSERT_TRUE(test::PumpUntil(
-      [&] {
-        const LocalTime now = clock.Now();
-        return now.minute == 31 && now.second >= 2;
-      },
-      15000));
+  // Into the next minute, which is surely handled then.
+  PassTo(17, 31, 2);
   EXPECT_FALSE(ShutDownRequested());
 }
 

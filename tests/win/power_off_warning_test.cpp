@@ -20,9 +20,6 @@ class PowerOffWarningTest : public test::AppWindowTest {
                                                              std::to_string(hour) + "\r\n分=" + std::to_string(minute) +
                                                              "\r\n"));
   }
-  void StartClockAt(WORD hour, WORD minute, WORD second) {
-    clock = SystemClockWin(test::OffsetToLocalTime(SYSTEMTIME{2018, 5, 3, 9, hour, minute, second, 0}));
-  }
   // This thread's warning: other programs under test may show their own.
   static BOOL CALLBACK FindWarning(HWND window, LPARAM out) {
     if (test::ClassNameOf(window) != L"QomPowerOffWarning") return TRUE;
@@ -40,15 +37,6 @@ class PowerOffWarningTest : public test::AppWindowTest {
     return label ? GetWindowTextGbk(label) : "";
   }
   int ShutDowns() { return services.calls.Count(fakes::ShutDownCall()); }
-  // Pumps until the test clock reads hour:minute:second.
-  void PumpUntilClock(int hour, int minute, int second) {
-    ASSERT_TRUE(test::PumpUntil(
-        [&] {
-          const LocalTime now = clock.Now();
-          return now.hour * 3600 + now.minute * 60 + now.second >= hour * 3600 + minute * 60 + second;
-        },
-        120000));
-  }
 };
 
 // Two minutes ahead: nothing until a minute before, then the warning, with
@@ -60,18 +48,15 @@ TEST_F(PowerOffWarningTest, ShowsAMinuteBeforeAndCancelKeepsThePcOn) {
   Open();
   EXPECT_EQ(Warning(), nullptr) << "shown two minutes before";
 
-  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; }, 15000)) << "no warning";
-  const LocalTime shown = clock.Now();
-  EXPECT_EQ(shown.minute, 1);
-  EXPECT_LE(shown.second, 1) << "late by " << shown.second << " s";
+  PassTo(10, 1, 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; })) << "no warning at 10:01:00";
   HWND warning = Warning();
   EXPECT_EQ(GetWindowTextGbk(warning), "定时关机");
   EXPECT_TRUE(GetWindowLongPtrW(warning, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(GetWindow(warning, GW_OWNER), app->Window().Handle());
-  const std::string first = WarningText();
-  EXPECT_TRUE(first == "电脑将于 10:02 关机（还剩 60 秒）" || first == "电脑将于 10:02 关机（还剩 59 秒）") << first;
-  ASSERT_TRUE(test::PumpUntil([&] { return WarningText() == "电脑将于 10:02 关机（还剩 57 秒）"; }, 5000))
-      << WarningText();
+  EXPECT_EQ(WarningText(), "电脑将于 10:02 关机（还剩 60 秒）");
+  PassTo(10, 1, 3);
+  EXPECT_TRUE(test::PumpUntil([&] { return WarningText() == "电脑将于 10:02 关机（还剩 57 秒）"; })) << WarningText();
 
   ASSERT_NE(Button("立即关机"), nullptr);
   SendMessageW(Button("取消本次关机"), BM_CLICK, 0, 0);
@@ -79,7 +64,7 @@ TEST_F(PowerOffWarningTest, ShowsAMinuteBeforeAndCancelKeepsThePcOn) {
   EXPECT_EQ(Warning(), nullptr);
   EXPECT_NE(test::LogWithoutTimes(Log()).find("T    本次定时关机已取消\r\n"), std::string::npos) << Log();
 
-  PumpUntilClock(10, 2, 3);
+  PassTo(10, 2, 3);
   EXPECT_EQ(Warning(), nullptr) << "shown again";
   EXPECT_EQ(ShutDowns(), 0);
   EXPECT_EQ(test::LogWithoutTimes(Log()).find("T    定时关机\r\n"), std::string::npos) << Log();
@@ -93,7 +78,7 @@ TEST_F(PowerOffWarningTest, PowerOffNowAsksOnceAndLogsTheLine) {
   SetPowerOff(10, 1);
   StartClockAt(10, 0, 57);
   Open();
-  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; }, 3000)) << "no warning";
+  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; })) << "no warning";
   const std::string text = WarningText();
   EXPECT_EQ(text.rfind("电脑将于 10:01 关机（还剩 ", 0), 0u) << text;
   EXPECT_EQ(ShutDowns(), 0);
@@ -104,7 +89,7 @@ TEST_F(PowerOffWarningTest, PowerOffNowAsksOnceAndLogsTheLine) {
   EXPECT_EQ(ShutDowns(), 1);
   EXPECT_NE(test::LogWithoutTimes(Log()).find("T    定时关机\r\n"), std::string::npos) << Log();
 
-  PumpUntilClock(10, 1, 3);
+  PassTo(10, 1, 3);
   EXPECT_EQ(ShutDowns(), 1);
 }
 
@@ -114,12 +99,12 @@ TEST_F(PowerOffWarningTest, ASettingChangedDuringTheCountdownClosesIt) {
   SetPowerOff(10, 1);
   StartClockAt(10, 0, 50);
   Open();
-  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; }, 3000)) << "no warning";
+  ASSERT_TRUE(test::PumpUntil([&] { return Warning() != nullptr; })) << "no warning";
   ClickTab(kSettingsPage);
   Click(ControlId::PowerOffCheckBox);
   Pump();
   EXPECT_EQ(Warning(), nullptr);
-  PumpUntilClock(10, 1, 3);
+  PassTo(10, 1, 3);
   EXPECT_EQ(ShutDowns(), 0);
   EXPECT_EQ(Warning(), nullptr);
 }

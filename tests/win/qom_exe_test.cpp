@@ -70,8 +70,10 @@ TEST(QomExe, OpensItsCentredWindowAndEndsWhenItIsClosed) {
   EXPECT_NEAR(rect.left - work.left, work.right - rect.right, 1);
   EXPECT_NEAR(rect.top - work.top, work.bottom - rect.bottom, 1);
 
-  Sleep(500);  // let it paint
-  EXPECT_GT(DistinctColours(window), 4u);
+  // Painted once its controls show; a loaded machine takes its time.
+  size_t colours = 0;
+  for (int i = 0; i < 100 && (colours = DistinctColours(window)) <= 4u; ++i) Sleep(100);
+  EXPECT_GT(colours, 4u);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD exitCode = 1;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "app/win_text_win.h"
@@ -12,21 +11,30 @@
 #include "common/gbk_win.h"
 #include "common/text.h"
 #include "tasks/task_file.h"
+#include "support/fake_clock.h"
 #include "support/fake_services.h"
+#include "support/stepped_waiter.h"
 #include "support/window_test_support.h"
 
 namespace qom {
 namespace {
 
-// An offset that puts the clock the given time before the next minute.
-int64_t OffsetToBeforeMinute(int64_t beforeMs) {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  const int64_t intoMinute = now.wSecond * 1000 + now.wMilliseconds;
-  int64_t offset = 60000 - intoMinute - beforeMs;
-  if (offset < 0) offset += 60000;
-  return offset;
-}
+// The clock of these tests and the scheduler's wake-ups: time passes a
+// second at a time, when the test says so, and the scheduler wakes once in
+// each second (2 ms past its boundary, as the program's waiter wakes it).
+struct SteppedTime {
+  explicit SteppedTime(int hour, int minute, int second) : clock(fakes::At(2018, 5, 9, hour, minute, second, 2)) {}
+  // False when the scheduler did not come back to wait.
+  bool PassSeconds(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      clock.Advance(1000);
+      if (!waiter.Step()) return false;
+    }
+    return true;
+  }
+  fakes::FakeClock clock;
+  fakes::SteppedWaiter waiter;
+};
 
 std::string TimeText(const LocalTime& t) { return IntToText(t.hour) + ":" + IntToText(t.minute); }
 
@@ -38,20 +46,18 @@ LocalTime Plus(LocalTime t, int minutes) {
   return t;
 }
 
-
 TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   test::InitControls();
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
   const DataPaths paths = DataPaths::For(run);
-  const SystemClockWin clock(OffsetToBeforeMinute(3000));
-  const LocalTime start = Plus(clock.Now(), 1);
+  SteppedTime time(10, 0, 57);
 
   ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
   TaskRow task;
   task.Cell(Column::TaskId) = "1";
-  task.Cell(Column::StartTime) = TimeText(start);
-  task.Cell(Column::EndTime) = TimeText(Plus(start, 1));
+  task.Cell(Column::StartTime) = "10:01";
+  task.Cell(Column::EndTime) = "10:02";
   task.Cell(Column::LoopCount) = "0";
   task.Cell(Column::MusicPath) = paths.soundLibrary + "\\铃声.mp3";
   task.Cell(Column::Volume) = "40";
@@ -60,28 +66,31 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n"));
 
   fakes::FakeServices services;
-  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
+  App app(GetModuleHandleW(nullptr), time.clock, {services.player, services.volume, services.power, nullptr, nullptr, &time.waiter},
+          run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));
   test::PumpMessages();
+  ASSERT_TRUE(time.waiter.Step()) << "the scheduler did not wake";  // its first second
 
   // A message box holds the UI thread across the start minute; a second
-  // thread closes it well after the minute began.
-  std::atomic<bool> closed{false};
+  // thread lets the time pass into the minute and closes the box once the
+  // start was made, or after a deadline against hanging.
+  const uint32_t pid = GetCurrentProcessId();
+  const std::string play = fakes::PlayCall(-1, task.Cell(Column::MusicPath));
+  bool passed = false;
   size_t callsBeforeClose = 0;
   std::thread closer([&] {
-    Sleep(6000);
-    callsBeforeClose = services.calls.Size();
     HWND box = nullptr;
-    for (int i = 0; i < 50 && !box; ++i, Sleep(100)) box = FindWindowW(L"#32770", L"busy");
+    for (int i = 0; i < 300 && !box; ++i, Sleep(100)) box = FindWindowW(L"#32770", L"busy");
+    passed = time.PassSeconds(3);  // 10:01:00
+    for (int i = 0; i < 300 && services.calls.IndexOf(play) == -1; ++i) Sleep(100);
+    callsBeforeClose = services.calls.Size();
     if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
-    closed = true;
   });
   MessageBoxW(app.Window().Handle(), L"holding the UI thread", L"busy", MB_OK);
   closer.join();
-  ASSERT_TRUE(closed);
+  ASSERT_TRUE(passed) << "the scheduler did not wake while the box was up";
 
-  const uint32_t pid = GetCurrentProcessId();
-  const std::string play = fakes::PlayCall(-1, task.Cell(Column::MusicPath));
   const std::string taskVolume = fakes::VolumeCall(pid, 0.4f);
   const std::string fullVolume = fakes::VolumeCall(pid, 1.0f);
   const std::string pause = fakes::PauseCall();
@@ -93,8 +102,9 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
   EXPECT_LT(static_cast<size_t>(playAt), callsBeforeClose) << "the start waited for the message box";
 
   // The end minute: pause, then full volume again.
-  ASSERT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(pause) != -1; }, 70000));
-  test::PumpUntil([&] { return services.calls.IndexOf(fullVolume) != -1; }, 3000);
+  ASSERT_TRUE(time.PassSeconds(60));  // 10:02:00
+  ASSERT_NE(services.calls.IndexOf(pause), -1) << "the task did not stop";
+  test::PumpUntil([&] { return services.calls.IndexOf(fullVolume) != -1; });
   const int fullVolumeAt = services.calls.IndexOf(fullVolume);
   EXPECT_NE(fullVolumeAt, -1);
   EXPECT_LT(services.calls.IndexOf(pause), fullVolumeAt);
@@ -118,8 +128,8 @@ TEST(SchedulerChain, ChangesMadeAfterStartUpReachTheScheduler) {
   test::TempFolder folder;
   const std::string run = NarrowToGbk(folder.Path());
   const DataPaths paths = DataPaths::For(run);
-  const SystemClockWin clock(OffsetToBeforeMinute(5000));
-  const LocalTime start = Plus(clock.Now(), 1);
+  SteppedTime time(10, 0, 55);  // in the lead of 10:01, when its start is got ready
+  const LocalTime start = fakes::At(2018, 5, 9, 10, 1);
 
   ASSERT_TRUE(EnsureDirectory(paths.soundLibrary));
   auto task = [&](const char* id, const LocalTime& at, const char* music) {
@@ -138,16 +148,20 @@ TEST(SchedulerChain, ChangesMadeAfterStartUpReachTheScheduler) {
   ASSERT_TRUE(files.ReplaceFileAtomically(paths.flagFile, "[列表框单选]\r\n0=1\r\n1=1\r\n"));
 
   fakes::FakeServices services;
-  App app(GetModuleHandleW(nullptr), clock, {services.player, services.volume, services.power}, run, run + "\\qom.exe");
+  App app(GetModuleHandleW(nullptr), time.clock, {services.player, services.volume, services.power, nullptr, nullptr, &time.waiter},
+          run, run + "\\qom.exe");
   ASSERT_TRUE(app.Start(SW_SHOW));
   test::PumpMessages();
+  ASSERT_TRUE(time.waiter.Step()) << "the scheduler did not wake";  // its first second
+  ASSERT_TRUE(time.PassSeconds(4));  // 10:00:59: a second left
   app.Table().SetEnabledFlag(0, 0);
   app.Table().SetCellText(1, Column::StartTime, TimeText(start));
-  ASSERT_LT(clock.Now().second, 59) << "the changes came too late for the test";
+  test::PumpMessages();  // the window hands the changed table to the scheduler
+  ASSERT_TRUE(time.PassSeconds(1));  // 10:01:00
 
   const std::string moved = fakes::PlayCall(1, rows[1].Cell(Column::MusicPath));
   const std::string unticked = fakes::PlayCall(1, rows[0].Cell(Column::MusicPath));
-  EXPECT_TRUE(test::PumpUntil([&] { return services.calls.IndexOf(moved) != -1; }, 15000)) << "the moved task did not start";
+  EXPECT_NE(services.calls.IndexOf(moved), -1) << "the moved task did not start";
   test::PumpMessages();
   EXPECT_EQ(services.calls.IndexOf(unticked), -1) << "the unticked task started";
   const std::string log = GetWindowTextGbk(app.Window().Control(ControlId::LogBox));

@@ -149,8 +149,10 @@ TEST_F(TrayIconTest, TheMenuShowsTheWindowAndStopsWhatPlays) {
 }
 
 // The shell's own icon. Wine's taskbar draws the icons in its window from
-// the right; the test finds the program's by the events a pointer passing
-// over each place sends to the window, then clicks it as a user does.
+// the right; the test passes the pointer over each place of the row at
+// once, and the program's icon, in the event it sends to the window, says
+// where the pointer met it (the point on the screen, with the events of
+// version 4). There the test clicks it as a user does.
 class ShellTrayIconTest : public TrayIconTest {
  protected:
   void SetUp() override {
@@ -166,28 +168,30 @@ class ShellTrayIconTest : public TrayIconTest {
 
   static LRESULT CALLBACK Listen(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                  DWORD_PTR data) noexcept {
-    if (message == kTrayIconMessage) reinterpret_cast<ShellTrayIconTest*>(data)->heard.push_back(LOWORD(lParam));
+    if (message == kTrayIconMessage) {
+      auto* test = reinterpret_cast<ShellTrayIconTest*>(data);
+      test->heard.push_back(LOWORD(lParam));
+      test->heardAt.push_back(POINT{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))});
+    }
     return DefSubclassProc(window, message, wParam, lParam);
   }
 
   // The point of the program's icon in the taskbar's window, or -1, -1.
-  // A loaded machine may answer a pass after its wait: the row of places
-  // is passed over up to three times.
   POINT FindIcon() {
     HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     RECT client{};
     if (!taskbar || !GetClientRect(taskbar, &client)) return {-1, -1};
     const int width = GetSystemMetrics(SM_CXSMICON) + 4;
-    for (int sweep = 0; sweep < 3; ++sweep) {
-      for (int place = 0; place < 32; ++place) {
-        const POINT at{client.right - width * place - width / 2, client.bottom / 2};
-        heard.clear();
-        PostMessageW(taskbar, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-        test::PumpUntil([&] { return !heard.empty(); }, 300);
-        if (!heard.empty()) return at;
-      }
+    heard.clear();
+    heardAt.clear();
+    for (int place = 0; place < 32; ++place) {
+      const POINT at{client.right - width * place - width / 2, client.bottom / 2};
+      PostMessageW(taskbar, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     }
-    return {-1, -1};
+    if (!test::PumpUntil([&] { return !heardAt.empty(); }, 10000)) return {-1, -1};
+    POINT at = heardAt.front();
+    ScreenToClient(taskbar, &at);
+    return at;
   }
   void ClickIcon(UINT up) {
     const POINT at = FindIcon();
@@ -198,6 +202,7 @@ class ShellTrayIconTest : public TrayIconTest {
   }
 
   std::vector<WORD> heard;
+  std::vector<POINT> heardAt;  // on the screen
 };
 
 TEST_F(ShellTrayIconTest, TheShellShowsTheIconAndItsClickBringsTheWindowBack) {

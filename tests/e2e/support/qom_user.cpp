@@ -124,6 +124,18 @@ bool QomUser::WaitForLog(const std::string& text, int timeoutMs) const {
   return Poll([&] { return Log().find(text) != std::string::npos; }, timeoutMs, 100);
 }
 
+bool QomUser::WaitForLogInMinute(const std::string& minuteStamp, const std::string& message, int timeoutMs) const {
+  const std::string minute = minuteStamp.substr(0, 13);
+  return Poll(
+      [&] {
+        for (const std::string& line : LogLines()) {
+          if (StampOfLine(line).substr(0, 13) == minute && MessageOfLine(line) == message) return true;
+        }
+        return false;
+      },
+      timeoutMs, 100);
+}
+
 std::vector<std::string> QomUser::LogLines() const {
   std::vector<std::string> lines;
   const std::string log = Log();
@@ -350,26 +362,34 @@ bool QomUser::ImportMusic(const std::string& path) {
   Click(ControlId::SetMusicButton);
   const DialogWindow dialog = WaitForDialog(kOpenDialogTitle, 20000);
   if (!dialog) return false;
-  // The dialog opens with the focus in its file name box; the name typed
-  // there is read back before Enter, since the dialog may still be filling
-  // its controls when the first keys arrive.
+  // The dialog has set itself up when the focus is in its file name box.
+  // The name goes straight into that box (keys typed while the dialog still
+  // moves its focus about could land elsewhere) and is read back; then the
+  // dialog's Open button is clicked.
   HWND nameBox = nullptr;
-  const bool typed = Poll(
+  const bool ready = Poll(
       [&] {
         HWND focus = FocusOf(dialog.window);
         if (!focus || test::ClassNameOf(focus) != L"Edit") return false;
-        if (focus != nameBox || TextOf(focus) != path) {
-          nameBox = focus;
-          PressKey(VK_HOME);
-          PressKeyWith(VK_SHIFT, VK_END);
-          TypeText(WidenGbk(path));
-          Sleep(200);
-        }
+        nameBox = focus;
+        return true;
+      },
+      10000, 100);
+  if (!ready) return false;
+  const std::wstring name = WidenGbk(path);
+  const bool put = Poll(
+      [&] {
+        Ask(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
         return TextOf(nameBox) == path;
       },
       10000, 100);
-  if (!typed) return false;
-  PressKey(VK_RETURN);
+  if (!put) return false;
+  HWND open = GetDlgItem(dialog.window, IDOK);
+  if (open && IsWindowVisible(open)) {
+    LeftClick(CentreOf(open));
+  } else {
+    PressKey(VK_RETURN);  // into the name box, which has the focus
+  }
   return WaitForDialogToClose(dialog.window, 10000);
 }
 

@@ -55,6 +55,10 @@ class QomUser {
   std::string Log() const { return Text(ControlId::LogBox); }
   // Waits until the log holds text; false when the time is up.
   bool WaitForLog(const std::string& text, int timeoutMs) const;
+  // Waits until the log holds a line of message (without its stamp) stamped
+  // in the minute of the time stamp minuteStamp ("YYYYMMDD HHMM..."): a
+  // loaded machine may log a start of second 0 in second 1.
+  bool WaitForLogInMinute(const std::string& minuteStamp, const std::string& message, int timeoutMs) const;
   // The lines of the log, each without its "\r\n".
   std::vector<std::string> LogLines() const;
   int CurrentTab() const;
@@ -98,8 +102,9 @@ class QomUser {
   DialogWindow AnyDialog() const;
   bool WaitForDialogToClose(HWND dialog, int timeoutMs = 10000) const;
   void ClickDialogButton(const DialogWindow& box, int buttonId);
-  // Clicks "设置音乐", types the file's path into the Open dialog and
-  // presses Enter. False when the dialog did not come or did not close.
+  // Clicks "设置音乐", puts the file's path into the Open dialog's name box
+  // and clicks its Open button. False when the dialog did not come or did
+  // not close.
   bool ImportMusic(const std::string& path);
 
   // The program's folder and its data, as the user finds them.

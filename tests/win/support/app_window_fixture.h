@@ -1,7 +1,9 @@
 // A fixture for Windows tests that drive the real program window in this
 // process: the App in a fresh run directory, with recording fakes for the
 // player, the session volume and the power control, a clock that reads
-// 2018-05-09 10:00:00 when the test starts, and the user's usual actions.
+// 2018-05-09 10:00:00 when the test starts and moves on only when the test
+// lets time pass (the scheduler waking once in each second that passes),
+// and the user's usual actions.
 #pragma once
 
 #include <windows.h>
@@ -21,31 +23,20 @@
 #include "app/win_text_win.h"
 #include "program/window_design.h"
 #include "common/gbk_win.h"
-#include "common/system_clock_win.h"
 #include "common/file_system_win.h"
 #include "tasks/task_file.h"
+#include "support/fake_clock.h"
 #include "support/fake_services.h"
 #include "support/modal_script.h"
+#include "support/stepped_waiter.h"
 #include "support/window_test_support.h"
 
 namespace qom::test {
 
-// The clock offset that makes a SystemClockWin read the given local time now.
-inline int64_t OffsetToLocalTime(const SYSTEMTIME& wanted) {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  FILETIME wantedTime{}, nowTime{};
-  SystemTimeToFileTime(&wanted, &wantedTime);
-  SystemTimeToFileTime(&now, &nowTime);
-  auto ticks = [](const FILETIME& t) {
-    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  return (ticks(wantedTime) - ticks(nowTime)) / 10000;
-}
-
-// Starts at 10:00: no task of these tests is due then, so the scheduler
-// stays out of their way.
-inline constexpr SYSTEMTIME kTestClockStart{2018, 5, 3, 9, 10, 0, 0, 0};
+// A Wednesday. The clock starts at 10:00: no task of these tests is due
+// then, so the scheduler stays out of their way. Each reading is 2 ms past
+// a second's boundary, as the scheduler reads it when it wakes.
+inline LocalTime TestTime(int hour, int minute, int second) { return fakes::At(2018, 5, 9, hour, minute, second, 2); }
 
 inline std::string ReadFileBytes(const std::string& path) {
   std::string bytes;
@@ -90,7 +81,7 @@ class AppWindowTest : public ::testing::Test {
     InitControls();
     run = NarrowToGbk(folder.Path());
     paths = DataPaths::For(run);
-    clock = SystemClockWin(OffsetToLocalTime(kTestClockStart));
+    clock.SetNow(TestTime(10, 0, 0));
   }
   void TearDown() override { Close(); }
 
@@ -110,12 +101,36 @@ class AppWindowTest : public ::testing::Test {
     return path;
   }
 
+  // The window opens and the scheduler wakes in its first second, as in
+  // the program; the clock stands until the test lets time pass.
   void Open() {
-    app = std::make_unique<App>(GetModuleHandleW(nullptr), clock,
-                                AppServices{services.player, services.volume, services.power, &services.endpoint, trayIcon},
-                                run, run + "\\qom.exe");
+    waiter = std::make_unique<fakes::SteppedWaiter>();  // each App stops its own
+    app = std::make_unique<App>(
+        GetModuleHandleW(nullptr), clock,
+        AppServices{services.player, services.volume, services.power, &services.endpoint, trayIcon, waiter.get()}, run,
+        run + "\\qom.exe");
     ASSERT_TRUE(app->Start(SW_SHOW));
     Pump();
+    ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+    Pump();
+  }
+  // The test day's time before the window opens.
+  void StartClockAt(int hour, int minute, int second) { clock.SetNow(TestTime(hour, minute, second)); }
+  // Time passes a second at a time, the scheduler waking once in each;
+  // then the window handles what the scheduler posted.
+  void PassSeconds(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      clock.Advance(1000);
+      ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+    }
+    Pump();
+  }
+  // Time passes until the clock reads hour:minute:second of the test day.
+  void PassTo(int hour, int minute, int second) {
+    const LocalTime now = clock.Now();
+    const int seconds = (hour * 3600 + minute * 60 + second) - (now.hour * 3600 + now.minute * 60 + now.second);
+    ASSERT_GE(seconds, 0) << "time does not go back here";
+    PassSeconds(seconds);
   }
   void Close() {
     if (app && IsWindow(app->Window().Handle())) DestroyWindow(app->Window().Handle());
@@ -226,7 +241,8 @@ class AppWindowTest : public ::testing::Test {
   TempFolder folder;
   std::string run;
   DataPaths paths;
-  SystemClockWin clock;
+  fakes::FakeClock clock;
+  std::unique_ptr<fakes::SteppedWaiter> waiter;
   fakes::FakeServices services;
   TrayIcon* trayIcon = nullptr;  // the shell's own when none is set
   std::unique_ptr<App> app;
