@@ -13,6 +13,7 @@ set(fuzz_core_sources
   src/common/gbk_unicode_iconv.cpp
   src/common/ini.cpp
   src/common/ini_lines.cpp
+  src/common/ini_text.cpp
   src/common/text.cpp
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp

@@ -115,6 +115,12 @@ foreach(test_source ${win_tests})
   endif()
 endforeach()
 
+# The moved-folder rule again on a Windows whose language is not Chinese
+# (en-US, code page 1252): the program's paths are GBK whatever the locale.
+add_test(NAME win.win_moved_folder_test_en_us COMMAND win_moved_folder_test)
+set_tests_properties(win.win_moved_folder_test_en_us PROPERTIES TIMEOUT ${QOM_WIN_TEST_TIMEOUT}
+                     ENVIRONMENT QOM_WINE_LOCALE=C.UTF-8)
+
 # The window on screens of 125 % and 150 %: each in a Wine prefix of its
 # own, since Wine reads a prefix's DPI when its server starts.
 add_executable(win_dpi_layout_test ${CMAKE_SOURCE_DIR}/tests/win/dpi/dpi_layout_test.cpp)

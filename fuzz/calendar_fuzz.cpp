@@ -1,8 +1,9 @@
-// fuzz-sources: tasks/calendar.cpp common/ini_lines.cpp common/civil_date.cpp common/text.cpp
-// Reads any bytes as a calendar file, then adds, deletes and imports
-// entries. Checks that the bytes stay as they were until changed, that what
-// is in memory is what the file reads as, that changes leave the ignored
-// lines alone, and that the index answers as the plain rule does.
+// fuzz-sources: tasks/calendar.cpp common/ini_lines.cpp common/ini_text.cpp common/gbk_unicode_iconv.cpp common/civil_date.cpp common/text.cpp
+// Reads any bytes as a calendar file (GBK, UTF-16, UTF-8 with a mark or
+// without), then adds, deletes and imports entries. Checks that the bytes
+// stay as they were until changed, that what is in memory is what the file
+// reads as, that changes leave the ignored lines alone and the file in its
+// encoding, and that the index answers as the plain rule does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -28,6 +29,7 @@ qom::DayFacts Plain(const std::vector<qom::CalendarEntry>& entries, int32_t day)
   int32_t workdayLength = 0;
   bool off = false;
   for (const qom::CalendarEntry& e : entries) {
+    if (e.kind == qom::DayKind::Workday && e.weekday == qom::kNoWeekdayNamed) continue;  // ignored
     const int32_t first = qom::DayNumber(e.first), last = qom::DayNumber(e.last);
     if (day < first || day > last) continue;
     if (e.kind == qom::DayKind::DayOff) {
@@ -45,13 +47,30 @@ qom::DayFacts Plain(const std::vector<qom::CalendarEntry>& entries, int32_t day)
   return facts;
 }
 
-void CheckConsistent(const qom::CalendarFile& calendar, size_t ignored) {
+// The ignored lines that are no entry: workdays that name no weekday are
+// entries, and go when they are replaced or deleted.
+size_t IgnoredLines(const qom::CalendarFile& calendar) {
+  size_t unnamed = 0;
+  for (const qom::CalendarEntry& e : calendar.Entries()) unnamed += e.weekday == qom::kNoWeekdayNamed ? 1 : 0;
+  Check(unnamed <= calendar.IgnoredLineCount());
+  return calendar.IgnoredLineCount() - unnamed;
+}
+
+// How the file starts: the mark of its encoding, which no change takes away.
+std::string MarkOf(const std::string& bytes) {
+  if (bytes.rfind("\xFF\xFE", 0) == 0) return "\xFF\xFE";
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return "\xEF\xBB\xBF";
+  return {};
+}
+
+void CheckConsistent(const qom::CalendarFile& calendar, size_t ignored, const std::string& mark) {
   const qom::CalendarFile reread(calendar.Bytes());
   Check(reread.Entries() == calendar.Entries());
-  Check(calendar.IgnoredLineCount() == ignored);
+  Check(IgnoredLines(calendar) == ignored);
+  Check(MarkOf(calendar.Bytes()) == mark);
   for (const qom::CalendarEntry& e : calendar.Entries()) {
     Check(qom::IsValidDate(e.first) && qom::IsValidDate(e.last));
-    Check(e.weekday >= qom::kOwnWeekday && e.weekday <= 6);
+    Check(e.weekday >= qom::kNoWeekdayNamed && e.weekday <= 6);
     Check(e.kind == qom::DayKind::Workday || e.weekday == qom::kOwnWeekday);
   }
 }
@@ -63,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = input.ConsumeRandomLengthString(16384);
   qom::CalendarFile calendar(file);
   Check(calendar.Bytes() == file);
-  const size_t ignored = calendar.IgnoredLineCount();
-  CheckConsistent(calendar, ignored);
+  const size_t ignored = IgnoredLines(calendar);
+  const std::string mark = MarkOf(file);
+  CheckConsistent(calendar, ignored, mark);
 
   for (int op = 0; op < 6 && input.remaining_bytes() > 0; ++op) {
     switch (input.ConsumeIntegralInRange(0, 2)) {
@@ -109,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    CheckConsistent(calendar, ignored);
+    CheckConsistent(calendar, ignored, mark);
   }
 
   const std::vector<qom::CalendarEntry>& entries = calendar.Entries();

@@ -1,8 +1,11 @@
-// fuzz-sources: common/ini.cpp, common/gbk_unicode_iconv.cpp
+// fuzz-sources: common/ini.cpp, common/ini_text.cpp, common/gbk_unicode_iconv.cpp
 // Parses any bytes as an INI file, reads and writes keys, and checks that
 // the bytes survive, that many writes to one document give what writing
 // and re-reading the file each time gives, that reads stay in bounds and
-// that reading a section's keys at once gives what reading each gives.
+// that reading a section's keys at once gives what reading each gives;
+// then, told the sections of the program's files (so that a file saved as
+// UTF-8 without a mark is read as such), that writes into those sections
+// read back and keep the file in the encoding it was read in.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -17,6 +20,18 @@ namespace {
 void Check(bool ok) {
   if (!ok) std::abort();
 }
+
+// The sections of the program's INI files, in GBK.
+constexpr std::string_view kProgramSections[] = {
+    "\xc1\xd0\xb1\xed\xbf\xf2\xb5\xa5\xd1\xa1",                  // 列表框单选
+    "\xd1\xa1\xd4\xf1\xbf\xf2",                                  // 选择框
+    "\xb6\xa8\xca\xb1\xb9\xd8\xbb\xfa",                          // 定时关机
+    "\xb2\xa5\xb7\xc5\xc8\xd5\xc6\xda",                          // 播放日期
+    "\xbd\xda\xbc\xd9\xc8\xd5\xb2\xbb\xb2\xa5\xb7\xc5",          // 节假日不播放
+    "\xd3\xd0\xd0\xa7\xc8\xd5\xc6\xda",                          // 有效日期
+    "\xd0\xdd\xcf\xa2\xc8\xd5",                                  // 休息日
+    "\xc9\xcf\xb0\xe0\xc8\xd5",                                  // 上班日
+};
 
 bool IsPlainName(const std::string& s) {
   if (s.empty()) return false;
@@ -53,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qom::IniDocument reread(oneAtATime);
     Check(doc.Get(section, key) == reread.Get(section, key));
     if (IsPlainName(section) && IsPlainName(key) && IsPlainName(value)) Check(reread.Get(section, key) == value);
+  }
+
+  qom::IniDocument told(file, kProgramSections);
+  Check(told.Serialize() == file);
+  const qom::IniEncoding encoding = told.Encoding();
+  for (int op = 0; op < 4 && input.remaining_bytes() > 0; ++op) {
+    const std::string_view section = kProgramSections[input.ConsumeIntegralInRange<size_t>(0, std::size(kProgramSections) - 1)];
+    const std::string key = input.ConsumeRandomLengthString(24);
+    const std::string value = input.ConsumeRandomLengthString(64);
+    told.Set(section, key, value);
+    const qom::IniDocument reread(told.Serialize(), kProgramSections);
+    Check(reread.Get(section, key) == told.Get(section, key));
+    Check(reread.Serialize() == told.Serialize());
+    Check(reread.Encoding() == encoding && told.Encoding() == encoding);
   }
   return 0;
 }

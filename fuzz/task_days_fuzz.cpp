@@ -1,4 +1,4 @@
-// fuzz-sources: tasks/task_days.cpp common/ini.cpp common/text.cpp
+// fuzz-sources: tasks/task_days.cpp common/ini.cpp common/ini_text.cpp common/text.cpp
 // Reads any bytes as a task-days file for some rows, brings it in step with
 // other days, and checks that the file then reads as those days, that rows
 // past the end read as they did before this file existed (or as the file

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/month_calendar_win.h"
 #include "app/win_text_win.h"
 #include "common/gbk_win.h"
 #include "program/window_design.h"
@@ -52,7 +53,7 @@ void CalendarViewWin::RefreshMonthCalendar() {
   NMDAYSTATE request{};
   request.nmhdr.hwndFrom = calendar;
   request.nmhdr.idFrom = static_cast<UINT_PTR>(ControlId::MonthCalendar);
-  request.nmhdr.code = MCN_GETDAYSTATE;
+  request.nmhdr.code = kMonthCalendarGetDayState;
   request.stStart = shown[0];
   request.cDayState = count;
   request.prgDayState = states.data();

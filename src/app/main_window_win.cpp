@@ -7,6 +7,7 @@
 
 #include "app/app_resources_win.h"
 #include "app/dpi_win.h"
+#include "app/month_calendar_win.h"
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -720,7 +721,9 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     }
     return _listNotify ? _listNotify(header) : 0;
   }
-  if (header.hwndFrom == Control(ControlId::MonthCalendar) && header.code == MCN_GETDAYSTATE) {
+  // Asked when the control is paged too: each month it shows, from the
+  // start of the first one, partly shown or not.
+  if (header.hwndFrom == Control(ControlId::MonthCalendar) && header.code == kMonthCalendarGetDayState) {
     auto& request = const_cast<NMDAYSTATE&>(reinterpret_cast<const NMDAYSTATE&>(header));
     if (_dayStates && request.prgDayState && request.cDayState > 0) {
       const std::vector<uint32_t> masks = _dayStates(request.stStart.wYear, request.stStart.wMonth, request.cDayState);

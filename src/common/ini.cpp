@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/gbk_unicode.h"
 #include "common/ini_blanks.h"
 #include "common/text.h"
 
@@ -99,120 +98,6 @@ std::vector<RawLine> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-// Lines of a file in a Unicode form: the break characters are never part of
-// another character there.
-template <typename Unit>
-std::vector<std::pair<std::basic_string_view<Unit>, size_t>> SplitUnicodeLines(std::basic_string_view<Unit> text) {
-  std::vector<std::pair<std::basic_string_view<Unit>, size_t>> lines;  // text, length of its break
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    const size_t n = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    lines.push_back({text.substr(start, i - start), n});
-    i += n - 1;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back({text.substr(start), 0});
-  return lines;
-}
-
-std::string_view BreakText(size_t length, char first) {
-  if (length == 2) return "\r\n";
-  if (length == 0) return {};
-  return first == '\r' ? "\r" : "\n";
-}
-
-// UTF-8 to UTF-16; a byte that starts no valid sequence becomes U+FFFD,
-// which GBK lacks, so the line keeps its bytes.
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
-    bool valid = n > 0 && i + n <= s.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      valid = (t & 0xC0) == 0x80;
-      c = (c << 6) | (t & 0x3F);
-    }
-    // No overlong forms, no surrogates, nothing above U+10FFFF.
-    if (valid && ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)))) {
-      valid = false;
-    }
-    if (!valid) {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += n;
-  }
-  return out;
-}
-
-void AppendUtf8(std::u16string_view text, std::string& out) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-}
-
-void AppendUtf16Le(std::u16string_view text, std::string& out) {
-  for (char16_t unit : text) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
-  }
-}
-
-// A line's text in GBK, with "?" for each character GBK lacks and the
-// offsets of those stand-ins in lost.
-std::string UnitsToGbk(std::u16string_view units, std::vector<size_t>& lost) {
-  std::string gbk;
-  if (Utf16ToGbk(units, gbk)) return gbk;
-  gbk.clear();
-  std::string piece;
-  for (size_t i = 0; i < units.size();) {
-    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-                      units[i + 1] <= 0xDFFF;
-    const size_t n = pair ? 2 : 1;
-    if (Utf16ToGbk(units.substr(i, n), piece)) {
-      gbk += piece;
-    } else {
-      lost.push_back(gbk.size());
-      gbk += '?';
-    }
-    i += n;
-  }
-  return gbk;
-}
-
 // The value as the read function hands it out: one pair of matching quotes
 // around it is removed, then it is cut to what fits the caller's buffer. The
 // buffer is counted in characters first and then in bytes, and a character
@@ -251,31 +136,21 @@ std::string_view ValueAsRead(std::string_view v) {
 
 }  // namespace
 
-IniDocument::IniDocument(std::string_view bytes) { Parse(bytes); }
+IniDocument::IniDocument(std::string_view bytes, IniSectionNames knownSections) {
+  Parse(DetectIniForm(bytes, knownSections));
+}
 
-void IniDocument::Parse(std::string_view bytes) {
-  _encoding = Encoding::Gbk;
-  _bom.clear();
-  _tail.clear();
+void IniDocument::Parse(const IniForm& form) {
+  _encoding = form.encoding;
+  // The mark is kept but is no part of a line.
+  _bom = std::string(form.mark);
+  _tail = std::string(form.tail);
   _sections.clear();
   _firstSection.clear();
   _lineCounts.clear();
-  // The mark is kept but is no part of a line.
-  if (bytes.substr(0, 2) == "\xFF\xFE") {
-    _encoding = Encoding::Utf16Le;
-    _bom = std::string(bytes.substr(0, 2));
-    bytes.remove_prefix(2);
-    if (bytes.size() % 2 != 0) {
-      _tail = std::string(bytes.substr(bytes.size() - 1));
-      bytes.remove_suffix(1);
-    }
-  } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    _encoding = Encoding::Utf8;
-    _bom = std::string(bytes.substr(0, 3));
-    bytes.remove_prefix(3);
-  }
+  const std::string_view bytes = form.body;
   _sections.emplace_back();
-  if (_encoding == Encoding::Gbk) {
+  if (_encoding == IniEncoding::Gbk) {
     ReserveLines(bytes);
     // Each line straight from the bytes: the text is the line as it stands.
     for (size_t start = 0; start < bytes.size();) {
@@ -284,7 +159,7 @@ void IniDocument::Parse(std::string_view bytes) {
       AddLine(MakeLine(std::string(raw.text), std::string(raw.ending)));
     }
   } else {
-    for (DecodedLine& decoded : DecodeLines(bytes)) {
+    for (IniTextLine& decoded : DecodeLines(bytes)) {
       Line line = MakeLine(std::move(decoded.text), std::move(decoded.ending), decoded.lost);
       line.original = std::move(decoded.original);
       line.hasOriginal = true;
@@ -294,51 +169,14 @@ void IniDocument::Parse(std::string_view bytes) {
   _lineCounts.clear();
 }
 
-std::vector<IniDocument::DecodedLine> IniDocument::DecodeLines(std::string_view bytes) const {
-  std::vector<DecodedLine> lines;
-  if (_encoding == Encoding::Gbk) {
-    for (const RawLine& raw : SplitLines(bytes)) lines.push_back({std::string(raw.text), std::string(raw.ending), {}, {}});
-    return lines;
-  }
-  if (_encoding == Encoding::Utf8) {
-    for (const auto& [text, breakLength] : SplitUnicodeLines<char>(bytes)) {
-      DecodedLine line;
-      line.original = std::string(text);
-      line.text = UnitsToGbk(Utf8ToUtf16(text), line.lost);
-      line.ending = std::string(BreakText(breakLength, breakLength ? text.data()[text.size()] : '\0'));
-      lines.push_back(std::move(line));
-    }
-    return lines;
-  }
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  }
-  const std::u16string_view all(units);
-  for (const auto& [text, breakLength] : SplitUnicodeLines<char16_t>(all)) {
-    DecodedLine line;
-    const size_t start = static_cast<size_t>(text.data() - all.data());
-    line.original = std::string(bytes.substr(2 * start, 2 * text.size()));
-    line.text = UnitsToGbk(text, line.lost);
-    line.ending = std::string(BreakText(breakLength, breakLength ? static_cast<char>(all[start + text.size()]) : 0));
-    lines.push_back(std::move(line));
-  }
+std::vector<IniTextLine> IniDocument::DecodeLines(std::string_view bytes) const {
+  if (_encoding != IniEncoding::Gbk) return DecodeUnicodeIniLines(_encoding, bytes);
+  std::vector<IniTextLine> lines;
+  for (const RawLine& raw : SplitLines(bytes)) lines.push_back({std::string(raw.text), std::string(raw.ending), {}, {}});
   return lines;
 }
 
-std::string IniDocument::Encode(std::string_view gbk) const {
-  if (_encoding == Encoding::Gbk) return std::string(gbk);
-  std::u16string units;
-  GbkToUtf16(gbk, units);
-  std::string out;
-  if (_encoding == Encoding::Utf8) {
-    AppendUtf8(units, out);
-  } else {
-    AppendUtf16Le(units, out);
-  }
-  return out;
-}
+std::string IniDocument::Encode(std::string_view gbk) const { return EncodeIniText(_encoding, gbk); }
 
 IniDocument::Line IniDocument::MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost) {
   const IniLineMeaning m = ClassifyIniLine(text);
@@ -445,9 +283,10 @@ void IniDocument::AddLine(Line line) {
   if (key) IndexKey(_sections.back(), _sections.back().lines.size() - 1);
 }
 
+// In the encoding it has: a UTF-8 file without a mark is not told again.
 void IniDocument::Reparse() {
   const std::string bytes = Serialize();
-  Parse(bytes);
+  Parse(IniFormOf(bytes, _encoding, _bom.size()));
 }
 
 std::string IniDocument::Serialize() const {
@@ -460,7 +299,7 @@ std::string IniDocument::Serialize() const {
   out += _bom;
   for (const Section& s : _sections) {
     for (const Line& l : s.lines) {
-      if (_encoding == Encoding::Gbk) {
+      if (_encoding == IniEncoding::Gbk) {
         out += l.text;
         out += l.ending;
       } else {
@@ -468,7 +307,7 @@ std::string IniDocument::Serialize() const {
         // Line breaks are ASCII: in UTF-16 each byte takes a zero after it.
         for (char c : l.ending) {
           out += c;
-          if (_encoding == Encoding::Utf16Le) out += '\0';
+          if (_encoding == IniEncoding::Utf16Le) out += '\0';
         }
       }
     }
@@ -534,7 +373,7 @@ bool IniDocument::ReadsBackAs(std::string_view text, std::string_view ending, bo
   std::string bytes;
   bytes.reserve(text.size() + ending.size());
   bytes.append(text).append(ending);
-  if (_encoding == Encoding::Gbk) {
+  if (_encoding == IniEncoding::Gbk) {
     // What DecodeLines would give, without the copies: GBK bytes are the
     // text itself, so it reads back as one line when the first line of the
     // bytes is all of them and is the text with this break.
@@ -542,7 +381,7 @@ bool IniDocument::ReadsBackAs(std::string_view text, std::string_view ending, bo
     const RawLine line = LineAt(bytes, 0);
     if (line.text.size() + line.ending.size() != bytes.size() || line.text != text || line.ending != ending) return false;
   } else {
-    const std::vector<DecodedLine> lines = DecodeLines(Encode(bytes));
+    const std::vector<IniTextLine> lines = DecodeLines(Encode(bytes));
     if (lines.size() != 1 || lines[0].text != text || lines[0].ending != ending || !lines[0].lost.empty()) return false;
   }
   const IniLineMeaning m = ClassifyIniLine(text);
@@ -564,7 +403,7 @@ bool IniDocument::Terminate(Line& line) const {
   if (!line.ending.empty()) return true;
   line.ending = "\r\n";
   // In a Unicode file no character can take the line break with it.
-  return line.kind == LineKind::Blank || _encoding != Encoding::Gbk ||
+  return line.kind == LineKind::Blank || _encoding != IniEncoding::Gbk ||
          ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.Name()));
 }
 
@@ -645,21 +484,21 @@ std::string_view StripLeadingControls(std::string_view s) {
 
 // A missing file is an empty one; an unreadable one gives an empty document
 // too, and the caller keeps its hands off the file.
-FileRead LoadDocument(FileSystem& fs, const std::string& file, IniDocument& doc) {
+FileRead LoadDocument(FileSystem& fs, const std::string& file, IniDocument& doc, IniSectionNames knownSections) {
   std::string bytes;
   const FileRead read = fs.ReadFileBytes(file, bytes);
   if (read != FileRead::Read) bytes.clear();
-  doc = IniDocument(bytes);
+  doc = IniDocument(bytes, knownSections);
   return read;
 }
 
 }  // namespace
 
-FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc) {
+FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc, IniSectionNames knownSections) {
   doc = IniDocument();
   file = StripLeadingControls(file);
   if (file.empty()) return FileRead::Missing;
-  return LoadDocument(fs, std::string(file), doc);
+  return LoadDocument(fs, std::string(file), doc, knownSections);
 }
 
 std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
@@ -668,7 +507,7 @@ std::string IniRead(FileSystem& fs, std::string_view file, std::string_view sect
 }
 
 std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys,
-                                    FileRead* read) {
+                                    FileRead* read, IniSectionNames knownSections) {
   std::vector<std::string> values(keys.size());
   if (read != nullptr) *read = FileRead::Missing;
   file = StripLeadingControls(file);
@@ -680,7 +519,7 @@ std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const
     const std::string_view key = StripLeadingControls(keys[i].key);
     if (section.empty() || key.empty()) continue;  // the file is not even opened
     if (!loaded) {
-      const FileRead outcome = LoadDocument(fs, std::string(file), doc);
+      const FileRead outcome = LoadDocument(fs, std::string(file), doc, knownSections);
       if (read != nullptr) *read = outcome;
       loaded = true;
     }
@@ -694,7 +533,8 @@ bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
   return IniWriteAll(fs, file, {IniEntry{std::string(section), std::string(key), std::string(value)}});
 }
 
-bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries) {
+bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries,
+                 IniSectionNames knownSections) {
   file = StripLeadingControls(file);
   if (file.empty()) return false;
   const std::string path(file);
@@ -710,7 +550,7 @@ bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEnt
       continue;
     }
     if (!loaded) {
-      if (LoadDocument(fs, path, doc) == FileRead::Unreadable) return false;
+      if (LoadDocument(fs, path, doc, knownSections) == FileRead::Unreadable) return false;
       loaded = true;
     }
     changed = doc.Set(section, key, e.value) || changed;

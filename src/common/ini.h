@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/ini_text.h"
 
 namespace qom {
 
@@ -24,11 +25,12 @@ constexpr size_t kIniValueLimit = 10239;
 // A file that starts with a UTF-16 LE or a UTF-8 byte-order mark (an editor
 // saved it so) is read into the same GBK text that the same file in GBK
 // gives, and what Set() writes goes into it in that encoding; a file
-// without a mark is GBK.
+// without a mark is GBK, or UTF-8 when its sections tell so (knownSections,
+// see DetectIniForm), and is written back without a mark.
 class IniDocument {
  public:
   IniDocument() = default;
-  explicit IniDocument(std::string_view bytes);
+  explicit IniDocument(std::string_view bytes, IniSectionNames knownSections = {});
 
   // The value GetPrivateProfileStringA gives with room for 10240 bytes and an
   // empty default: empty when the section or the key is missing.
@@ -51,9 +53,9 @@ class IniDocument {
                   const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const;
 
   std::string Serialize() const;
+  IniEncoding Encoding() const { return _encoding; }
 
  private:
-  enum class Encoding { Gbk, Utf8, Utf16Le };
   enum class LineKind { Blank, Header, Key };
   struct Line {
     std::string text;    // without the line break, in GBK
@@ -74,12 +76,6 @@ class IniDocument {
     std::string_view Name() const { return std::string_view(text).substr(nameAt, nameSize); }
     std::string_view Value() const { return std::string_view(text).substr(valueAt, valueSize); }
   };
-  struct DecodedLine {
-    std::string text;
-    std::string ending;
-    std::string original;
-    std::vector<size_t> lost;  // offsets in text of characters GBK lacks
-  };
   // The first key line of each folded name in a section, found by hashing:
   // open addressing over line numbers, the names read from the lines
   // themselves, so that indexing a table's worth of keys copies no name.
@@ -99,9 +95,9 @@ class IniDocument {
   static size_t KeyInsertPoint(const Section& section);
   bool Terminate(Line& line) const;
   bool ReadsBackAs(std::string_view text, std::string_view ending, bool header, std::string_view foldedName) const;
-  std::vector<DecodedLine> DecodeLines(std::string_view bytes) const;
+  std::vector<IniTextLine> DecodeLines(std::string_view bytes) const;
   std::string Encode(std::string_view gbk) const;
-  void Parse(std::string_view bytes);
+  void Parse(const IniForm& form);
   void ReserveLines(std::string_view bytes);
   void AppendLine(Line line);
   void AddLine(Line line);
@@ -111,7 +107,7 @@ class IniDocument {
   const Section* FindSection(std::string_view section) const;
   void Reparse();
 
-  Encoding _encoding = Encoding::Gbk;
+  IniEncoding _encoding = IniEncoding::Gbk;
   std::string _bom;
   std::string _tail;  // UTF-16: an odd last byte, no character; dropped by the first change
   std::vector<Section> _sections;  // _sections[0]: the lines before the first header
@@ -128,8 +124,10 @@ std::string IniRead(FileSystem& fs, std::string_view file, std::string_view sect
 // The whole file as IniRead reads it, for a caller that asks for many keys
 // at once: the same rule for the file's name; a missing or unreadable file
 // (which the result tells) gives an empty document, and an empty name reads
-// nothing (Missing).
-FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc);
+// nothing (Missing). knownSections are the sections the program keeps in
+// the file, by which one saved as UTF-8 without a mark is read as such;
+// the same below.
+FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc, IniSectionNames knownSections = {});
 
 // INI write, with the same name rules as IniRead: nothing is touched when a
 // name is empty. The file and the section are created when missing; a file
@@ -148,7 +146,7 @@ struct IniKey {
 // read is given, it tells whether the file was read, missing or there but
 // unreadable (a file not opened, since no key had a name, counts as missing).
 std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys,
-                                    FileRead* read = nullptr);
+                                    FileRead* read = nullptr, IniSectionNames knownSections = {});
 
 struct IniEntry {
   std::string section;
@@ -158,6 +156,7 @@ struct IniEntry {
 
 // Many INI writes to one file: it is read once and replaced once, and ends up
 // with the bytes that the same IniWrite calls one after another would give.
-bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries);
+bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries,
+                 IniSectionNames knownSections = {});
 
 }  // namespace qom

@@ -23,8 +23,8 @@ void Classify(std::string_view text, IniLine& line) {
 
 std::vector<IniLine> ScanIniLines(std::string_view bytes) {
   std::vector<IniLine> lines;
-  size_t start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  size_t i = start;
+  size_t start = 0;
+  size_t i = 0;
   auto add = [&](size_t textEnd, size_t end) {
     IniLine line;
     line.offset = start;

@@ -21,9 +21,10 @@ struct IniLine {
   bool hasValue = false;    // a key line holds an '='
 };
 
-// Every line of the file, in order; the views point into bytes. A UTF-8
-// mark at the start is no part of the first line (its offset is 3).
-std::vector<IniLine> ScanIniLines(std::string_view bytes);
+// Every line of a GBK text, in order; the views point into it. A file in
+// another encoding is brought into GBK first (ini_text.h), its mark left
+// out.
+std::vector<IniLine> ScanIniLines(std::string_view text);
 
 // Section and key names match without regard to the case of ASCII letters.
 bool IniNamesMatch(std::string_view a, std::string_view b);

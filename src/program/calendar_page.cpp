@@ -38,6 +38,9 @@ std::string CalendarEntryText(const CalendarEntry& entry) {
   std::string text = CalendarKeyText(entry.first, entry.last);
   if (entry.kind == DayKind::DayOff) {
     text += "  休息日";
+  } else if (entry.weekday == kNoWeekdayNamed) {
+    // The value as the file has it: the description holds all of it.
+    text += "  上班日";
   } else {
     const int weekday = entry.weekday == kOwnWeekday ? WeekdayOf(entry.first) : entry.weekday;
     text += "  上班日  " + WeekdayName(weekday);
@@ -98,8 +101,9 @@ void CalendarPage::AddEntry() {
   entry.last = dates->second;
   entry.kind = _view.KindItem() == 1 ? DayKind::Workday : DayKind::DayOff;
   const int32_t weekdayItem = _view.WeekdayItem();
-  entry.weekday = entry.kind == DayKind::Workday && weekdayItem >= 1 && weekdayItem <= 7 ? weekdayItem - 1
-                                                                                          : kOwnWeekday;
+  if (entry.kind == DayKind::Workday) {
+    entry.weekday = weekdayItem >= 1 && weekdayItem <= 7 ? weekdayItem - 1 : DefaultWorkdayWeekday(entry.first, entry.last);
+  }
   entry.description = _view.DescriptionText();
   CalendarFile changed = _store.File();
   if (!changed.Add(entry)) {

@@ -36,7 +36,8 @@ class CalendarView {
 };
 
 // One line of the list: "2027-01-20~2027-02-25  休息日  寒假",
-// "2027-02-07  上班日  周四  春节调休" (the weekday whose tasks play).
+// "2027-02-07  上班日  周四  春节调休" (the weekday whose tasks play), or
+// "2027-02-07  上班日  周八 调休" for a value that names no weekday.
 std::string CalendarEntryText(const CalendarEntry& entry);
 // The tab's note on the lines of the file it cannot read; "" for none.
 std::string IgnoredLinesText(size_t count);
@@ -51,7 +52,8 @@ class CalendarPage {
 
   // The list and the note from the calendar as it is.
   void Show();
-  // Button "添加日期": the fields as a new entry (in place of one of the same dates).
+  // Button "添加日期": the fields as a new entry (in place of one of the same
+  // dates); a workday left at "本日" follows DefaultWorkdayWeekday.
   void AddEntry();
   // Button "删除日期": the selected entry.
   void DeleteSelectedEntry();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/ini_lines.h"
+#include "common/ini_text.h"
 #include "common/text.h"
 #include "tasks/day_texts.h"
 
@@ -14,6 +15,9 @@
 
 namespace qom {
 namespace {
+
+// The file's sections, by which a file saved as UTF-8 without a mark is told.
+constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -55,20 +59,29 @@ std::string Digits(int n, int width) {
 
 std::string DateText(const CivilDate& d) { return Digits(d.year, 4) + "-" + Digits(d.month, 2) + "-" + Digits(d.day, 2); }
 
-// A workday's value: "周四", optionally a blank and a description. Without
-// a weekday first the whole value is the description.
+// A workday's value: a weekday ("周四", "星期四"), optionally a blank and a
+// description. Without a weekday first the whole value is the description
+// and the day follows its own weekday ("周一调休" is a description too); a
+// first word that is a weekday prefix and at most one character more but
+// no weekday ("周八", "星期") names none, and the value stays whole.
 void ReadWorkdayValue(std::string_view value, CalendarEntry& entry) {
   entry.weekday = kOwnWeekday;
   entry.description = std::string(value);
-  if (value.substr(0, kWeekPrefix.size()) != kWeekPrefix) return;
-  const std::string_view day = value.substr(kWeekPrefix.size(), 2);
-  for (size_t d = 0; d < kDayChars.size(); ++d) {
-    if (day != kDayChars[d]) continue;
-    size_t i = kWeekPrefix.size() + 2;
-    if (i < value.size() && !IsBlankAt(value, i)) return;  // "周一调休" is a description
-    SkipBlanks(value, i);
-    entry.weekday = static_cast<int>(d);
-    entry.description = std::string(value.substr(i));
+  for (const std::string_view prefix : {kWeekPrefix, kLongWeekPrefix}) {
+    if (value.substr(0, prefix.size()) != prefix) continue;
+    size_t end = prefix.size();
+    if (end < value.size() && !IsBlankAt(value, end)) end += GbkCharLength(value, end);
+    if (end < value.size() && !IsBlankAt(value, end)) return;
+    const std::string_view day = value.substr(prefix.size(), end - prefix.size());
+    int weekday = kNoWeekdayNamed;
+    for (size_t d = 0; d < kDayChars.size(); ++d) {
+      if (day == kDayChars[d]) weekday = static_cast<int>(d);
+    }
+    if (prefix == kLongWeekPrefix && day == kSundayOtherChar) weekday = 6;
+    entry.weekday = weekday;
+    if (weekday == kNoWeekdayNamed) return;
+    SkipBlanks(value, end);
+    entry.description = std::string(value.substr(end));
     return;
   }
 }
@@ -152,7 +165,46 @@ std::string WeekdayName(int weekday) {
   return std::string(kWeekPrefix) + std::string(kDayChars[static_cast<size_t>(weekday)]);
 }
 
-CalendarFile::CalendarFile(std::string bytes) : _bytes(std::move(bytes)) { Rescan(); }
+int DefaultWorkdayWeekday(const CivilDate& first, const CivilDate& last) {
+  if (!IsValidDate(first) || !IsValidDate(last)) return kOwnWeekday;
+  const int32_t from = DayNumber(first), to = DayNumber(last);
+  // A week holds a weekday, so a longer entry has one; a reversed one has no day.
+  if (to < from || to - from > 6) return kOwnWeekday;
+  for (int32_t day = from; day <= to; ++day) {
+    if (WeekdayOf(day) < 5) return kOwnWeekday;
+  }
+  return 0;
+}
+
+CalendarFile::CalendarFile(std::string bytes) {
+  const IniForm form = DetectIniForm(bytes, kCalendarSections);
+  if (form.encoding == IniEncoding::Gbk) {
+    _text = std::move(bytes);
+    Rescan();
+    return;
+  }
+  const size_t markSize = form.mark.size();
+  Decode(std::move(bytes), form.encoding, markSize);
+}
+
+// A file in a Unicode encoding: its lines in GBK, each line's own bytes
+// kept for the rewrite.
+void CalendarFile::Decode(std::string bytes, IniEncoding encoding, size_t markSize) {
+  const IniForm form = IniFormOf(bytes, encoding, markSize);
+  _encoding = encoding;
+  _mark = std::string(form.mark);
+  _text.clear();
+  _encodedLines.clear();
+  for (const IniTextLine& line : DecodeUnicodeIniLines(encoding, form.body)) {
+    _text += line.text;
+    _text += line.ending;
+    _encodedLines.push_back(line.original + EncodeIniText(encoding, line.ending));
+  }
+  _bytes = std::move(bytes);
+  Rescan();
+}
+
+const std::string& CalendarFile::Bytes() const { return _encoding == IniEncoding::Gbk ? _text : _bytes; }
 
 void CalendarFile::Rescan() {
   struct Found {
@@ -162,8 +214,8 @@ void CalendarFile::Rescan() {
   std::vector<Found> found;
   _ignored = 0;
   enum class In { Nothing, DayOff, Workday, Other } in = In::Nothing;
-  for (const IniLine& line : ScanIniLines(_bytes)) {
-    const std::string_view text = std::string_view(_bytes).substr(line.offset, line.textSize);
+  for (const IniLine& line : ScanIniLines(_text)) {
+    const std::string_view text = std::string_view(_text).substr(line.offset, line.textSize);
     if (line.kind == IniLineKind::Blank || IsComment(text)) continue;
     if (line.kind == IniLineKind::Header) {
       in = IniNamesMatch(line.name, kRestDaysSection)   ? In::DayOff
@@ -185,6 +237,7 @@ void CalendarFile::Rescan() {
     } else {
       entry.kind = DayKind::Workday;
       ReadWorkdayValue(line.value, entry);
+      if (entry.weekday == kNoWeekdayNamed) ++_ignored;
     }
     found.push_back({std::move(entry), {line.offset, line.size}});
   }
@@ -213,14 +266,16 @@ std::vector<size_t> CalendarFile::EntriesWithDates(const CivilDate& first, const
 
 // One rebuild of the bytes: the lines of removeEntries go, the new lines
 // go after the last line of the first section of their kind that is not
-// blank, or into a new section at the end.
+// blank, or into a new section at the end. A file in a Unicode encoding
+// keeps it: its lines that stay keep their own bytes, and the result is
+// read again as the file would be.
 void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vector<CalendarEntry>& add) {
   std::set<size_t> removed;
   for (size_t e : removeEntries) removed.insert(_lines[e].offset);
-  std::string newLines[2];
-  for (const CalendarEntry& entry : add) newLines[entry.kind == DayKind::DayOff ? 0 : 1] += EntryLine(entry);
+  std::vector<std::string> newLines[2];
+  for (const CalendarEntry& entry : add) newLines[entry.kind == DayKind::DayOff ? 0 : 1].push_back(EntryLine(entry));
 
-  const std::vector<IniLine> lines = ScanIniLines(_bytes);
+  const std::vector<IniLine> lines = ScanIniLines(_text);
   // Per kind: the line after which its new lines go (npos: no section).
   size_t after[2] = {std::string::npos, std::string::npos};
   for (int k = 0; k < 2; ++k) {
@@ -235,33 +290,45 @@ void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vec
     }
   }
 
-  std::string out = _bytes.substr(0, lines.empty() ? _bytes.size() : lines[0].offset);
+  const bool gbk = _encoding == IniEncoding::Gbk;
+  std::string out = gbk ? std::string() : _mark;
+  auto put = [&](std::string_view gbkLine) { out += gbk ? std::string(gbkLine) : EncodeIniText(_encoding, gbkLine); };
   // A line that ends the file without a line break gets one before a line
   // is put after it (its last byte may be a CR that a lead byte took).
   bool unterminated = false;
   auto terminate = [&] {
-    if (unterminated) out += "\r\n";
+    if (unterminated) put("\r\n");
     unterminated = false;
   };
   for (size_t l = 0; l < lines.size(); ++l) {
     if (!removed.count(lines[l].offset)) {
-      out.append(_bytes, lines[l].offset, lines[l].size);
+      if (gbk) {
+        out.append(_text, lines[l].offset, lines[l].size);
+      } else {
+        out += _encodedLines[l];
+      }
       unterminated = lines[l].size == lines[l].textSize;
     }
     for (int k = 0; k < 2; ++k) {
-      if (after[k] == l && !newLines[k].empty()) {
-        terminate();
-        out += newLines[k];
-      }
+      if (after[k] != l || newLines[k].empty()) continue;
+      terminate();
+      for (const std::string& line : newLines[k]) put(line);
     }
   }
   for (int k = 0; k < 2; ++k) {
     if (after[k] != std::string::npos || newLines[k].empty()) continue;
     terminate();
-    out += "[" + std::string(SectionName(k == 0 ? DayKind::DayOff : DayKind::Workday)) + "]\r\n" + newLines[k];
+    put("[" + std::string(SectionName(k == 0 ? DayKind::DayOff : DayKind::Workday)) + "]\r\n");
+    for (const std::string& line : newLines[k]) put(line);
   }
-  _bytes = std::move(out);
-  Rescan();
+  if (gbk) {
+    _text = std::move(out);
+    Rescan();
+  } else {
+    // An odd last byte of UTF-16, no character, goes with the first change.
+    const size_t markSize = _mark.size();
+    Decode(std::move(out), _encoding, markSize);
+  }
 }
 
 bool CalendarFile::Add(const CalendarEntry& entry) {
@@ -316,6 +383,7 @@ CalendarIndex::CalendarIndex(const std::vector<CalendarEntry>& entries) {
     if (!IsValidDate(entries[e].first) || !IsValidDate(entries[e].last)) continue;
     const int32_t first = DayNumber(entries[e].first), last = DayNumber(entries[e].last);
     if (first > last) continue;  // reversed: no day
+    if (entries[e].kind == DayKind::Workday && entries[e].weekday == kNoWeekdayNamed) continue;  // ignored
     events.push_back({first, true, e});
     events.push_back({last + 1, false, e});
   }

@@ -11,17 +11,22 @@
 
 #include "common/civil_date.h"
 #include "common/file_system.h"
+#include "common/ini_text.h"
 
 namespace qom {
 
 enum class DayKind { DayOff, Workday };
 
 constexpr int kOwnWeekday = -1;
+// A workday whose value starts as a weekday name but names none ("周八"):
+// listed as it stands, counted among the lines the file holds that cannot
+// be read, and no part of the index. Never written.
+constexpr int kNoWeekdayNamed = -2;
 
 struct CalendarEntry {
   CivilDate first, last;  // the same date for a single day; first after last covers no day
   DayKind kind = DayKind::DayOff;
-  int weekday = kOwnWeekday;  // a workday's timetable, 0 Monday ... 6 Sunday
+  int weekday = kOwnWeekday;  // a workday's timetable, 0 Monday ... 6 Sunday, or kNoWeekdayNamed
   std::string description;
 
   bool IsRange() const { return !(first == last); }
@@ -34,8 +39,15 @@ std::optional<std::pair<CivilDate, CivilDate>> ParseCalendarKey(std::string_view
 // "周一" ... "周日"; the name of a weekday 0-6.
 std::string WeekdayName(int weekday);
 
+// The timetable of a new workday for which none was chosen ("本日"): a day
+// of its own weekday, unless every day of it is a Saturday or a Sunday,
+// whose own timetable rings nothing of a school week: then Monday's.
+int DefaultWorkdayWeekday(const CivilDate& first, const CivilDate& last);
+
 // The file: entries in date order, every line that is not one kept as it
-// stands. Changes rewrite only the lines of the entries they touch.
+// stands. Changes rewrite only the lines of the entries they touch. A file
+// saved in UTF-16 or UTF-8 (with a mark, or without one when its sections
+// say so) is read as the same file in GBK and keeps its encoding.
 class CalendarFile {
  public:
   CalendarFile() { Rescan(); }
@@ -44,9 +56,11 @@ class CalendarFile {
   // Sorted by first date, then last date, then file order.
   const std::vector<CalendarEntry>& Entries() const { return _entries; }
   // Lines that are not blank, not a comment (';' or '#'), not a section
-  // header of the two and not an entry: kept in the file and ignored.
+  // header of the two and not an entry: kept in the file and ignored; and
+  // the workdays that name no weekday.
   size_t IgnoredLineCount() const { return _ignored; }
-  const std::string& Bytes() const { return _bytes; }
+  // The file as it is to be saved, in its own encoding.
+  const std::string& Bytes() const;
 
   // Puts the entry at the end of its section (made when missing), in place
   // of every entry of the same dates. False, and nothing changed, when a
@@ -70,12 +84,19 @@ class CalendarFile {
     size_t offset, size;  // the entry's line in _bytes
   };
   void Rescan();
+  void Decode(std::string bytes, IniEncoding encoding, size_t markSize);
   void Edit(const std::vector<size_t>& removeEntries, const std::vector<CalendarEntry>& add);
   std::vector<size_t> EntriesWithDates(const CivilDate& first, const CivilDate& last) const;
 
+  IniEncoding _encoding = IniEncoding::Gbk;
+  std::string _text;  // the file in GBK: a GBK file's bytes themselves
+  // Files in a Unicode encoding: their bytes, the mark, and for each line
+  // of _text its own bytes (with its line break).
   std::string _bytes;
+  std::string _mark;
+  std::vector<std::string> _encodedLines;
   std::vector<CalendarEntry> _entries;
-  std::vector<Located> _lines;  // per entry of _entries
+  std::vector<Located> _lines;  // per entry of _entries, in _text
   size_t _ignored = 0;
 };
 

@@ -11,6 +11,8 @@ const char kSection[] = "选择框";
 const char kPowerOffSection[] = "定时关机";
 const char kHourKey[] = "时";
 const char kMinuteKey[] = "分";
+// Both sections of the file, by which a file saved as UTF-8 without a mark is told.
+const std::string_view kSections[] = {kSection, kPowerOffSection};
 
 // Plain decimal digits (the INI read has trimmed the blanks) naming a
 // number from 0 to last; anything else is no value.
@@ -45,7 +47,7 @@ bool SaveCheckBoxSettings(FileSystem& fs, const std::string& path,
   if (powerOffTime.hour) entries.push_back({kPowerOffSection, kHourKey, IntToText(*powerOffTime.hour)});
   if (powerOffTime.minute) entries.push_back({kPowerOffSection, kMinuteKey, IntToText(*powerOffTime.minute)});
   if (entries.empty()) return true;
-  return IniWriteAll(fs, path, entries);
+  return IniWriteAll(fs, path, entries, kSections);
 }
 
 std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::string& path,
@@ -53,7 +55,7 @@ std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::stri
   std::vector<IniKey> keys;
   keys.reserve(names.size());
   for (const std::string& name : names) keys.push_back({kSection, name});
-  const std::vector<std::string> values = IniReadAll(fs, path, keys, read);
+  const std::vector<std::string> values = IniReadAll(fs, path, keys, read, kSections);
   std::vector<CheckBoxChange> changes;
   changes.reserve(values.size());
   for (const std::string& value : values) {
@@ -68,7 +70,7 @@ std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::stri
 
 PowerOffTime LoadPowerOffTime(FileSystem& fs, const std::string& path) {
   const std::vector<std::string> values =
-      IniReadAll(fs, path, {{kPowerOffSection, kHourKey}, {kPowerOffSection, kMinuteKey}});
+      IniReadAll(fs, path, {{kPowerOffSection, kHourKey}, {kPowerOffSection, kMinuteKey}}, nullptr, kSections);
   return {DecimalUpTo(values[0], 23), DecimalUpTo(values[1], 59)};
 }
 

@@ -28,8 +28,11 @@ inline constexpr std::array<std::string_view, 7> kDayChars = {
     "\xc8\xd5",  // 日
 };
 
-// "周" + a day character names the timetable a 上班日 follows.
+// "周" + a day character names the timetable a 上班日 follows; "星期" + a
+// day character (or "天" for Sunday) is read as the same.
 inline constexpr std::string_view kWeekPrefix = "\xd6\xdc";  // 周
+inline constexpr std::string_view kLongWeekPrefix = "\xd0\xc7\xc6\xda";  // 星期
+inline constexpr std::string_view kSundayOtherChar = "\xcc\xec";  // 天
 
 inline constexpr std::string_view kEveryDay = "\xc3\xbf\xcc\xec";  // 每天
 inline constexpr std::string_view kSkipDaysOffSuffix = "\xa3\xac\xbd\xda\xbc\xd9\xc8\xd5\xcd\xa3";  // ，节假日停

@@ -11,6 +11,8 @@ namespace qom {
 namespace {
 
 const char kSection[] = "列表框单选";
+// The file's only section, by which a file saved as UTF-8 without a mark is told.
+const std::string_view kSections[] = {kSection};
 
 // The row's index as a number, spelled as RealToText spells it.
 std::string RowKey(size_t row) { return WholeRealToText(row); }
@@ -30,7 +32,7 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
   for (size_t r = 0; r < rows.size(); ++r) {
     entries.push_back({kSection, RowKey(r), IntToText(rows[r].EnabledFlag())});
   }
-  return IniWriteAll(fs, path, entries);
+  return IniWriteAll(fs, path, entries, kSections);
 }
 
 std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows) {
@@ -43,7 +45,7 @@ std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows)
 FileRead LoadEnabledFlags(FileSystem& fs, const std::string& path, TaskRows& rows) {
   if (rows.empty()) return FileRead::Missing;  // no key to read: the file is not opened
   IniDocument doc;
-  const FileRead read = IniLoad(fs, path, doc);
+  const FileRead read = IniLoad(fs, path, doc, kSections);
   // Brought into range first: StateImageForFlag adds one to the flag.
   auto stateImage = [](std::string_view value) { return StateImageForFlag(FlagFromFileValue(TextToInt(value))); };
   // What a read of each row's key gives, from one pass over the section's

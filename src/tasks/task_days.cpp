@@ -63,6 +63,9 @@ std::optional<size_t> RowOfKey(std::string_view key) {
   return row;
 }
 
+// The file's sections, by which a file saved as UTF-8 without a mark is told.
+constexpr std::string_view kSections[] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
+
 // What the file means for each field of one row.
 struct FileRow {
   uint8_t weekdays = kAllWeekdays;
@@ -193,7 +196,7 @@ void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
   TaskDaysList list(rowCount);
   if (fileBytes.empty()) return list;  // no keys: every row as before
-  const IniDocument doc(fileBytes);
+  const IniDocument doc(fileBytes, kSections);
   const FileRows rows = ReadFileRows(doc, rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
     const FileRow& row = rows.table[r];
@@ -203,7 +206,7 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
 }
 
 std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list, PastEndRows pastEnd) {
-  IniDocument doc(fileBytes);
+  IniDocument doc(fileBytes, kSections);
   const FileRows rows = ReadFileRows(doc, list.size());
   // The table's rows, then the rows past its end that the file has keys of,
   // where the file does not mean what they should.

@@ -10,7 +10,7 @@ namespace qom {
 namespace {
 
 TEST(IniLinesTest, ClassifiesEachLineAndCoversEveryByte) {
-  const std::string file = "\xEF\xBB\xBF; c\r\n[ Sec ]\r\n key = v a l \n\r\nnovalue\r[open\n=x\n\x81\nlast=1";
+  const std::string file = "; c\r\n[ Sec ]\r\n key = v a l \n\r\nnovalue\r[open\n=x\n\x81\nlast=1";
   const std::vector<IniLine> lines = ScanIniLines(file);
   struct Want {
     IniLineKind kind;
@@ -24,7 +24,7 @@ TEST(IniLinesTest, ClassifiesEachLineAndCoversEveryByte) {
       {IniLineKind::Key, "", "x", true},        {IniLineKind::Key, "\x81\n" "last", "1", true},
   };
   ASSERT_EQ(lines.size(), std::size(want));
-  size_t at = 3;
+  size_t at = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].offset, at) << i;
     at += lines[i].size;

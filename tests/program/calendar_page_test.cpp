@@ -89,6 +89,26 @@ TEST(CalendarPage, ShowsTheEntriesInDateOrderAndTheLinesItIgnored) {
   EXPECT_EQ(IgnoredLinesText(0), "");
 }
 
+// "星期五" reads as "周五"; a value that names no weekday is listed as the
+// file has it, counted with the lines that cannot be read, and kept.
+TEST(CalendarPage, WeekdaysSpeltInFullAndValuesThatNameNone) {
+  const std::string file = "[上班日]\r\n2027-02-21=星期五 春节调休\r\n2027-02-22=周八 调休\r\n";
+  CalendarWorld world(file);
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{"2027-02-21  上班日  周五  春节调休", "2027-02-22  上班日  周八 调休"}));
+  EXPECT_EQ(world.view.ignored, "日历文件中有 1 行无法识别，已忽略（保留在文件中）");
+  EXPECT_EQ(world.store.Index()->Lookup(CivilDate{2027, 2, 21}), (DayFacts{false, 4}));
+  world.view.first = "2027-01-01";
+  world.page.AddEntry();
+  EXPECT_NE(world.Saved().find("2027-02-22=周八 调休\r\n"), std::string::npos) << world.Saved();
+  // An entry of the same dates takes its place.
+  world.view.first = "2027-02-22";
+  world.view.kind = 1;
+  world.view.weekday = 1;
+  world.page.AddEntry();
+  EXPECT_EQ(world.view.ignored, "");
+  EXPECT_EQ(world.store.Index()->Lookup(CivilDate{2027, 2, 22}), (DayFacts{false, 0}));
+}
+
 TEST(CalendarPage, AnAddedEntryIsSavedAtOnceShownAndReachesTheScheduler) {
   const struct {
     const char* what;
@@ -104,6 +124,14 @@ TEST(CalendarPage, AnAddedEntryIsSavedAtOnceShownAndReachesTheScheduler) {
        "2027-07-10~2027-08-31=校庆", {2027, 8, 1}, {true, 6}},
       {"a workday following Friday", "2027-02-07", "", 1, 5, "2027-02-07  上班日  周五  校庆",
        "2027-02-07=周五 校庆", {2027, 2, 7}, {false, 4}},
+      {"a Sunday workday left at 本日 follows Monday", "2027-02-21", "", 1, 0, "2027-02-21  上班日  周一  校庆",
+       "2027-02-21=周一 校庆", {2027, 2, 21}, {false, 0}},
+      {"a Saturday workday left at 本日 follows Monday", "2027-02-20", "", 1, 0, "2027-02-20  上班日  周一  校庆",
+       "2027-02-20=周一 校庆", {2027, 2, 20}, {false, 0}},
+      {"a Sunday workday may follow Sunday when asked", "2027-02-21", "", 1, 7, "2027-02-21  上班日  周日  校庆",
+       "2027-02-21=周日 校庆", {2027, 2, 21}, {false, 6}},
+      {"a Wednesday workday left at 本日 is itself", "2027-02-24", "", 1, 0, "2027-02-24  上班日  周三  校庆",
+       "2027-02-24=校庆\r\n", {2027, 2, 24}, {false, 2}},
   };
   for (const auto& c : cases) {
     CalendarWorld world(kFile);

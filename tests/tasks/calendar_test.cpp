@@ -62,12 +62,31 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         LineCase{"a key without '=' is a day without description", "[休息日]\r\n2027-01-01\r\n",
                  {Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "")}, 0},
-        LineCase{"a weekday that is not one: the day's own, all of it the description",
-                 "[上班日]\r\n2027-02-07=周八 调休\r\n2027-02-08=周一调休\r\n2027-02-09=春节调休\r\n",
-                 {Entry(kFeb7, kFeb7, DayKind::Workday, kOwnWeekday, "周八 调休"),
-                  Entry({2027, 2, 8}, {2027, 2, 8}, DayKind::Workday, kOwnWeekday, "周一调休"),
-                  Entry({2027, 2, 9}, {2027, 2, 9}, DayKind::Workday, kOwnWeekday, "春节调休")},
+        LineCase{"no weekday first: the day's own, all of it the description",
+                 "[上班日]\r\n2027-02-08=周一调休\r\n2027-02-09=春节调休\r\n2027-02-10=周末调休\r\n2027-02-11=\r\n",
+                 {Entry({2027, 2, 8}, {2027, 2, 8}, DayKind::Workday, kOwnWeekday, "周一调休"),
+                  Entry({2027, 2, 9}, {2027, 2, 9}, DayKind::Workday, kOwnWeekday, "春节调休"),
+                  Entry({2027, 2, 10}, {2027, 2, 10}, DayKind::Workday, kOwnWeekday, "周末调休"),
+                  Entry({2027, 2, 11}, {2027, 2, 11}, DayKind::Workday, kOwnWeekday, "")},
                  0},
+        LineCase{"星期 names the weekday as 周 does",
+                 "[上班日]\r\n2027-02-21=星期五 春节调休\r\n2027-02-22=星期一\r\n2027-02-23=星期日\xA1\xA1补课\r\n"
+                 "2027-02-24=星期天 补课\r\n",
+                 {Entry({2027, 2, 21}, {2027, 2, 21}, DayKind::Workday, 4, "春节调休"),
+                  Entry({2027, 2, 22}, {2027, 2, 22}, DayKind::Workday, 0, ""),
+                  Entry({2027, 2, 23}, {2027, 2, 23}, DayKind::Workday, 6, "补课"),
+                  Entry({2027, 2, 24}, {2027, 2, 24}, DayKind::Workday, 6, "补课")},
+                 0},
+        LineCase{"a weekday that is none: listed whole and counted, the file as it was",
+                 "[上班日]\r\n2027-02-07=周八 调休\r\n2027-02-08=星期八\r\n2027-02-09=周 补课\r\n2027-02-10=星期\r\n"
+                 "2027-02-11=周末 补课\r\n[休息日]\r\n2027-02-12=周八 调休\r\n",
+                 {Entry(kFeb7, kFeb7, DayKind::Workday, kNoWeekdayNamed, "周八 调休"),
+                  Entry({2027, 2, 8}, {2027, 2, 8}, DayKind::Workday, kNoWeekdayNamed, "星期八"),
+                  Entry({2027, 2, 9}, {2027, 2, 9}, DayKind::Workday, kNoWeekdayNamed, "周 补课"),
+                  Entry({2027, 2, 10}, {2027, 2, 10}, DayKind::Workday, kNoWeekdayNamed, "星期"),
+                  Entry({2027, 2, 11}, {2027, 2, 11}, DayKind::Workday, kNoWeekdayNamed, "周末 补课"),
+                  Entry({2027, 2, 12}, {2027, 2, 12}, DayKind::DayOff, kOwnWeekday, "周八 调休")},
+                 5},
         LineCase{"a full-width blank after the weekday", "[上班日]\r\n2027-02-07=周二\xA1\xA1调休\r\n",
                  {Entry(kFeb7, kFeb7, DayKind::Workday, 1, "调休")}, 0},
         LineCase{"a reversed range is an entry of no day", "[休息日]\r\n2027-02-25~2027-01-20=寒假\r\n",
@@ -86,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CalendarFileTest, AnIgnoredLineIsKeptByteForByteThroughChangesAndASave) {
   const std::string odd = "2027-02-30=\x81\r\n";  // a lead byte takes the CR: one line with the LF
-  const std::string file = "\xEF\xBB\xBF[休息日]\r\n" + odd + "garbage \t \x81\r\n[休息日\n2027-01-01=元旦";
+  const std::string file = "[休息日]\r\n" + odd + "garbage \t \x81\r\n[休息日\n2027-01-01=元旦";
   MemoryFileSystem fs;
   fs.files[kPath] = file;
   std::optional<CalendarFile> calendar = LoadCalendarFile(fs, kPath);
@@ -98,11 +117,113 @@ TEST(CalendarFileTest, AnIgnoredLineIsKeptByteForByteThroughChangesAndASave) {
   ASSERT_TRUE(calendar->Delete(0));  // 2027-01-01
   ASSERT_TRUE(SaveCalendarFile(fs, kPath, *calendar));
   EXPECT_EQ(fs.files[kPath],
-            "\xEF\xBB\xBF[休息日]\r\n" + odd + "garbage \t \x81\r\n[休息日\n2027-05-01~2027-05-05=劳动节\r\n"
+            "[休息日]\r\n" + odd + "garbage \t \x81\r\n[休息日\n2027-05-01~2027-05-05=劳动节\r\n"
             "[上班日]\r\n2027-05-08=周三\r\n");
   const CalendarFile again(fs.files[kPath]);
   EXPECT_EQ(again.IgnoredLineCount(), ignored);
   EXPECT_EQ(again.Entries(), calendar->Entries());
+}
+
+// The same calendar as an editor saves it. The texts are spelt in the
+// source's own characters, so they do not depend on the conversion under
+// test; plain literals are GBK.
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
+
+struct EncodedCalendar {
+  const char* what;
+  std::string before, after;
+};
+
+void PrintTo(const EncodedCalendar& c, std::ostream* out) { *out << c.what; }
+
+// Read, changed and saved back: one entry added, one deleted, one replaced.
+const char kGbkBefore[] = "; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n[上班日]\r\n2027-02-07=周四 春节调休\r\n";
+const char kGbkAfter[] = "; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n2027-05-01~2027-05-05=劳动节\r\n[上班日]\r\n2027-02-07=周五\r\n";
+
+class CalendarEncodingTest : public testing::TestWithParam<EncodedCalendar> {};
+
+TEST_P(CalendarEncodingTest, ReadsAsTheGbkFileAndIsWrittenBackInItsOwnEncoding) {
+  const EncodedCalendar& c = GetParam();
+  MemoryFileSystem fs;
+  fs.files[kPath] = c.before;
+  std::optional<CalendarFile> calendar = LoadCalendarFile(fs, kPath);
+  ASSERT_TRUE(calendar);
+  const CalendarFile gbk(kGbkBefore);
+  EXPECT_EQ(calendar->Entries(), gbk.Entries());
+  EXPECT_EQ(calendar->IgnoredLineCount(), 0u);
+  EXPECT_EQ(calendar->Bytes(), c.before) << "nothing changed, nothing rewritten";
+  ASSERT_TRUE(calendar->Add(Entry({2027, 5, 1}, {2027, 5, 5}, DayKind::DayOff, kOwnWeekday, "劳动节")));
+  ASSERT_TRUE(calendar->Delete(0));
+  ASSERT_TRUE(calendar->Add(Entry(kFeb7, kFeb7, DayKind::Workday, 4, "")));
+  ASSERT_TRUE(SaveCalendarFile(fs, kPath, *calendar));
+  EXPECT_EQ(fs.files[kPath], c.after);
+  EXPECT_EQ(CalendarFile(c.after).Entries(), CalendarFile(kGbkAfter).Entries());
+  EXPECT_EQ(calendar->Entries(), CalendarFile(kGbkAfter).Entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalendarEncodingTest,
+    testing::Values(
+        EncodedCalendar{"GBK", kGbkBefore, kGbkAfter},
+        EncodedCalendar{"UTF-16 with its mark",
+                        Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n[上班日]\r\n"
+                                  u"2027-02-07=周四 春节调休\r\n"),
+                        Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n2027-05-01~2027-05-05=劳动节\r\n"
+                                  u"[上班日]\r\n2027-02-07=周五\r\n")},
+        EncodedCalendar{"UTF-8 with its mark",
+                        "\xEF\xBB\xBF" + Utf8Text(u8"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n"
+                                                  u8"[上班日]\r\n2027-02-07=周四 春节调休\r\n"),
+                        "\xEF\xBB\xBF" + Utf8Text(u8"; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n"
+                                                  u8"2027-05-01~2027-05-05=劳动节\r\n[上班日]\r\n2027-02-07=周五\r\n")},
+        EncodedCalendar{"UTF-8 without a mark, told by its sections",
+                        Utf8Text(u8"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n[上班日]\r\n"
+                                 u8"2027-02-07=周四 春节调休\r\n"),
+                        Utf8Text(u8"; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n2027-05-01~2027-05-05=劳动节\r\n"
+                                 u8"[上班日]\r\n2027-02-07=周五\r\n")}));
+
+// Lines an editor gave characters GBK lacks keep them; the first change
+// drops only an odd last byte of UTF-16, which is no character.
+TEST(CalendarFileTest, UnicodeLinesThatNoChangeTouchesKeepTheirBytes) {
+  const std::u16string lines = u"; 铃 😀\r\n[休息日]\r\n2027-01-01=元旦 😀\r\n2027-01-02=x\r\n[假期😀]\r\n";
+  CalendarFile calendar(Utf16File(lines) + "\x41");
+  ASSERT_EQ(calendar.Entries().size(), 2u);
+  EXPECT_EQ(calendar.Entries()[0].description, "元旦 ?");
+  EXPECT_EQ(calendar.IgnoredLineCount(), 1u);
+  EXPECT_EQ(calendar.Bytes(), Utf16File(lines) + "\x41");
+  ASSERT_TRUE(calendar.Delete(1));
+  EXPECT_EQ(calendar.Bytes(), Utf16File(u"; 铃 😀\r\n[休息日]\r\n2027-01-01=元旦 😀\r\n[假期😀]\r\n"));
+  // An unterminated last line gets its break in the file's encoding.
+  CalendarFile unterminated("\xEF\xBB\xBF" + Utf8Text(u8"[休息日]\r\n2027-01-01=元旦"));
+  ASSERT_TRUE(unterminated.Add(Entry(kFeb7, kFeb7, DayKind::Workday, 0, "")));
+  EXPECT_EQ(unterminated.Bytes(),
+            "\xEF\xBB\xBF" + Utf8Text(u8"[休息日]\r\n2027-01-01=元旦\r\n[上班日]\r\n2027-02-07=周一\r\n"));
+}
+
+// A GBK calendar is never read as UTF-8, even where its bytes are valid
+// UTF-8: its sections are found as GBK, or in neither reading.
+TEST(CalendarFileTest, GbkFilesThatAreValidUtf8StayGbk) {
+  const std::string files[] = {
+      "; 学校\r\n",                         // "学校" in GBK is valid UTF-8
+      "[学校]\r\n2027-01-01=学校\r\n",
+      "; 学校\r\n[休息日]\r\n2027-01-01=学校\r\n",  // the GBK header is no UTF-8
+  };
+  for (const std::string& file : files) {
+    CalendarFile calendar(file);
+    ASSERT_TRUE(calendar.Add(Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "元旦")));
+    const std::string bytes = calendar.Bytes();
+    EXPECT_NE(bytes.find("[休息日]\r\n"), std::string::npos) << file;
+    EXPECT_NE(bytes.find("2027-01-01=元旦\r\n"), std::string::npos) << file;
+    EXPECT_EQ(bytes.substr(0, 4), file.substr(0, 4)) << file;
+  }
 }
 
 TEST(CalendarFileTest, AddWritesAtTheEndOfItsSectionAndReplacesTheSameDates) {
@@ -212,6 +333,39 @@ TEST(CalendarIndexTest, AnswersForEachDay) {
   EXPECT_TRUE(offOnly.IsDayOff({2027, 2, 20}));
   EXPECT_FALSE(offOnly.IsDayOff({2027, 2, 21}));
   EXPECT_FALSE(offOnly.IsDayOff({2027, 2, 9}));
+}
+
+// A workday whose value names no weekday plays no part: the day is what the
+// other entries make it.
+TEST(CalendarIndexTest, AWorkdayThatNamesNoWeekdayIsIgnored) {
+  // 2027-02-13 is a Saturday, inside the days off.
+  const CalendarFile calendar("[休息日]\r\n2027-02-10~2027-02-17=春节\r\n[上班日]\r\n2027-02-13=周八\r\n2027-02-20=星期八\r\n");
+  const CalendarIndex index(calendar.Entries());
+  EXPECT_EQ(index.Lookup(CivilDate{2027, 2, 13}), (DayFacts{true, 5}));
+  EXPECT_EQ(index.Lookup(CivilDate{2027, 2, 20}), (DayFacts{false, 5}));
+  EXPECT_EQ(calendar.IgnoredLineCount(), 2u);
+}
+
+TEST(CalendarDefaultsTest, AWeekendWorkdayFollowsMondayAndAWeekdayItself) {
+  struct Case {
+    CivilDate first, last;
+    int weekday;
+  };
+  // 2027-02-20 is a Saturday.
+  const Case cases[] = {
+      {{2027, 2, 20}, {2027, 2, 20}, 0},             // Saturday
+      {{2027, 2, 21}, {2027, 2, 21}, 0},             // Sunday
+      {{2027, 2, 20}, {2027, 2, 21}, 0},             // the whole weekend
+      {{2027, 2, 19}, {2027, 2, 19}, kOwnWeekday},   // Friday
+      {{2027, 2, 22}, {2027, 2, 22}, kOwnWeekday},   // Monday
+      {{2027, 2, 21}, {2027, 2, 22}, kOwnWeekday},   // Sunday and Monday: each its own
+      {{2027, 2, 20}, {2027, 3, 31}, kOwnWeekday},   // weeks
+      {{2027, 2, 21}, {2027, 2, 20}, kOwnWeekday},   // reversed: no day
+      {{2027, 2, 30}, {2027, 2, 30}, kOwnWeekday},   // no date
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefaultWorkdayWeekday(c.first, c.last), c.weekday) << c.first.month << "-" << c.first.day << "~" << c.last.day;
+  }
 }
 
 // The index against the plain reading of the rules, over random calendars.

@@ -143,6 +143,25 @@ TEST(CheckBoxSettingsTest, SavesThePowerOffTimeInItsOwnSectionInTheSameReplaceme
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=8\r\n分=5\r\n");
 }
 
+std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
+
+// Saved by Notepad as UTF-8 without a mark, with either section alone: read
+// as UTF-8, and both sections are written into it in UTF-8.
+TEST(CheckBoxSettingsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = Utf8Text(u8"[定时关机]\r\n时=7\r\n分=5\r\n");
+  const PowerOffTime time = LoadPowerOffTime(fs, kPath);
+  EXPECT_EQ(time.hour, 7);
+  EXPECT_EQ(time.minute, 5);
+  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, "", time));
+  EXPECT_EQ(fs.files.at(kPath), Utf8Text(u8"[定时关机]\r\n时=7\r\n分=5\r\n[选择框]\r\n选择框开机启动=真\r\n"));
+
+  fs.files[kPath] = Utf8Text(u8"[选择框]\r\n选择框开机启动=假\r\n");
+  EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kStartAtBoot}), std::vector<CheckBoxChange>{CheckBoxChange::Clear});
+  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, ""));
+  EXPECT_EQ(fs.files.at(kPath), Utf8Text(u8"[选择框]\r\n选择框开机启动=真\r\n"));
+}
+
 TEST(CheckBoxSettingsTest, AnUnselectedHourOrMinuteIsNotWritten) {
   MemoryFileSystem fs;
   SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}}, "", {std::nullopt, 0});

@@ -49,6 +49,25 @@ TEST(EnabledFlagsTest, KeysOfRowsThatAreGoneStay) {
   EXPECT_EQ(two[1].EnabledFlag(), 1);
 }
 
+std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
+
+// Saved by Notepad as UTF-8 without a mark: its section is found only as
+// UTF-8, so it is read and written so.
+TEST(EnabledFlagsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
+  MemoryFileSystem fs;
+  fs.files[kPath] = Utf8Text(u8"; 学校的铃\r\n[列表框单选]\r\n0=1\r\n");
+  TaskRows rows = RowsWithFlags({0, 0});
+  EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Read);
+  EXPECT_EQ(rows[0].EnabledFlag(), 1);
+  rows[1].stateImage = StateImageForFlag(1);
+  ASSERT_TRUE(SaveEnabledFlags(fs, kPath, rows));
+  EXPECT_EQ(fs.files.at(kPath), Utf8Text(u8"; 学校的铃\r\n[列表框单选]\r\n0=1\r\n1=1\r\n"));
+  // In GBK, the same comment is valid UTF-8 too, but the section is GBK.
+  fs.files[kPath] = "; 学校\r\n[列表框单选]\r\n0=1\r\n";
+  ASSERT_TRUE(SaveEnabledFlags(fs, kPath, rows));
+  EXPECT_EQ(fs.files.at(kPath), "; 学校\r\n[列表框单选]\r\n0=1\r\n1=1\r\n");
+}
+
 TEST(EnabledFlagsTest, NoRowsLeaveTheFileAlone) {
   MemoryFileSystem fs;
   EXPECT_TRUE(SaveEnabledFlags(fs, kPath, {}));

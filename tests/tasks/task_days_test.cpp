@@ -171,6 +171,41 @@ TEST(TaskDaysFileTest, AFileSavedAsUtf8ReadsAsItsGbkText) {
   EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], (TaskDays{0x60, true, std::nullopt}));
 }
 
+std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
+
+// Saved by Notepad as UTF-8 without a mark: read as UTF-8, since only then
+// its sections are the file's, and a save writes UTF-8 into it. A GBK file
+// whose bytes happen to be valid UTF-8 stays GBK.
+TEST(TaskDaysFileTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
+  struct Case {
+    const char* what;
+    std::string file;
+    TaskDays row0;
+    std::string saved;  // after row 1 gets Saturday only
+  };
+  const Case cases[] = {
+      {"UTF-8", Utf8Text(u8"[播放日期]\r\n0=六日\r\n[节假日不播放]\r\n0=真\r\n"), {0x60, true, std::nullopt},
+       Utf8Text(u8"[播放日期]\r\n0=六日\r\n1=六\r\n[节假日不播放]\r\n0=真\r\n")},
+      {"UTF-8 behind a comment that GBK would read too",
+       Utf8Text(u8"; 学校\r\n[有效日期]\r\n0=05-01~09-30\r\n"), {kAllWeekdays, false, Season{5, 1, 9, 30}},
+       Utf8Text(u8"; 学校\r\n[有效日期]\r\n0=05-01~09-30\r\n[播放日期]\r\n1=六\r\n")},
+      {"GBK valid as UTF-8, no section in either", "; 学校\r\n[学校]\r\n0=学校\r\n", kTaskDaysOfOldRows,
+       "; 学校\r\n[学校]\r\n0=学校\r\n[播放日期]\r\n1=六\r\n"},
+      {"GBK", "; 学校\r\n[播放日期]\r\n0=六日\r\n", {0x60, false, std::nullopt},
+       "; 学校\r\n[播放日期]\r\n0=六日\r\n1=六\r\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kPath] = c.file;
+    TaskDaysList list = LoadTaskDays(fs, kPath, 2);
+    EXPECT_EQ(list[0], c.row0) << c.what;
+    list[1] = {0x20, false, std::nullopt};
+    ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
+    EXPECT_EQ(fs.files.at(kPath), c.saved) << c.what;
+    EXPECT_EQ(LoadTaskDays(fs, kPath, 2), list) << c.what;
+  }
+}
+
 TEST(TaskDaysFileTest, AChangedRowOverwritesItsUnreadableValue) {
   MemoryFileSystem fs;
   fs.files[kPath] = "[播放日期]\r\n0=周一\r\n1=x\r\n";

@@ -143,5 +143,15 @@ TEST_F(MovedFolderTest, ACopyKeepsTheLibraryFilesItsTasksNameInTheFirstFolder) {
       << Log();
 }
 
+// The tests above run twice: under a Chinese locale and, as
+// win_moved_folder_test_en_us, under en-US (QOM_WINE_LOCALE), where the
+// system's code page is not GBK. This one makes sure each run is what it says.
+TEST(MovedFolderLocaleTest, RunsUnderTheCodePageOfItsLocale) {
+  wchar_t locale[64] = {};
+  if (GetEnvironmentVariableW(L"QOM_WINE_LOCALE", locale, 64) == 0) GTEST_SKIP() << "not under Wine";
+  const bool chinese = std::wstring(locale).rfind(L"zh_CN", 0) == 0;
+  EXPECT_EQ(GetACP() == 936, chinese) << "code page " << GetACP();
+}
+
 }  // namespace
 }  // namespace qom
