@@ -107,6 +107,14 @@ LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
+bool IsPushButton(HWND control) {
+  wchar_t className[16] = {};
+  GetClassNameW(control, className, 16);
+  if (lstrcmpiW(className, WC_BUTTONW) != 0) return false;
+  const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 struct ControlClass {
   const wchar_t* className;
   DWORD style;
@@ -252,7 +260,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnTrayIconEvent(wParam, lParam);
       return 0;
     case kKeyCommandMessage:
-      RunKeyCommand(static_cast<KeyCommand>(wParam));
+      RunKeyCommand(static_cast<KeyCommand>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -568,7 +576,7 @@ KeyPlace MainWindow::PlaceOf(HWND target) const {
   if (ComboListIsOpen(target)) return KeyPlace::DroppedDownList;
   const int page = CurrentTab();
   if (page == kHomePage && target == Control(ControlId::TaskList)) return KeyPlace::TaskList;
-  if (page == kAddPage) return KeyPlace::AddPage;
+  if (page == kAddPage) return IsPushButton(target) ? KeyPlace::AddPageButton : KeyPlace::AddPage;
   return KeyPlace::Elsewhere;
 }
 
@@ -579,7 +587,7 @@ bool MainWindow::PreTranslate(MSG& message) {
     const KeyCommand command = CommandForKey(StrokeOf(message), PlaceOf(message.hwnd));
     if (command != KeyCommand::None) {
       // Run by the window procedure, which keeps failures out of the loop.
-      PostMessageW(_window, kKeyCommandMessage, static_cast<WPARAM>(command), 0);
+      PostMessageW(_window, kKeyCommandMessage, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(message.hwnd));
       _swallowKeyUp = message.wParam;
       return true;
     }
@@ -598,15 +606,22 @@ bool MainWindow::PreTranslate(MSG& message) {
   return IsDialogMessageW(_window, &message) != FALSE;
 }
 
-void MainWindow::RunKeyCommand(KeyCommand command) {
+// target: the control the key went to.
+void MainWindow::RunKeyCommand(KeyCommand command, HWND target) {
   switch (command) {
     case KeyCommand::CloseWindow: OnCloseRequest(); break;
     case KeyCommand::NextPage: SelectPageAsUser(PageAfterStep(CurrentTab(), 1, kTabPageCount)); break;
     case KeyCommand::PreviousPage: SelectPageAsUser(PageAfterStep(CurrentTab(), -1, kTabPageCount)); break;
     case KeyCommand::OpenTaskMenu: _events->OnTaskMenuKey(); break;
     case KeyCommand::EditTask: _events->OnTaskMenuCommand(kMenuEditTask); break;
-    case KeyCommand::DeleteTask: _events->OnTaskMenuCommand(kMenuDeleteTask); break;
+    case KeyCommand::DeleteTask: _events->OnDeleteTaskKey(); break;
     case KeyCommand::SaveTask: _events->OnAddSaveClicked(); break;
+    case KeyCommand::PressFocusedButton:
+      // As the dialog manager does: the button's click goes to its parent.
+      if (IsChild(_window, target) && IsWindowVisible(target) && IsWindowEnabled(target)) {
+        SendMessageW(_window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED), reinterpret_cast<LPARAM>(target));
+      }
+      break;
     case KeyCommand::None: break;
   }
 }
