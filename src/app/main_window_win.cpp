@@ -44,6 +44,36 @@ LRESULT CALLBACK LogBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
+// A group box draws only its frame and title: inside it stayed whatever was
+// there before (the page's colour, controls of the page shown before). It
+// paints its inside itself, in the face colour its controls take, and the
+// band of its title in the page's; WS_CLIPSIBLINGS keeps its controls,
+// which lie above it, out of that.
+LRESULT CALLBACK GroupBoxProc(HWND group, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefSubclassProc(group, message, wParam, lParam);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(group, &paint);
+  if (!dc) return 0;
+  RECT client{};
+  GetClientRect(group, &client);
+  TEXTMETRICW metrics{};
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(group, WM_GETFONT, 0, 0)));
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  RECT band = client;
+  band.bottom = client.top + metrics.tmHeight / 2;
+  RECT inside = client;
+  inside.top = band.bottom;
+  const auto page = reinterpret_cast<HBRUSH>(
+      SendMessageW(GetParent(group), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(group)));
+  FillRect(dc, &band, page ? page : GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(dc, &inside, GetSysColorBrush(COLOR_BTNFACE));
+  SendMessageW(group, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EndPaint(group, &paint);
+  return 0;
+}
+
 HICON AppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
   return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QOM_APP_ICON), IMAGE_ICON,
                                        GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
@@ -137,7 +167,7 @@ ControlClass ClassFor(const ControlSpec& spec) {
     case ControlKind::Label:
       return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
     case ControlKind::GroupBox:
-      return {WC_BUTTONW, BS_GROUPBOX, 0};
+      return {WC_BUTTONW, BS_GROUPBOX | WS_CLIPSIBLINGS, 0};
     case ControlKind::Button:
       return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
     case ControlKind::ComboBox:
@@ -148,7 +178,8 @@ ControlClass ClassFor(const ControlSpec& spec) {
     case ControlKind::CheckBox:
       return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case ControlKind::ListBox:
-      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+      // Whole lines: the box is as high as the design allows with no line cut.
+      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE};
     case ControlKind::MonthCalendar:
       return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
   }
@@ -359,6 +390,7 @@ void MainWindow::CreateControls() {
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
     if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
+    if (spec.kind == ControlKind::GroupBox) SetWindowSubclass(control, GroupBoxProc, 1, 0);
     if (spec.kind == ControlKind::Slider) {
       SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
       SendMessageW(control, TBM_SETLINESIZE, 0, 1);
@@ -564,11 +596,15 @@ void MainWindow::SetCurrentTab(int page) {
   ShowPage(page);
 }
 
+// The other pages' controls go first, so that what they leave is given
+// back to the window before the page's own controls show over it.
 void MainWindow::ShowPage(int page) {
   const auto specs = MainWindowControls();
-  for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
-    const bool visible = specs[i].page == page && !(specs[i].options & kHidden);
-    ShowWindow(_controls[i], visible ? SW_SHOWNA : SW_HIDE);
+  for (const bool show : {false, true}) {
+    for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
+      const bool visible = specs[i].page == page && !(specs[i].options & kHidden);
+      if (visible == show) ShowWindow(_controls[i], show ? SW_SHOWNA : SW_HIDE);
+    }
   }
 }
 
