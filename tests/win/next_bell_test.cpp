@@ -157,7 +157,7 @@ TEST_F(NextBellTest, SavingAnEnabledTaskOfTheSameMinuteAsAnotherNamesTheOneHeard
   EXPECT_EQ(app->Table().CellText(3, Column::StartTime), "8:0");
 }
 
-TEST_F(NextBellTest, TheMusicCellsTipIsTheWholePath) {
+TEST_F(NextBellTest, TheMusicAndDaysCellsTipsAreTheirWholeTexts) {
   const std::string bell = LibraryFile("20180101080000一个很长的文件名.mp3");
   SeedTasks({Task("1", "8:00", "8:01", "0", bell, "100", 1)});
   Open();
@@ -168,6 +168,8 @@ TEST_F(NextBellTest, TheMusicCellsTipIsTheWholePath) {
     std::wstring expected;
   } cases[] = {
       {ColumnIndex(Column::MusicPath), WidenGbk(bell)},
+      // The short days column: its whole name and the row's days.
+      {kDaysColumnIndex, WidenGbk("播放日期：" + TaskDaysColumnText(kTaskDaysOfOldRows))},
       {ColumnIndex(Column::TaskId), L"kept"},  // other cells keep the list's own tip
   };
   for (const auto& c : cases) {
