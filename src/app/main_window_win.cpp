@@ -44,17 +44,32 @@ LRESULT CALLBACK LogBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
+// The visible controls over the group box keep their pixels, frames too:
+// the group lies above them in the order of the window's children.
+void ExcludeControlsOver(HWND group, HDC dc) {
+  RECT own{};
+  GetWindowRect(group, &own);
+  for (HWND sibling = GetWindow(GetParent(group), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling == group || !IsWindowVisible(sibling)) continue;
+    RECT rect{}, common{};
+    GetWindowRect(sibling, &rect);
+    if (!IntersectRect(&common, &rect, &own) || EqualRect(&common, &own)) continue;  // the tab control holds it all
+    MapWindowPoints(HWND_DESKTOP, group, reinterpret_cast<POINT*>(&common), 2);
+    ExcludeClipRect(dc, common.left, common.top, common.right, common.bottom);
+  }
+}
+
 // A group box draws only its frame and title: inside it stayed whatever was
 // there before (the page's colour, controls of the page shown before). It
 // paints its inside itself, in the face colour its controls take, and the
-// band of its title in the page's; WS_CLIPSIBLINGS keeps its controls,
-// which lie above it, out of that.
+// band of its title in the page's, around the controls over it.
 LRESULT CALLBACK GroupBoxProc(HWND group, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
   if (message == WM_ERASEBKGND) return 1;
   if (message != WM_PAINT) return DefSubclassProc(group, message, wParam, lParam);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(group, &paint);
   if (!dc) return 0;
+  ExcludeControlsOver(group, dc);
   RECT client{};
   GetClientRect(group, &client);
   TEXTMETRICW metrics{};
@@ -167,7 +182,7 @@ ControlClass ClassFor(const ControlSpec& spec) {
     case ControlKind::Label:
       return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
     case ControlKind::GroupBox:
-      return {WC_BUTTONW, BS_GROUPBOX | WS_CLIPSIBLINGS, 0};
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
     case ControlKind::Button:
       return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
     case ControlKind::ComboBox:

@@ -122,6 +122,10 @@ TEST_F(PagePaintTest, TheGroupBoxesShowOnlyTheirFaceColourAroundTheirControls) {
     }
     EXPECT_EQ(stray, 0) << "white pixels in the group, the first at " << firstX << "," << firstY;
   }
+  // The group's paint leaves its controls whole: the loop-count box keeps its sunken frame.
+  const RECT box = RectInMain(ControlId::LoopCountBox);
+  EXPECT_NE(add.At(box.left, (box.top + box.bottom) / 2), faceRgb) << "the box's frame was painted over";
+  EXPECT_NE(add.At((box.left + box.right) / 2, box.top), faceRgb) << "the box's frame was painted over";
 }
 
 }  // namespace
