@@ -277,6 +277,8 @@ bool App::OnCloseRequested() { return ConfirmExit(_table, _prompts); }
 
 void App::OnTaskMenuKey() { _menu.ShowTaskMenuAtRow(); }
 
+void App::OnDeleteTaskKey() { _menu.DeleteTaskByKey(); }
+
 void App::OnTrayMenuCommand(int itemId) { _trayMenu.RunTrayCommand(itemId); }
 
 void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }

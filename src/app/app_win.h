@@ -99,6 +99,7 @@ class App : public MainWindowEvents {
   void OnTaskFlagChangedByUser() override;
   bool OnCloseRequested() override;
   void OnTaskMenuKey() override;
+  void OnDeleteTaskKey() override;
   void OnTrayMenuCommand(int itemId) override;
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;

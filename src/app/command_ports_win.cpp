@@ -130,7 +130,7 @@ MessageBoxAnswer WindowPromptsWin::ShowMessageBox(const std::string& text, const
   UINT type = MB_OK;
   if (kind == MessageBoxKind::Error) type = MB_OK | MB_ICONEXCLAMATION;
   if (kind == MessageBoxKind::YesNoCancelQuestion) type = MB_YESNOCANCEL | MB_ICONQUESTION;
-  if (kind == MessageBoxKind::YesNoWarning) type = MB_YESNO | MB_ICONWARNING;
+  if (kind == MessageBoxKind::YesNoWarning) type = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
   if (kind == MessageBoxKind::Information) type = MB_OK | MB_ICONINFORMATION;
   switch (MessageBoxGbk(_window.Handle(), text, title, type | MB_APPLMODAL)) {
     case IDYES: return MessageBoxAnswer::Yes;

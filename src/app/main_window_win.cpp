@@ -45,6 +45,51 @@ LRESULT CALLBACK LogBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
+// The visible controls over the group box keep their pixels, frames too:
+// the group lies above them in the order of the window's children.
+void ExcludeControlsOver(HWND group, HDC dc) {
+  RECT own{};
+  GetWindowRect(group, &own);
+  for (HWND sibling = GetWindow(GetParent(group), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling == group || !IsWindowVisible(sibling)) continue;
+    RECT rect{}, common{};
+    GetWindowRect(sibling, &rect);
+    if (!IntersectRect(&common, &rect, &own) || EqualRect(&common, &own)) continue;  // the tab control holds it all
+    MapWindowPoints(HWND_DESKTOP, group, reinterpret_cast<POINT*>(&common), 2);
+    ExcludeClipRect(dc, common.left, common.top, common.right, common.bottom);
+  }
+}
+
+// A group box draws only its frame and title: inside it stayed whatever was
+// there before (the page's colour, controls of the page shown before). It
+// paints its inside itself, in the face colour its controls take, and the
+// band of its title in the page's, around the controls over it.
+LRESULT CALLBACK GroupBoxProc(HWND group, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefSubclassProc(group, message, wParam, lParam);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(group, &paint);
+  if (!dc) return 0;
+  ExcludeControlsOver(group, dc);
+  RECT client{};
+  GetClientRect(group, &client);
+  TEXTMETRICW metrics{};
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(group, WM_GETFONT, 0, 0)));
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, oldFont);
+  RECT band = client;
+  band.bottom = client.top + metrics.tmHeight / 2;
+  RECT inside = client;
+  inside.top = band.bottom;
+  const auto page = reinterpret_cast<HBRUSH>(
+      SendMessageW(GetParent(group), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(group)));
+  FillRect(dc, &band, page ? page : GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(dc, &inside, GetSysColorBrush(COLOR_BTNFACE));
+  SendMessageW(group, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EndPaint(group, &paint);
+  return 0;
+}
+
 HICON AppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
   return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QOM_APP_ICON), IMAGE_ICON,
                                        GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
@@ -108,6 +153,14 @@ LRESULT CALLBACK TaskListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
+bool IsPushButton(HWND control) {
+  wchar_t className[16] = {};
+  GetClassNameW(control, className, 16);
+  if (lstrcmpiW(className, WC_BUTTONW) != 0) return false;
+  const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 struct ControlClass {
   const wchar_t* className;
   DWORD style;
@@ -141,7 +194,8 @@ ControlClass ClassFor(const ControlSpec& spec) {
     case ControlKind::CheckBox:
       return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case ControlKind::ListBox:
-      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+      // Whole lines: the box is as high as the design allows with no line cut.
+      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE};
     case ControlKind::MonthCalendar:
       return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
   }
@@ -253,7 +307,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnTrayIconEvent(wParam, lParam);
       return 0;
     case kKeyCommandMessage:
-      RunKeyCommand(static_cast<KeyCommand>(wParam));
+      RunKeyCommand(static_cast<KeyCommand>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -352,6 +406,7 @@ void MainWindow::CreateControls() {
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
     if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
+    if (spec.kind == ControlKind::GroupBox) SetWindowSubclass(control, GroupBoxProc, 1, 0);
     if (spec.kind == ControlKind::Slider) {
       SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
       SendMessageW(control, TBM_SETLINESIZE, 0, 1);
@@ -557,11 +612,15 @@ void MainWindow::SetCurrentTab(int page) {
   ShowPage(page);
 }
 
+// The other pages' controls go first, so that what they leave is given
+// back to the window before the page's own controls show over it.
 void MainWindow::ShowPage(int page) {
   const auto specs = MainWindowControls();
-  for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
-    const bool visible = specs[i].page == page && !(specs[i].options & kHidden);
-    ShowWindow(_controls[i], visible ? SW_SHOWNA : SW_HIDE);
+  for (const bool show : {false, true}) {
+    for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
+      const bool visible = specs[i].page == page && !(specs[i].options & kHidden);
+      if (visible == show) ShowWindow(_controls[i], show ? SW_SHOWNA : SW_HIDE);
+    }
   }
 }
 
@@ -569,7 +628,7 @@ KeyPlace MainWindow::PlaceOf(HWND target) const {
   if (ComboListIsOpen(target)) return KeyPlace::DroppedDownList;
   const int page = CurrentTab();
   if (page == kHomePage && target == Control(ControlId::TaskList)) return KeyPlace::TaskList;
-  if (page == kAddPage) return KeyPlace::AddPage;
+  if (page == kAddPage) return IsPushButton(target) ? KeyPlace::AddPageButton : KeyPlace::AddPage;
   return KeyPlace::Elsewhere;
 }
 
@@ -580,7 +639,7 @@ bool MainWindow::PreTranslate(MSG& message) {
     const KeyCommand command = CommandForKey(StrokeOf(message), PlaceOf(message.hwnd));
     if (command != KeyCommand::None) {
       // Run by the window procedure, which keeps failures out of the loop.
-      PostMessageW(_window, kKeyCommandMessage, static_cast<WPARAM>(command), 0);
+      PostMessageW(_window, kKeyCommandMessage, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(message.hwnd));
       _swallowKeyUp = message.wParam;
       return true;
     }
@@ -599,15 +658,22 @@ bool MainWindow::PreTranslate(MSG& message) {
   return IsDialogMessageW(_window, &message) != FALSE;
 }
 
-void MainWindow::RunKeyCommand(KeyCommand command) {
+// target: the control the key went to.
+void MainWindow::RunKeyCommand(KeyCommand command, HWND target) {
   switch (command) {
     case KeyCommand::CloseWindow: OnCloseRequest(); break;
     case KeyCommand::NextPage: SelectPageAsUser(PageAfterStep(CurrentTab(), 1, kTabPageCount)); break;
     case KeyCommand::PreviousPage: SelectPageAsUser(PageAfterStep(CurrentTab(), -1, kTabPageCount)); break;
     case KeyCommand::OpenTaskMenu: _events->OnTaskMenuKey(); break;
     case KeyCommand::EditTask: _events->OnTaskMenuCommand(kMenuEditTask); break;
-    case KeyCommand::DeleteTask: _events->OnTaskMenuCommand(kMenuDeleteTask); break;
+    case KeyCommand::DeleteTask: _events->OnDeleteTaskKey(); break;
     case KeyCommand::SaveTask: _events->OnAddSaveClicked(); break;
+    case KeyCommand::PressFocusedButton:
+      // As the dialog manager does: the button's click goes to its parent.
+      if (IsChild(_window, target) && IsWindowVisible(target) && IsWindowEnabled(target)) {
+        SendMessageW(_window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED), reinterpret_cast<LPARAM>(target));
+      }
+      break;
     case KeyCommand::None: break;
   }
 }

@@ -112,7 +112,7 @@ class MainWindow {
   void OnCloseRequest();
   void OnActivate(WPARAM wParam);
   KeyPlace PlaceOf(HWND target) const;
-  void RunKeyCommand(KeyCommand command);
+  void RunKeyCommand(KeyCommand command, HWND target);
   void SelectPageAsUser(int page);
   void FocusPageIfHidden(int page);
   void ShowPage(int page);

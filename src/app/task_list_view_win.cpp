@@ -74,6 +74,39 @@ void TaskListView::ApplyDpi(int dpi) {
     ListView_SetColumnWidth(_list, index, ScaleForDpi(spec.width, dpi));
     ++index;
   }
+  SetCheckBoxImages(dpi);
+}
+
+// The list draws its boxes at the small icon size of the system, which
+// does not follow the window's DPI: they are drawn here at the scaled size.
+// Image 0 is the clear box (state image 1), image 1 the ticked one.
+void TaskListView::SetCheckBoxImages(int dpi) {
+  const int size = ScaleForDpi(16, dpi);
+  const int box = ScaleForDpi(13, dpi);
+  HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 2, 0);
+  if (!images) return;
+  const WindowDc screen(_list);
+  for (const bool ticked : {false, true}) {
+    const MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), size, size));
+    if (!memory || !bitmap) continue;
+    HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
+    constexpr COLORREF kMask = RGB(255, 0, 255);
+    RECT cell{0, 0, size, size};
+    GdiObject<HBRUSH> maskBrush(CreateSolidBrush(kMask));
+    FillRect(memory.Get(), &cell, maskBrush.Get());
+    RECT frame{(size - box) / 2, (size - box) / 2, (size - box) / 2 + box, (size - box) / 2 + box};
+    DrawFrameControl(memory.Get(), &frame, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (ticked ? DFCS_CHECKED : 0));
+    SelectObject(memory.Get(), old);  // the bitmap leaves the context before the list copies it
+    ImageList_AddMasked(images, bitmap.Get(), kMask);
+  }
+  if (ImageList_GetImageCount(images) != 2) {
+    ImageList_Destroy(images);
+    return;
+  }
+  // The list keeps the images it is given; the ones it had are this view's to free.
+  HIMAGELIST previous = ListView_SetImageList(_list, images, LVSIL_STATE);
+  if (previous && previous != images) ImageList_Destroy(previous);
 }
 
 LRESULT TaskListView::OnNotify(const NMHDR& header) {
@@ -126,12 +159,18 @@ void TaskListView::OnGetDisplayInfo(LVITEMW& item) {
   }
 }
 
-// The music cell's tip is its whole path, which the narrow column cuts;
-// other cells keep the list's own tip.
+// The music cell's tip is its whole path and the days cell's its column's
+// whole name and text, which the narrow columns cut; other cells keep the
+// list's own tip.
 void TaskListView::OnGetInfoTip(NMLVGETINFOTIPW& tip) {
-  if (tip.iItem < 0 || tip.iItem >= _table.RowCount() || tip.iSubItem != ColumnIndex(Column::MusicPath)) return;
-  if (!tip.pszText || tip.cchTextMax <= 0) return;
-  _text = WidenGbk(_table.CellText(tip.iItem, Column::MusicPath));
+  if (tip.iItem < 0 || tip.iItem >= _table.RowCount() || !tip.pszText || tip.cchTextMax <= 0) return;
+  if (tip.iSubItem == ColumnIndex(Column::MusicPath)) {
+    _text = WidenGbk(_table.CellText(tip.iItem, Column::MusicPath));
+  } else if (tip.iSubItem == kDaysColumnIndex) {
+    _text = WidenGbk(std::string(kDaysTipPrefix) + TaskDaysColumnText(_table.Days(tip.iItem)));
+  } else {
+    return;
+  }
   const size_t room = static_cast<size_t>(tip.cchTextMax) - 1;
   const size_t length = _text.size() < room ? _text.size() : room;
   _text.copy(tip.pszText, length);

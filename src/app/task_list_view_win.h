@@ -43,6 +43,7 @@ class TaskListView : public TaskTableObserver {
   void OnItemChanged(const NMLISTVIEW& change);
   void OnGetInfoTip(NMLVGETINFOTIPW& tip);
   void ToggleFlagByUser(int32_t row);
+  void SetCheckBoxImages(int dpi);
   void ShowCount();
   void ShowSelection();
 

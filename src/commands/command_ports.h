@@ -76,7 +76,7 @@ enum class MessageBoxKind {
   Notice,               // OK, no icon
   Error,                // OK, exclamation icon
   YesNoCancelQuestion,  // Yes, No and Cancel, question icon
-  YesNoWarning,         // Yes and No, warning icon
+  YesNoWarning,         // Yes and No, warning icon; No is the default, so a stray Enter does nothing
   Information,          // OK, information icon
 };
 enum class MessageBoxAnswer { Ok, Yes, No, Cancel };

@@ -47,24 +47,32 @@ bool ShareADay(const TaskDays& a, const TaskDays& b) {
   return (a.weekdays & b.weekdays & kAllWeekdays) != 0 && SeasonsOverlap(a.season, b.season);
 }
 
-std::optional<std::string> SameMinuteTaskId(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow) {
+// Of the tasks that start in one minute the scheduler plays the later row's
+// music: the saved task is heard when no later row shares its minute.
+std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow) {
   if (savedRow < 0 || static_cast<size_t>(savedRow) >= rows.size()) return std::nullopt;
   const auto saved = static_cast<size_t>(savedRow);
+  if (rows[saved].EnabledFlag() == 0) return std::nullopt;
   const std::optional<int> minute = TimeTextMinuteOfDay(rows[saved].Cell(Column::StartTime));
   if (!minute) return std::nullopt;
+  std::optional<size_t> first, last;
   for (size_t row = 0; row < rows.size(); ++row) {
     if (row == saved || rows[row].EnabledFlag() == 0) continue;
     if (TimeTextMinuteOfDay(rows[row].Cell(Column::StartTime)) != minute) continue;
     if (!ShareADay(DaysOfRow(days, saved), DaysOfRow(days, row))) continue;
-    return rows[row].Cell(Column::TaskId);
+    if (!first) first = row;
+    last = row;
   }
-  return std::nullopt;
+  if (!first) return std::nullopt;
+  const size_t heard = *last > saved ? *last : saved;
+  const size_t other = heard == saved ? *first : heard;
+  return SameMinuteStart{rows[other].Cell(Column::TaskId), rows[heard].Cell(Column::TaskId)};
 }
 
 void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts) {
-  const std::optional<std::string> other = SameMinuteTaskId(rows, days, savedRow);
-  if (!other) return;
-  prompts.ShowMessageBox("与任务ID：" + *other + " 同时开始，只会播放后保存的任务", "注意：",
+  const std::optional<SameMinuteStart> same = FindSameMinuteStart(rows, days, savedRow);
+  if (!same) return;
+  prompts.ShowMessageBox("与任务ID：" + same->otherId + " 同时开始，届时只播放任务ID：" + same->heardId, "注意：",
                          MessageBoxKind::Information);
 }
 

@@ -26,13 +26,21 @@ bool LiesInSoundLibrary(const std::string& path, const std::string& soundLibrary
 // asked: the notice is about the timetable, not one year's days off.
 bool ShareADay(const TaskDays& a, const TaskDays& b);
 
-// The ID of the first other enabled task that starts in the same minute as
-// the one in savedRow on a day both play; nothing when there is none.
-// days holds each row's days; rows beyond it play every day.
-std::optional<std::string> SameMinuteTaskId(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow);
+// Another enabled task that starts in the same minute as the saved one, on
+// a day both play, and the task that will be heard then: the later row of
+// them all, as the scheduler plays it.
+struct SameMinuteStart {
+  std::string otherId;  // the heard task when that is not the saved one, else the first other
+  std::string heardId;
+};
 
-// After a save: the information box "与任务ID：N 同时开始，只会播放后保存的任务"
-// when SameMinuteTaskId finds a task; nothing otherwise.
+// Nothing when the saved task is not enabled (it rings at no minute) or no
+// other task shares its minute. days holds each row's days; rows beyond it
+// play every day.
+std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow);
+
+// After a save: the information box "与任务ID：N 同时开始，届时只播放任务ID：M"
+// when FindSameMinuteStart finds a task; nothing otherwise.
 void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts);
 
 }  // namespace qom

@@ -10,6 +10,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "schedule/time_text.h"
 
 namespace qom {
 namespace {
@@ -36,6 +37,20 @@ int32_t ItemIndex(const std::vector<std::string>& parts, size_t part, int32_t it
 }
 
 }  // namespace
+
+std::optional<int> EndlessRunMinutes(const std::string& startText, const std::string& endText,
+                                     const std::string& loopCountText) {
+  if (TextToInt(loopCountText) != 0) return std::nullopt;  // the scheduler's rule: 0 plays until the end
+  const std::optional<int> start = TimeTextMinuteOfDay(startText);
+  const std::optional<int> end = TimeTextMinuteOfDay(endText);
+  if (!start || !end) return std::nullopt;
+  constexpr int kDay = 24 * 60;
+  return *end > *start ? *end - *start : *end - *start + kDay;
+}
+
+std::string LongRunQuestion(int minutes) {
+  return "该任务将连续播放" + IntToText(minutes / 60) + "小时" + IntToText(minutes % 60) + "分钟，确定保存吗？";
+}
 
 TaskEditor::TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
                        LogSink& log, const Clock& clock, SaveTables saveTables)
@@ -92,6 +107,7 @@ void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::strin
 // The ID text is only the key: a new task always gets the next ID, worked
 // out before its row exists (the new row's empty ID would give 1).
 int32_t TaskEditor::SaveTask() {
+  if (!LongRunConfirmed()) return -1;
   const int32_t found = _table.FindTaskRow(_view.TaskIdText());
   int32_t id = _table.NextTaskId();
   std::string label;
@@ -111,6 +127,16 @@ int32_t TaskEditor::SaveTask() {
   AppendStampedLine(_log, _clock, label + loggedId);
   if (_saveTables) _saveTables();
   return row;
+}
+
+// Asked before anything is stored or shown, so No leaves the editor as it is.
+bool TaskEditor::LongRunConfirmed() {
+  const std::optional<int> minutes = EndlessRunMinutes(TimeText(TimeBox::StartHour, TimeBox::StartMinute),
+                                                       TimeText(TimeBox::EndHour, TimeBox::EndMinute),
+                                                       _view.LoopCountText());
+  if (!minutes || *minutes <= kLongRunMinutes) return true;
+  return _prompts.ShowMessageBox(LongRunQuestion(*minutes), "注意：", MessageBoxKind::YesNoWarning) ==
+         MessageBoxAnswer::Yes;
 }
 
 // A missing music file is reported, but the rest of the task is stored all

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "commands/command_ports.h"
 #include "common/clock.h"
@@ -11,6 +13,16 @@
 #include "tasks/task_table.h"
 
 namespace qom {
+
+// A task of loop count 0 plays from its start minute to its end minute;
+// an end not after the start is the next day's, the same minute a whole
+// day later. Nothing for another loop count or a time of no minute.
+std::optional<int> EndlessRunMinutes(const std::string& startText, const std::string& endText,
+                                     const std::string& loopCountText);
+// A run longer than this is asked about before it is saved.
+inline constexpr int kLongRunMinutes = 12 * 60;
+// "该任务将连续播放X小时Y分钟，确定保存吗？"
+std::string LongRunQuestion(int minutes);
 
 class TaskEditor {
  public:
@@ -24,8 +36,10 @@ class TaskEditor {
   // Menu item "edit task": the selected row into the editor, on the Add tab.
   void LoadTaskIntoEditor();
   // Button "add/save": stores the editor as a new task or over the task
-  // whose ID it shows, logs it and saves both files.
-  // Returns the row it stored.
+  // whose ID it shows, logs it and saves both files. A task that would
+  // play without a break for more than 12 hours is saved only after the
+  // user answered Yes; otherwise nothing changes, the editor included.
+  // Returns the row it stored, -1 when it stored none.
   int32_t SaveTask();
   // Writes columns 1 to 6 of row from the editor and returns to the Home tab.
   void FillTaskRow(int32_t row, int32_t id);
@@ -43,6 +57,7 @@ class TaskEditor {
   void ShowDays(const TaskDays& days);
 
  private:
+  bool LongRunConfirmed();
   void FillSeasonDays(SeasonBox monthBox, int32_t day);
   void SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText);
   std::string TimeText(TimeBox hourBox, TimeBox minuteBox);

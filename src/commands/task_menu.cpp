@@ -116,6 +116,19 @@ void TaskMenu::DeleteTask() {
   if (_saveTables) _saveTables();
 }
 
+// The menu's item asks about the music file alone; the key is pressed more
+// easily by chance, so where that question would not come the user is
+// asked about the task itself first.
+void TaskMenu::DeleteTaskByKey() {
+  const int32_t selected = _table.SelectedRow();
+  if (selected == -1) return;
+  if (!_files.Exists(MusicPathOf(selected))) {
+    const std::string question = "确定删除任务ID：" + _table.CellText(selected, Column::TaskId) + "吗？";
+    if (_prompts.ShowMessageBox(question, "注意：", MessageBoxKind::YesNoWarning) != MessageBoxAnswer::Yes) return;
+  }
+  DeleteTask();
+}
+
 // The stored path, or the same file in this copy's library when the
 // program folder was moved or copied since.
 std::string TaskMenu::MusicPathOf(int32_t row) {

@@ -35,6 +35,10 @@ class TaskMenu {
   // Removes the selected task after asking about its music file, which
   // goes only when it is the task's own file of the sound library.
   void DeleteTask();
+  // The Delete key on the task list: as DeleteTask, but a task whose music
+  // file is missing (so that DeleteTask asks nothing) goes only after the
+  // user answered Yes to "确定删除任务ID：N吗？".
+  void DeleteTaskByKey();
 
  private:
   void PopUpAt(ScreenPoint at);

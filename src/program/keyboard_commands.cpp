@@ -33,7 +33,10 @@ KeyCommand CommandForKey(const KeyStroke& stroke, KeyPlace place) {
   if (stroke.key == Key::Escape) return Plain(stroke) ? KeyCommand::CloseWindow : KeyCommand::None;
   if (const KeyCommand page = PageCommand(stroke); page != KeyCommand::None) return page;
   if (place == KeyPlace::TaskList) return TaskListCommand(stroke);
-  if (place == KeyPlace::AddPage && stroke.key == Key::Return && Plain(stroke)) return KeyCommand::SaveTask;
+  if (stroke.key == Key::Return && Plain(stroke)) {
+    if (place == KeyPlace::AddPage) return KeyCommand::SaveTask;
+    if (place == KeyPlace::AddPageButton) return KeyCommand::PressFocusedButton;
+  }
   return KeyCommand::None;
 }
 

@@ -16,12 +16,25 @@ struct KeyStroke {
 
 enum class KeyPlace {
   TaskList,          // the task list on the Home tab
-  AddPage,           // any control of the Add tab
+  AddPage,           // any control of the Add tab but its push buttons
+  AddPageButton,     // a push button of the Add tab (设置音乐, 添加保存)
   DroppedDownList,   // a combo box whose list is open: its keys are its own
   Elsewhere,
 };
 
-enum class KeyCommand { None, CloseWindow, NextPage, PreviousPage, OpenTaskMenu, EditTask, DeleteTask, SaveTask };
+// PressFocusedButton: Enter presses the push button that has the focus, as
+// in a dialog.
+enum class KeyCommand {
+  None,
+  CloseWindow,
+  NextPage,
+  PreviousPage,
+  OpenTaskMenu,
+  EditTask,
+  DeleteTask,
+  SaveTask,
+  PressFocusedButton
+};
 
 KeyCommand CommandForKey(const KeyStroke& stroke, KeyPlace place);
 

@@ -27,6 +27,7 @@ class MainWindowEvents {
   // lets the window go; the end of the Windows session does not ask.
   virtual bool OnCloseRequested() = 0;
   virtual void OnTaskMenuKey() = 0;             // Shift+F10 or the Menu key on the task list
+  virtual void OnDeleteTaskKey() = 0;           // the Delete key on the task list
   virtual void OnTrayMenuCommand(int itemId) = 0;
   // The Add tab's day group and the calendar tab; by default nothing, so a
   // window without them needs none.

@@ -124,9 +124,11 @@ constexpr MenuItemSpec kTrayMenu[] = {
     {kTrayMenuExit, "退出"},
 };
 
+// The days column takes what the seven before it leave of the list's
+// width, with a short header; its cells' tip holds the whole text.
 constexpr ColumnSpec kColumns[] = {
     {"启用", 50},         {"编号", 50},         {"开始播放时间", 115}, {"结束播放时间", 115},
-    {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115}, {"播放日期", 160},
+    {"循环播放次数", 115}, {"音乐文件路径", 115}, {"播放音量大小", 115}, {"日期", 50},
 };
 
 }  // namespace

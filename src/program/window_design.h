@@ -151,5 +151,7 @@ struct ColumnSpec {
   int width;
 };
 std::span<const ColumnSpec> TaskListColumns();
+// The tip of a cell of the days column: "播放日期：" and the cell's text.
+inline constexpr const char* kDaysTipPrefix = "播放日期：";
 
 }  // namespace qom

@@ -9,6 +9,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "tasks/day_rule.h"
+#include "tasks/music_name.h"
 
 namespace qom {
 namespace {
@@ -120,8 +121,8 @@ std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& ro
   text += TwoDigits(bell->minuteOfDay / 60) + ":" + TwoDigits(bell->minuteOfDay % 60);
   const TaskRow& row = rows[bell->row];
   text += " 任务ID：" + row.Cell(Column::TaskId);
-  const std::vector<std::string> parts = SplitGbk(row.Cell(Column::MusicPath), '\\');
-  if (!parts.empty() && !parts.back().empty()) text += " " + parts.back();
+  const std::string name = ChosenMusicName(row.Cell(Column::MusicPath));
+  if (!name.empty()) text += " " + name;
   return text;
 }
 

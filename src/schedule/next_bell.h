@@ -40,7 +40,8 @@ std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& d
 // "下次广播：周二 08:00 任务ID：1 上课铃.mp3": the weekday, the date ("12-22", with
 // the year when a year or more ahead, where the month and day alone would
 // read as a nearer day) only when it is not today, the time, the task's ID
-// and its music file's name; "下次广播：无" when there is none.
+// and its music file's name as the user chose it (without the sound
+// library's import stamp); "下次广播：无" when there is none.
 std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& rows, const LocalTime& now);
 
 }  // namespace qom

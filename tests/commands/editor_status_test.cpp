@@ -78,48 +78,70 @@ class SameMinuteTest : public ::testing::Test {
     days.push_back(taskDays);
     return row;
   }
-  std::optional<std::string> Found(int32_t row) { return SameMinuteTaskId(world.table.Snapshot(), days, row); }
+  // "other>heard", or "" for nothing found.
+  std::string Found(int32_t row) {
+    const std::optional<SameMinuteStart> same = FindSameMinuteStart(world.table.Snapshot(), days, row);
+    return same ? same->otherId + ">" + same->heardId : std::string();
+  }
 
   CommandWorld world;
   TaskDaysList days;
 };
 
-TEST_F(SameMinuteTest, FindsTheFirstOtherEnabledTaskOfTheSameMinuteOnACommonDay) {
-  Add("1", "8:00", false);                                  // not enabled
-  Add("2", "8:01", true);                                   // another minute
-  Add("3", "08:00", true, {kTuesday, false, std::nullopt});  // no common day
-  Add("4", "8:0", true);                                    // the same minute, written otherwise
-  Add("5", "8:00", true);
-  const int32_t saved = Add("6", "8:00", false, {kMonday, true, std::nullopt});
-  EXPECT_EQ(Found(saved), "4");
-  EXPECT_EQ(Found(4), "3") << "the saved task itself never counts; every day shares the Tuesday";
+TEST_F(SameMinuteTest, NamesAnotherEnabledTaskOfTheMinuteOnACommonDayAndTheLaterRowAsHeard) {
+  Add("1", "8:00", false);                                   // not enabled
+  Add("2", "8:01", true);                                    // another minute
+  Add("3", "08:00", true, {kTuesday, false, std::nullopt});  // no common day with a Monday task
+  const int32_t fourth = Add("4", "8:0", true);              // the same minute, written otherwise
+  const int32_t fifth = Add("5", "8:00", true);
+  const int32_t mondays = Add("6", "8:00", true, {kMonday, true, std::nullopt});
+  const int32_t cleared = Add("7", "8:00", false);
+  const struct {
+    const char* what;
+    int32_t saved;
+    const char* found;
+  } cases[] = {
+      {"the last row is heard over the earlier ones", mondays, "4>6"},
+      {"an earlier row saved: the later one is heard", fourth, "6>6"},
+      {"a row in the middle: the last is heard", fifth, "6>6"},
+      {"the saved task is not enabled and never rings", cleared, ""},
+      {"a task that is not enabled is not heard either", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Found(c.saved), c.found) << c.what;
+  // The Tuesday task shares a day with every other task but the Monday one.
+  EXPECT_EQ(Found(2), "5>5");
 }
 
 TEST_F(SameMinuteTest, NothingForAloneATimeOfNoMinuteOrARowOutOfRange) {
   const int32_t alone = Add("1", "9:00", true);
   Add("2", "25:00", true);
   const int32_t noMinute = Add("3", "25:00", true);
-  EXPECT_EQ(Found(alone), std::nullopt);
-  EXPECT_EQ(Found(noMinute), std::nullopt) << "a time that names no minute never rings";
-  EXPECT_EQ(Found(-1), std::nullopt);
-  EXPECT_EQ(Found(3), std::nullopt);
+  EXPECT_EQ(Found(alone), "");
+  EXPECT_EQ(Found(noMinute), "") << "a time that names no minute never rings";
+  EXPECT_EQ(Found(-1), "");
+  EXPECT_EQ(Found(3), "");
 }
 
 TEST_F(SameMinuteTest, RowsBeyondTheDaysListPlayEveryDay) {
   Add("1", "7:00", true);
   const int32_t saved = world.AddRow({"2", "7:00", "7:30", "0", "", "100"});  // no days kept for it
-  EXPECT_EQ(Found(saved), "1");
+  world.table.SetEnabledFlag(saved, 1);
+  EXPECT_EQ(Found(saved), "1>2");
+  EXPECT_EQ(Found(0), "2>2");
 }
 
-TEST_F(SameMinuteTest, TheReportIsOneInformationBoxOnlyWhenThereIsATask) {
-  Add("7", "12:30", true);
-  const int32_t saved = Add("8", "12:30", false);
-  const int32_t other = Add("9", "13:00", false);
+TEST_F(SameMinuteTest, TheReportIsOneInformationBoxNamingTheTaskHeard) {
+  const int32_t first = Add("7", "12:30", true);
+  const int32_t saved = Add("8", "12:30", true);
+  const int32_t other = Add("9", "13:00", true);
   ReportSameMinuteStart(world.table.Snapshot(), days, other, world.prompts);
   EXPECT_TRUE(world.journal.Entries().empty());
   ReportSameMinuteStart(world.table.Snapshot(), days, saved, world.prompts);
-  EXPECT_EQ(world.journal.Entries(), (std::vector<std::string>{BoxCall(
-                                         "与任务ID：7 同时开始，只会播放后保存的任务", "注意：", MessageBoxKind::Information)}));
+  ReportSameMinuteStart(world.table.Snapshot(), days, first, world.prompts);
+  EXPECT_EQ(world.journal.Entries(),
+            (std::vector<std::string>{
+                BoxCall("与任务ID：7 同时开始，届时只播放任务ID：8", "注意：", MessageBoxKind::Information),
+                BoxCall("与任务ID：8 同时开始，届时只播放任务ID：8", "注意：", MessageBoxKind::Information)}));
 }
 
 }  // namespace

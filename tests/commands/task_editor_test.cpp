@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,7 @@ TEST(SaveTask, AChangedTaskWhoseNewMusicIsMissingKeepsItsOldPath) {
   const std::string old = world.AddLibraryFile("old.mp3");
   world.AddRow({"1", "8:0", "8:30", "0", old, "100"});
   world.view.taskId = "1";
+  world.view.SelectTimes(8, 0, 8, 30);
   world.view.musicPath = "C:\\qom\\QOMdata\\sound\\gone.mp3";
 
   world.editor.SaveTask();
@@ -268,10 +270,85 @@ TEST(LoadTaskIntoEditor, ComingBackToTheAddTabByHandMakesANewTaskWithTheLoadedTi
   EXPECT_EQ(world.table.Row(0).Cell(Column::MusicPath), music) << "the loaded task is left alone";
 }
 
+TEST(EndlessRunMinutes, RunsFromStartToEndOverMidnightAndADayForTheSameMinute) {
+  const struct {
+    const char* start;
+    const char* end;
+    const char* loops;
+    std::optional<int> minutes;
+  } cases[] = {
+      {"8:0", "8:30", "0", 30},
+      {"12:28", "12:28", "0", 24 * 60},
+      {"12:20", "12:19", "0", 24 * 60 - 1},
+      {"22:0", "6:0", "0", 8 * 60},
+      {"0:0", "12:0", "0", 12 * 60},
+      {"8:0", "8:30", "", 30},      // no number plays until the end, as 0 does
+      {"8:0", "8:30", "abc", 30},
+      {"8:0", "8:0", "1", std::nullopt},
+      {"8:0", "8:0", "-5", std::nullopt},
+      {":", "8:0", "0", 8 * 60},  // an empty hour and minute read as 0, as the scheduler reads them
+      {"8", "8:0", "0", std::nullopt},
+      {"8:0", "24:0", "0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EndlessRunMinutes(c.start, c.end, c.loops), c.minutes) << c.start << " " << c.end << " " << c.loops;
+  }
+  EXPECT_EQ(LongRunQuestion(24 * 60), "该任务将连续播放24小时0分钟，确定保存吗？");
+  EXPECT_EQ(LongRunQuestion(23 * 60 + 59), "该任务将连续播放23小时59分钟，确定保存吗？");
+}
+
+// A run of more than 12 hours is asked about before anything happens: No
+// (or a closed box) keeps the table, the log and the editor as they were.
+TEST(SaveTask, ARunOfMoreThanTwelveHoursIsSavedOnlyAfterYes) {
+  const struct {
+    const char* what;
+    std::array<int32_t, 4> times;
+    const char* loops;
+    MessageBoxAnswer answer;
+    const char* question;  // "" for none
+    bool saved;
+  } cases[] = {
+      {"the same minute, Yes", {12, 28, 12, 28}, "0", MessageBoxAnswer::Yes, "该任务将连续播放24小时0分钟，确定保存吗？", true},
+      {"the same minute, No", {12, 28, 12, 28}, "0", MessageBoxAnswer::No, "该任务将连续播放24小时0分钟，确定保存吗？", false},
+      {"a minute short of a day, closed", {12, 20, 12, 19}, "0", MessageBoxAnswer::Cancel,
+       "该任务将连续播放23小时59分钟，确定保存吗？", false},
+      {"12 hours and a minute", {8, 0, 20, 1}, "0", MessageBoxAnswer::No, "该任务将连续播放12小时1分钟，确定保存吗？", false},
+      {"12 hours exactly", {8, 0, 20, 0}, "0", MessageBoxAnswer::No, "", true},
+      {"a night's run", {22, 0, 6, 0}, "0", MessageBoxAnswer::No, "", true},
+      {"a loop count ends it earlier", {12, 28, 12, 28}, "2", MessageBoxAnswer::No, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    const std::string music = world.AddLibraryFile("bell.mp3");
+    world.view.tab = kAddPage;
+    world.editor.PrefillNewTask();
+    world.view.SelectTimes(c.times[0], c.times[1], c.times[2], c.times[3]);
+    world.view.loopCount = c.loops;
+    world.view.musicPath = music;
+    world.prompts.answer = c.answer;
+
+    const int32_t row = world.editor.SaveTask();
+
+    std::vector<std::string> expected;
+    if (c.question[0] != '\0') expected.push_back(BoxCall(c.question, "注意：", MessageBoxKind::YesNoWarning));
+    if (c.saved) {
+      expected.insert(expected.end(), {TabCall(kHomePage), LogCall(NewTaskLine("1")), SaveCall()});
+    }
+    EXPECT_EQ(world.journal.Entries(), expected);
+    EXPECT_EQ(row, c.saved ? 0 : -1);
+    EXPECT_EQ(world.table.RowCount(), c.saved ? 1 : 0);
+    EXPECT_EQ(world.view.tab, c.saved ? kHomePage : kAddPage);
+    EXPECT_EQ(world.view.taskId, "1");
+    EXPECT_EQ(world.view.musicPath, music);
+  }
+}
+
 TEST(SaveTask, StoresTheLoopCountTextAsTyped) {
   for (const char* loops : {"-3", "abc", "", "０", "007"}) {
     SCOPED_TRACE(loops);
     CommandWorld world;
+    world.view.SelectTimes(8, 0, 8, 30);
     world.view.loopCount = loops;
     world.editor.SaveTask();
     EXPECT_EQ(world.table.CellText(0, Column::LoopCount), loops);
@@ -283,6 +360,7 @@ TEST(UpdateVolumeLabel, ShowsTheSliderPositionAndSavingStoresIt) {
   world.view.slider = 1;
   world.editor.UpdateVolumeLabel();
   EXPECT_EQ(world.view.volumeLabel, "1%");
+  world.view.SelectTimes(8, 0, 8, 30);
   world.editor.SaveTask();
   EXPECT_EQ(world.table.CellText(0, Column::Volume), "1");
 }
@@ -315,6 +393,7 @@ TEST(EditorDays, ANewTaskStartsWithEveryDayNoBroadcastOnDaysOffAndAllYear) {
 
   EXPECT_EQ(world.view.dayBoxes, (std::array<bool, 9>{true, true, true, true, true, true, true, true, true}));
   EXPECT_FALSE(world.view.seasonEnabled) << "all year: the season boxes are disabled";
+  world.view.SelectTimes(8, 0, 8, 30);
   world.editor.SaveTask();
   EXPECT_EQ(world.table.Days(0), kTaskDaysOfNewTask);
 }
@@ -364,6 +443,7 @@ TEST(EditorDays, TheUsersChoicesAreSavedWithTheTask) {
   world.editor.OnSeasonMonthChanged(SeasonBox::FirstMonth);
   world.view.SelectSeasonItem(SeasonBox::LastMonth, 8);
   world.editor.OnSeasonMonthChanged(SeasonBox::LastMonth);
+  world.view.SelectTimes(8, 0, 8, 30);
 
   world.editor.SaveTask();
 

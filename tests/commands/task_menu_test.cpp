@@ -348,6 +348,51 @@ TEST(DeleteTask, TheLastRowsIdIsHandedOutAgain) {
   EXPECT_EQ(world.view.taskId, "2");
 }
 
+// One key press must not lose a task: without the music question the key
+// asks about the task; with it, that question and its Cancel are enough.
+TEST(DeleteTaskByKey, AsksAboutTheTaskWhenItsMusicIsMissingAndElseAsTheMenuDoes) {
+  const std::string taskQuestion =
+      BoxCall("确定删除任务ID：1吗？", "注意：", MessageBoxKind::YesNoWarning);
+  const std::string musicQuestion = BoxCall("是否删除音乐文件？", "注意：", MessageBoxKind::YesNoCancelQuestion);
+  const struct {
+    const char* what;
+    bool musicThere;
+    MessageBoxAnswer answer;
+    Calls boxes;
+    int rowsAfter;
+  } cases[] = {
+      {"missing music, Yes", false, MessageBoxAnswer::Yes, {taskQuestion}, 1},
+      {"missing music, No", false, MessageBoxAnswer::No, {taskQuestion}, 2},
+      {"missing music, the box closed", false, MessageBoxAnswer::Cancel, {taskQuestion}, 2},
+      {"music there, No (keep the file)", true, MessageBoxAnswer::No, {musicQuestion}, 1},
+      {"music there, Cancel", true, MessageBoxAnswer::Cancel, {musicQuestion}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandWorld world;
+    const std::string music = c.musicThere ? world.AddLibraryFile("bell.mp3") : std::string(kLibrary) + "\\gone.mp3";
+    world.table.SetSelectedRow(world.AddRow({"1", "8:0", "8:30", "0", music, "100"}));
+    world.AddRowWithId("2");
+    world.prompts.answer = c.answer;
+    world.taskMenu.DeleteTaskByKey();
+    Calls boxes;
+    for (const ShownBox& box : world.prompts.boxes) boxes.push_back(BoxCall(box.text, box.title, box.kind));
+    EXPECT_EQ(boxes, c.boxes);
+    ASSERT_EQ(world.table.RowCount(), c.rowsAfter);
+    EXPECT_EQ(world.table.CellText(0, Column::TaskId), c.rowsAfter == 1 ? "2" : "1");
+    EXPECT_EQ(world.saves, c.rowsAfter == 1 ? 1 : 0);
+    EXPECT_EQ(world.log.Lines(), c.rowsAfter == 1 ? Calls{kDeletedLine} : Calls{});
+  }
+}
+
+TEST(DeleteTaskByKey, WithoutASelectionAsksAndChangesNothing) {
+  CommandWorld world;
+  world.AddRowWithId("1");
+  world.taskMenu.DeleteTaskByKey();
+  EXPECT_TRUE(world.prompts.boxes.empty());
+  EXPECT_EQ(world.table.RowCount(), 1);
+}
+
 TEST(DeleteTask, WithoutASelectionChangesNothing) {
   CommandWorld world;
   world.AddRowWithId("1");

@@ -84,13 +84,14 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].stateImage, 2) << "the click did not tick the task";
 
-    // A stray Esc with the task enabled asks; No keeps the program and its bell.
+    // A stray Esc with the task enabled asks; a stray Enter then answers
+    // the default No, which keeps the program and its bell.
     user.PressEsc();
     const DialogWindow question = user.WaitForExitQuestion();
     ASSERT_TRUE(question) << "Esc with an enabled task did not ask";
     EXPECT_EQ(question.title, "注意：");
     EXPECT_TRUE(question.hasIcon);
-    user.ClickDialogButton(question, IDNO);
+    user.PressEnterOn(question);
     ASSERT_TRUE(user.WaitForDialogToClose(question.window));
     Sleep(500);
     ASSERT_TRUE(user.Running()) << "No ended the program";

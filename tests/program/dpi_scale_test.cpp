@@ -65,5 +65,26 @@ TEST(PlaceAtDpi, LabelsGrowWithTheirText) {
   EXPECT_EQ(PlaceAtDpi(*FindControlSpec("透明标签1"), 120).width, 120);
 }
 
+// The list's columns are scaled one by one; together they must stay inside
+// the list's client area (its width less the two 2-pixel edges) at every
+// scale, or the last one needs a scroll. The days column's header is read
+// whole: its characters at the list's 16-pixel font and the header's margins
+// (6 pixels a side at 96 DPI) fit its width.
+TEST(TaskListColumns, AllEightFitTheListAndTheLastHeaderItsColumnAtEveryScale) {
+  const ControlSpec* list = FindControlSpec(ControlId::TaskList);
+  ASSERT_NE(list, nullptr);
+  const auto columns = TaskListColumns();
+  ASSERT_EQ(columns.size(), 8u);
+  const std::string header = columns.back().header;
+  const int characters = static_cast<int>(header.size() / 2);  // GBK: two bytes a character
+  for (const int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    int total = 0;
+    for (const ColumnSpec& column : columns) total += ScaleForDpi(column.width, dpi);
+    EXPECT_LE(total, ScaleForDpi(list->width, dpi) - 4);
+    EXPECT_LE(ScaleForDpi(16 * characters + 12, dpi), ScaleForDpi(columns.back().width, dpi)) << header;
+  }
+}
+
 }  // namespace
 }  // namespace qom

@@ -52,6 +52,11 @@ TEST(CommandForKey, EachKeyInEachPlace) {
 
       {"Enter on the Add tab", Plain(Key::Return), P::AddPage, C::SaveTask},
       {"Ctrl+Enter on the Add tab", Ctrl(Key::Return), P::AddPage, C::None},
+      {"Enter on a button of the Add tab presses it", Plain(Key::Return), P::AddPageButton, C::PressFocusedButton},
+      {"Ctrl+Enter on a button", Ctrl(Key::Return), P::AddPageButton, C::None},
+      {"Esc on a button closes", Plain(Key::Escape), P::AddPageButton, C::CloseWindow},
+      {"Ctrl+Tab on a button", Ctrl(Key::Tab), P::AddPageButton, C::NextPage},
+      {"Delete on a button", Plain(Key::Delete), P::AddPageButton, C::None},
       {"Enter elsewhere", Plain(Key::Return), P::Elsewhere, C::None},
       {"another key", Plain(Key::Other), P::TaskList, C::None},
   };

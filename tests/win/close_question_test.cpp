@@ -70,6 +70,15 @@ TEST_F(CloseQuestionTest, EscAndTheTrayMenusExitAskLikeTheCloseButton) {
   EXPECT_FALSE(IsWindow(Main()));
 }
 
+// Esc and then a stray Enter must not end the bells: No is the default.
+TEST_F(CloseQuestionTest, EnterOnTheQuestionAnswersNo) {
+  OpenWithTaskFlag(1);
+  const auto seen = WithModals({test::PressEnter()}, [&] { PressEsc(); });
+  EXPECT_EQ(test::Describe(seen), std::vector<std::string>{kQuestion});
+  ASSERT_TRUE(IsWindow(Main())) << "Enter closed the program";
+  EXPECT_FALSE(PathExists(paths.checkBoxFile)) << "the shutdown sequence ran";
+}
+
 TEST_F(CloseQuestionTest, TheEndOfTheWindowsSessionAsksNothingAndSaves) {
   OpenWithTaskFlag(1);
   LRESULT mayEnd = FALSE;

@@ -68,6 +68,8 @@ TEST_F(DaysAndCalendarTest, ATasksDaysAreMadeOnTheAddTabShownInTheListAndEditedB
   EXPECT_EQ(SendMessageW(Control(ControlId::SeasonLastDayBox), CB_GETCOUNT, 0, 0), 29);
   SelectItem(ControlId::SeasonLastDayBox, 28);
   SetWindowTextGbk(Control(ControlId::MusicPathBox), ring);
+  SelectItem(ControlId::StartHourBox, 8);  // a short run: no question about its length
+  SelectItem(ControlId::EndHourBox, 9);
   Click(ControlId::AddSaveButton);
   Pump();
 

@@ -202,6 +202,7 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
     SCOPED_TRACE(c.name);
     ClickTab(kHomePage);
     ClickTab(kAddPage);
+    SetTimes(8, 0, 8, 30);  // a short run: no question about its length
     SetWindowTextW(edit, L"");
     SetFocus(edit);
     if (c.paste) {
@@ -226,6 +227,26 @@ TEST_F(EditorTest, LoopCountTypedOrPastedIsStoredUnchanged) {
   }
 }
 
+// The window's first times, 0:00 to 0:00 with loop count 0, play a whole
+// day: the question comes, and No leaves the editor showing the task.
+TEST_F(EditorTest, ARunOfADayIsSavedOnlyAfterYes) {
+  Open();
+  ClickTab(kAddPage);
+  SetImportedMusic(LibraryFile("bell.mp3"));
+  const std::string question = "box: 注意： / 该任务将连续播放24小时0分钟，确定保存吗？ / Yes No / exclamation";
+  EXPECT_EQ(Describe(WithModals({test::PressButton(IDNO)}, [&] { Click(ControlId::AddSaveButton); })),
+            std::vector<std::string>{question});
+  EXPECT_EQ(app->Table().RowCount(), 0);
+  EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
+  EXPECT_EQ(Text(ControlId::TaskIdBox), "1");
+  EXPECT_FALSE(PathExists(paths.taskFile)) << "nothing was saved";
+  EXPECT_EQ(Describe(WithModals({test::PressButton(IDYES)}, [&] { Click(ControlId::AddSaveButton); })),
+            std::vector<std::string>{question});
+  ASSERT_EQ(app->Table().RowCount(), 1);
+  EXPECT_EQ(app->Table().CellText(0, Column::StartTime), "0:0");
+  EXPECT_EQ(app->Table().CellText(0, Column::EndTime), "0:0");
+}
+
 TEST_F(EditorTest, SliderMovedToOneShowsOnePercentAndStoresOne) {
   Open();
   ClickTab(kAddPage);
@@ -237,6 +258,7 @@ TEST_F(EditorTest, SliderMovedToOneShowsOnePercentAndStoresOne) {
   EXPECT_EQ(SliderPosition(), 1);
   EXPECT_EQ(Text(ControlId::VolumeValueLabel), "1%");
   SetImportedMusic(LibraryFile("quiet.mp3"));
+  SetTimes(8, 0, 8, 30);
   EXPECT_TRUE(Save().empty());
   EXPECT_EQ(app->Table().CellText(0, Column::Volume), "1");
   EXPECT_EQ(DecodeTaskFile(ReadFileBytes(paths.taskFile)).at(0).Cell(Column::Volume), "1");

@@ -113,13 +113,34 @@ TEST_F(KeyboardTest, EnterEditsAndDeleteDeletesTheSelectedTask) {
   Press(list, VK_DELETE);
   EXPECT_EQ(app->Table().RowCount(), 2);
 
+  // The task has no music file, so the key asks about the task itself:
+  // Enter answers No and keeps it, Yes deletes it.
+  const std::string question = "box: 注意： / 确定删除任务ID：1吗？ / Yes No / exclamation";
   ClickTab(kHomePage);
   ClickRow(0);
   FocusOn(list);
-  Press(list, VK_DELETE);
+  EXPECT_EQ(test::Describe(WithModals({test::PressEnter()}, [&] { PostKey(list, VK_DELETE); })),
+            std::vector<std::string>{question});
+  EXPECT_EQ(app->Table().RowCount(), 2);
+  FocusOn(list);
+  EXPECT_EQ(test::Describe(WithModals({test::PressButton(IDYES)}, [&] { PostKey(list, VK_DELETE); })),
+            std::vector<std::string>{question});
   ASSERT_EQ(app->Table().RowCount(), 1);
   EXPECT_EQ(app->Table().CellText(0, Column::TaskId), "2");
   EXPECT_NE(test::LogWithoutTimes(Log()).find("T    任务删除,任务编号：1\r\n"), std::string::npos) << Log();
+}
+
+// With the music file there the question about it comes alone, and its
+// Cancel keeps the task.
+TEST_F(KeyboardTest, DeleteOnATaskWithItsMusicAsksAboutTheFileOnly) {
+  SeedTasks({Task("1", "8:0", "8:5", "0", LibraryFile("bell.mp3"), "100")});
+  Open();
+  HWND list = Control(ControlId::TaskList);
+  ClickRow(0);
+  FocusOn(list);
+  EXPECT_EQ(test::Describe(WithModals({test::PressButton(IDCANCEL)}, [&] { PostKey(list, VK_DELETE); })),
+            std::vector<std::string>{"box: 注意： / 是否删除音乐文件？ / Yes No Cancel / question"});
+  EXPECT_EQ(app->Table().RowCount(), 1);
 }
 
 TEST_F(KeyboardTest, CtrlTabAndCtrlPageKeysChangeThePageRoundAsATabClickDoes) {
@@ -174,6 +195,20 @@ TEST_F(KeyboardTest, EnterOnTheAddTabSavesTheTask) {
   ASSERT_EQ(app->Table().RowCount(), 3);
   EXPECT_EQ(app->Table().CellText(2, Column::StartTime), "7:0");
   EXPECT_NE(test::LogWithoutTimes(Log()).find("T    任务新建,任务编号：3\r\n"), std::string::npos) << Log();
+}
+
+// Enter presses the push button that has the focus: on 设置音乐 it opens
+// the Open dialog and saves nothing.
+TEST_F(KeyboardTest, EnterOnSetMusicPressesItInsteadOfSaving) {
+  OpenWithTwoTasks();
+  ClickTab(kAddPage);
+  HWND button = Control(ControlId::SetMusicButton);
+  FocusOn(button);
+  const auto seen = WithModals({test::CancelOpenDialog()}, [&] { PostKey(button, VK_RETURN); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, test::ModalKind::OpenDialog);
+  EXPECT_EQ(app->Table().RowCount(), 2) << "Enter saved a task";
+  EXPECT_EQ(app->Window().CurrentTab(), kAddPage);
 }
 
 TEST_F(KeyboardTest, AfterTheOpenDialogTheFocusIsBackOnSetMusic) {

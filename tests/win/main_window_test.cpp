@@ -47,6 +47,7 @@ class RecordingEvents : public MainWindowEvents {
     return mayClose;
   }
   void OnTaskMenuKey() override { _journal.Add(Call("OnTaskMenuKey")); }
+  void OnDeleteTaskKey() override { _journal.Add(Call("OnDeleteTaskKey")); }
   void OnTrayMenuCommand(int id) override { _journal.Add(Call("OnTrayMenuCommand", id)); }
 
   bool menuThrows = false;

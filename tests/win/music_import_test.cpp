@@ -105,6 +105,8 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     EXPECT_EQ(app->Table().RowCount(), saved);
     EXPECT_EQ(Text(ControlId::TaskIdBox), std::to_string(saved + 1));
     const std::string importedPath = Text(ControlId::MusicPathBox);
+    SelectItem(ControlId::StartHourBox, 8);  // a short run: no question about its length
+    SelectItem(ControlId::EndHourBox, 9);
     EXPECT_TRUE(WithModals({test::PressButton(IDOK)}, [&] { Click(ControlId::AddSaveButton); }).empty());
     ++saved;
     ASSERT_EQ(app->Table().RowCount(), saved);

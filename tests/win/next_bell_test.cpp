@@ -50,19 +50,19 @@ TEST_F(NextBellTest, TheLineFollowsAddingTickingAndDeletingOfTasks) {
   const std::string bell = LibraryFile("20180101080000上课铃.mp3");
   SeedTasks({Task("1", "9:00", "9:01", "0", bell, "100", 1)});  // earlier today: passed
   Open();
-  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 20180101080000上课铃.mp3");
+  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 上课铃.mp3");
   EXPECT_EQ(app->NextBellLineText(), Line()) << "the tray's text is the line's";
 
   ClickTab(kAddPage);
   SetTimes(12, 30, 12, 31);
   SetWindowTextGbk(Control(ControlId::MusicPathBox), bell);
   EXPECT_TRUE(SaveAnswering({test::PressButton(IDOK)}).empty());
-  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 20180101080000上课铃.mp3") << "a new task is not enabled";
+  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 上课铃.mp3") << "a new task is not enabled";
 
   TickRow(1);
-  EXPECT_EQ(Line(), "下次广播：周三 12:30 任务ID：2 20180101080000上课铃.mp3");
+  EXPECT_EQ(Line(), "下次广播：周三 12:30 任务ID：2 上课铃.mp3");
   TickRow(1);
-  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 20180101080000上课铃.mp3");
+  EXPECT_EQ(Line(), "下次广播：周四 05-10 09:00 任务ID：1 上课铃.mp3");
   TickRow(0);
   EXPECT_EQ(Line(), "下次广播：无");
 }
@@ -127,26 +127,38 @@ TEST_F(NextBellTest, TheAddTabSaysWhetherItMakesANewTaskOrChangesOne) {
   EXPECT_EQ(Text(ControlId::MusicNameLabel), "bell.mp3");
 }
 
-TEST_F(NextBellTest, SavingATaskOfTheSameMinuteAsAnEnabledOneTellsSoOnceAndStillSaves) {
+// The box names the task that is heard: the later row. A new task is not
+// enabled yet and rings at no minute, so saving it says nothing.
+TEST_F(NextBellTest, SavingAnEnabledTaskOfTheSameMinuteAsAnotherNamesTheOneHeardAndStillSaves) {
   const std::string bell = LibraryFile("bell.mp3");
-  SeedTasks({Task("1", "8:00", "8:01", "0", bell, "100", 1), Task("2", "8:00", "8:05", "0", bell, "100", 0)});
+  SeedTasks({Task("1", "8:00", "8:01", "0", bell, "100", 1), Task("2", "8:00", "8:05", "0", bell, "100", 1),
+             Task("3", "9:00", "9:05", "0", bell, "100", 0)});
   Open();
+  const struct {
+    int row;
+    const char* box;  // "" for none
+  } cases[] = {
+      {0, "box: 注意： / 与任务ID：2 同时开始，届时只播放任务ID：2 / OK / information"},
+      {1, "box: 注意： / 与任务ID：1 同时开始，届时只播放任务ID：2 / OK / information"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ClickTab(kHomePage);
+    WithModals({test::ChooseMenuItem(kMenuEditTask)}, [&] { RightPressOnRow(c.row); });
+    ASSERT_EQ(app->Window().CurrentTab(), kAddPage);
+    EXPECT_EQ(SaveAnswering({test::PressButton(IDOK)}), std::vector<std::string>{c.box});
+    EXPECT_EQ(app->Table().RowCount(), 3);
+  }
+
   ClickTab(kAddPage);
   SetTimes(8, 0, 8, 2);
   SetWindowTextGbk(Control(ControlId::MusicPathBox), bell);
-  EXPECT_EQ(SaveAnswering({test::PressButton(IDOK)}),
-            (std::vector<std::string>{"box: 注意： / 与任务ID：1 同时开始，只会播放后保存的任务 / OK / information"}));
-  ASSERT_EQ(app->Table().RowCount(), 3);
-  EXPECT_EQ(app->Table().CellText(2, Column::StartTime), "8:0");
-
-  ClickTab(kAddPage);
-  SetTimes(8, 1, 8, 2);
-  SetWindowTextGbk(Control(ControlId::MusicPathBox), bell);
-  EXPECT_TRUE(SaveAnswering({test::PressButton(IDOK)}).empty()) << "another minute: no box";
-  EXPECT_EQ(app->Table().RowCount(), 4);
+  EXPECT_TRUE(SaveAnswering({}).empty()) << "a new task is not enabled: no box";
+  ASSERT_EQ(app->Table().RowCount(), 4);
+  EXPECT_EQ(app->Table().CellText(3, Column::StartTime), "8:0");
 }
 
-TEST_F(NextBellTest, TheMusicCellsTipIsTheWholePath) {
+TEST_F(NextBellTest, TheMusicAndDaysCellsTipsAreTheirWholeTexts) {
   const std::string bell = LibraryFile("20180101080000一个很长的文件名.mp3");
   SeedTasks({Task("1", "8:00", "8:01", "0", bell, "100", 1)});
   Open();
@@ -157,6 +169,8 @@ TEST_F(NextBellTest, TheMusicCellsTipIsTheWholePath) {
     std::wstring expected;
   } cases[] = {
       {ColumnIndex(Column::MusicPath), WidenGbk(bell)},
+      // The short days column: its whole name and the row's days.
+      {kDaysColumnIndex, WidenGbk("播放日期：" + TaskDaysColumnText(kTaskDaysOfOldRows))},
       {ColumnIndex(Column::TaskId), L"kept"},  // other cells keep the list's own tip
   };
   for (const auto& c : cases) {

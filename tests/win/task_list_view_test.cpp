@@ -6,6 +6,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "program/dpi_scale.h"
 #include "support/window_test_support.h"
 
 namespace qom {
@@ -56,8 +57,8 @@ class TaskListViewTest : public ::testing::Test {
 TEST_F(TaskListViewTest, HasTheEightColumnsWithTheirHeadersAndWidths) {
   HWND header = ListView_GetHeader(list);
   ASSERT_EQ(Header_GetItemCount(header), 8);
-  const char* headers[] = {"启用", "编号", "开始播放时间", "结束播放时间", "循环播放次数", "音乐文件路径", "播放音量大小", "播放日期"};
-  const int widths[] = {50, 50, 115, 115, 115, 115, 115, 160};
+  const char* headers[] = {"启用", "编号", "开始播放时间", "结束播放时间", "循环播放次数", "音乐文件路径", "播放音量大小", "日期"};
+  const int widths[] = {50, 50, 115, 115, 115, 115, 115, 50};
   for (int i = 0; i < 8; ++i) {
     wchar_t text[64] = {};
     LVCOLUMNW column{};
@@ -74,6 +75,21 @@ TEST_F(TaskListViewTest, HasTheEightColumnsWithTheirHeadersAndWidths) {
   EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
   EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
   EXPECT_FALSE(extended & LVS_EX_HEADERDRAGDROP);
+}
+
+// The boxes are drawn at the window's scale, ticked and clear.
+TEST_F(TaskListViewTest, TheCheckBoxesGrowWithTheDpi) {
+  for (const int dpi : {144, 120, 96}) {
+    SCOPED_TRACE(dpi);
+    view->ApplyDpi(dpi);
+    HIMAGELIST boxes = ListView_GetImageList(list, LVSIL_STATE);
+    ASSERT_NE(boxes, nullptr);
+    int width = 0, height = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(boxes, &width, &height));
+    EXPECT_EQ(width, ScaleForDpi(16, dpi));
+    EXPECT_EQ(height, ScaleForDpi(16, dpi));
+    EXPECT_EQ(ImageList_GetImageCount(boxes), 2);
+  }
 }
 
 TEST_F(TaskListViewTest, ShowsTheModelsRowsTextsAndBoxes) {

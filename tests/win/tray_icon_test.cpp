@@ -73,11 +73,11 @@ TEST_F(TrayIconTest, TheIconComesWithTheWindowAndGoesWithIt) {
 // The tooltip follows the next bell as the Home tab's line does: a task
 // unticked in the list leaves no bell.
 TEST_F(TrayIconTest, TheTooltipFollowsTheNextBell) {
-  SeedTasks({Task("1", "23:58", "23:59", "0", LibraryFile("a.mp3"), "100", 1)});
+  SeedTasks({Task("1", "23:58", "23:59", "0", LibraryFile("20180509080000上课铃.mp3"), "100", 1)});
   trayIcon = &fakeTray;
   Open();
   EXPECT_EQ(NarrowToGbk(fakeTray.tip), app->NextBellLineText());
-  EXPECT_NE(NarrowToGbk(fakeTray.tip), "下次广播：无");
+  EXPECT_EQ(NarrowToGbk(fakeTray.tip), "下次广播：周三 23:58 任务ID：1 上课铃.mp3") << "the music's name as chosen";
   HWND list = Control(ControlId::TaskList);
   SetFocus(list);
   ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

@@ -358,6 +358,15 @@ void QomUser::ClickDialogButton(const DialogWindow& box, int buttonId) {
   if (button) LeftClick(CentreOf(button));
 }
 
+void QomUser::PressEnterOn(const DialogWindow& box) {
+  if (GetForegroundWindow() != box.window) {
+    RECT frame{};
+    GetWindowRect(box.window, &frame);
+    LeftClick({(frame.left + frame.right) / 2, frame.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2});
+  }
+  PressKey(VK_RETURN);
+}
+
 bool QomUser::ImportMusic(const std::string& path) {
   Click(ControlId::SetMusicButton);
   const DialogWindow dialog = WaitForDialog(kOpenDialogTitle, 20000);

@@ -102,6 +102,8 @@ class QomUser {
   DialogWindow AnyDialog() const;
   bool WaitForDialogToClose(HWND dialog, int timeoutMs = 10000) const;
   void ClickDialogButton(const DialogWindow& box, int buttonId);
+  // Presses Enter on the box, brought to the front first: its default button answers.
+  void PressEnterOn(const DialogWindow& box);
   // Clicks "设置音乐", puts the file's path into the Open dialog's name box
   // and clicks its Open button. False when the dialog did not come or did
   // not close.

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system_win.h"
 #include "common/gbk_literals.h"
+#include "common/gbk_win.h"
 #include "program/dpi_scale.h"
 #include "program/window_design.h"
 #include "support/process_support.h"
+#include "tasks/task_file.h"
 
 namespace qom {
 namespace {
@@ -38,6 +41,7 @@ class DpiLayoutTest : public ::testing::Test {
     ReleaseDC(nullptr, screen);
     ASSERT_EQ(screenDpi, _dpi) << "the prefix's screen is not at the DPI of the test";
     ASSERT_TRUE(_copy.Copied());
+    SeedTasks();
     ASSERT_TRUE(_qom.Start(_copy.Exe()));
     _window = _qom.WaitForMainWindow();
     ASSERT_NE(_window, nullptr);
@@ -48,6 +52,21 @@ class DpiLayoutTest : public ::testing::Test {
     _qom.WaitForExit(15000);
   }
 
+  // Two tasks, one ticked, so that the list shows rows with their boxes.
+  void SeedTasks() {
+    const std::string data = NarrowToGbk(_copy.Folder()) + "\\QOMdata";
+    ASSERT_TRUE(EnsureDirectory(data));
+    TaskRows rows(2);
+    const char* cells[2][6] = {{"1", "8:0", "8:1", "0", "C:\\上课铃.mp3", "100"},
+                               {"2", "12:30", "12:31", "2", "C:\\下课铃.mp3", "60"}};
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 6; ++c) rows[r].cells[c + 1] = cells[r][c];
+      rows[r].stateImage = StateImageForFlag(r == 0 ? 1 : 0);
+    }
+    FileSystemWin files;
+    ASSERT_TRUE(files.ReplaceFileAtomically(data + "\\qomin2.ebb", EncodeTaskFile(rows)));
+    ASSERT_TRUE(files.ReplaceFileAtomically(data + "\\qomin3.ini", "[列表框单选]\r\n0=1\r\n1=0\r\n"));
+  }
   int Scaled(int designPixels) const { return ScaleForDpi(designPixels, _dpi); }
   HWND Control(ControlId id) const { return GetDlgItem(_window, static_cast<int>(id)); }
 
@@ -85,8 +104,18 @@ TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
     EXPECT_NEAR(rect.left, Scaled(spec.x), kTolerance);
     EXPECT_NEAR(rect.top, Scaled(spec.y), kTolerance);
     EXPECT_NEAR(rect.right - rect.left, Scaled(spec.width), kTolerance);
-    // A combo box's own height follows its font; the design's includes the list.
-    if (spec.kind != ControlKind::ComboBox) {
+    // A combo box's own height follows its font; the design's includes the
+    // list. A list box shows whole lines: it is the design's height less
+    // what a cut line would take.
+    if (spec.kind == ControlKind::ListBox) {
+      const int shorter = Scaled(spec.height) - (rect.bottom - rect.top);
+      EXPECT_GE(shorter, 0);
+      const LRESULT line = SendMessageW(control, LB_GETITEMHEIGHT, 0, 0);
+      EXPECT_LT(shorter, line);
+      RECT client{};
+      GetClientRect(control, &client);
+      EXPECT_EQ(client.bottom % (line > 0 ? line : 1), 0) << "the last line is cut";
+    } else if (spec.kind != ControlKind::ComboBox) {
       EXPECT_NEAR(rect.bottom - rect.top, Scaled(spec.height), kTolerance);
     }
   }
@@ -95,11 +124,18 @@ TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
 TEST_F(DpiLayoutTest, TaskListColumnsAndTabsAreScaled) {
   HWND list = Control(ControlId::TaskList);
   int index = 0;
+  LRESULT total = 0;
   for (const ColumnSpec& column : TaskListColumns()) {
     SCOPED_TRACE(index);
-    EXPECT_NEAR(SendMessageW(list, LVM_GETCOLUMNWIDTH, index, 0), Scaled(column.width), kTolerance);
+    const LRESULT width = SendMessageW(list, LVM_GETCOLUMNWIDTH, index, 0);
+    EXPECT_NEAR(width, Scaled(column.width), kTolerance);
+    total += width;
     ++index;
   }
+  // All eight are seen without a scroll.
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_LE(total, client.right);
   // The tabs answer a click at their scaled places.
   for (const int page : {1, 2, 0}) {
     ClickTab(page);

@@ -28,9 +28,16 @@ struct ModalStep {
   int answer = 0;          // message box: the button id (IDOK, IDYES, IDNO, IDCANCEL)
   int menuCommand = 0;     // menu: the id of the item to choose; 0 dismisses the menu
   std::wstring fileName;   // Open dialog: typed into its file name box; empty cancels
+  bool enterKey = false;   // message box: Enter pressed on it instead of a button click
 };
 
 inline ModalStep PressButton(int button) { return {ModalKind::MessageBox, button, 0, {}}; }
+// Enter on the box, as a user presses it without looking: its default button answers.
+inline ModalStep PressEnter() {
+  ModalStep step{ModalKind::MessageBox, 0, 0, {}};
+  step.enterKey = true;
+  return step;
+}
 inline ModalStep ChooseMenuItem(int command) { return {ModalKind::Menu, 0, command, {}}; }
 inline ModalStep DismissMenu() { return {ModalKind::Menu, 0, 0, {}}; }
 inline ModalStep OpenFile(std::wstring path) { return {ModalKind::OpenDialog, 0, 0, std::move(path)}; }
@@ -262,6 +269,14 @@ class ModalScript {
       switch (seen.kind) {
         case ModalKind::MessageBox: {
           DescribeBox(window, seen);
+          if (expected && step.enterKey) {
+            // To the control with the focus, as the keyboard delivers it.
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+            PostKey(info.hwndFocus && IsChild(window, info.hwndFocus) ? info.hwndFocus : window, VK_RETURN);
+            break;
+          }
           int button = step.answer;
           if (!expected) button = seen.buttons.find("Cancel") != std::string::npos ? IDCANCEL : IDOK;
           PressBox(window, button);
