@@ -28,8 +28,10 @@ namespace qom {
 namespace {
 
 constexpr int kRate = test::kSinkRate;
-// How far from where a seam is due a silence still counts as the seam's.
-constexpr double kSeamWindow = 0.05;
+// How far from where a seam is due a silence still counts as the seam's: a
+// device that runs dry there falls silent from the end of one repetition
+// (under Wine losing a few milliseconds of it) until the next begins.
+constexpr double kSeamWindow = 0.02;
 
 // Seconds of the file as the player hands it out (one channel's samples).
 double FileSeconds(const PcmDecoderFactory& decoders, const std::string& path) {

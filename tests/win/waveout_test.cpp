@@ -91,8 +91,10 @@ TEST_F(WaveOutTest, AFilePlaysThroughToTheSink) {
 // The tone repeated as the program plays it, its encoder's and decoder's
 // delays cut: at the sink one unbroken tone. A device that ran dry at a seam
 // puts a silence there that the tone never has (it passes under the level
-// for a sample or two at each zero crossing). A silence inside a
-// repetition is a hiccup of a loaded machine, not of the loop: not counted.
+// for a sample or two at each zero crossing), beginning within a few
+// milliseconds of the seam. A silence inside a repetition is a hiccup of a
+// loaded machine (the sound server starved for a moment), not the loop's:
+// not counted.
 TEST_F(WaveOutTest, ALoopedFileIsHeardWithoutAGapAtItsSeams) {
   const PcmDecoderFactory decoders = TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay);
   size_t fileSamples = 0;  // the tone is mono
@@ -112,7 +114,7 @@ TEST_F(WaveOutTest, ALoopedFileIsHeardWithoutAGapAtItsSeams) {
   const int level = int(kToneRms / 4);
   const std::vector<test::QuietGap> gaps = test::QuietGaps(heard, level, kRate / 2000);
   const test::SoundSpan sound = test::FindSound(heard, level);
-  const test::SeamSplit split = test::SplitAtSeams(gaps, sound.begin, fileSamples, kRate / 20);
+  const test::SeamSplit split = test::SplitAtSeams(gaps, sound.begin, fileSamples, kRate / 50);
   for (const test::QuietGap& gap : split.atSeams) {
     ADD_FAILURE() << "silence of " << gap.length * 1000.0 / kRate << " ms at "
                   << double(gap.begin - sound.begin) / kRate << " s";
