@@ -179,11 +179,6 @@ std::vector<size_t> CaptureRecorder::DryPoints() {
   return _dryPoints;
 }
 
-size_t CaptureRecorder::Queued() {
-  std::lock_guard<std::mutex> hold(_lock);
-  return _accepted - _played;
-}
-
 bool CaptureRecorder::WaitForSamples(size_t samples, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> hold(_lock);
   return _changed.wait_for(hold, timeout, [&] { return _sampleCount >= samples; });

@@ -60,7 +60,6 @@ class CaptureRecorder {
   bool WaitUntilFeederWaits(std::chrono::milliseconds timeout);
   std::vector<int16_t> Heard();
   std::vector<size_t> DryPoints();
-  size_t Queued();
 
   // Waits until at least samples have been written, or timeout has passed.
   bool WaitForSamples(size_t samples, std::chrono::milliseconds timeout);
