@@ -29,7 +29,10 @@ enum class PlayStart { kStarted, kNothingToPlay, kNoDevice };
 // endlessly). NewPlay opens the file on the caller's thread; the player's own
 // thread then feeds the output, follows the end of each repetition and opens
 // the file again for the next one, so a file deleted meanwhile ends the
-// playback after the repetition in progress. An armed player is made ahead
+// playback after the repetition in progress. The next repetition is opened
+// as soon as the last samples of one are queued, while the device still
+// plays them, and its first samples follow them in the same buffers: the
+// device never runs dry at a seam. An armed player is made ahead
 // of its start: it decodes its first sound, then, shortly before the start,
 // writes silence until it and the music after it, so that the music begins at the start by
 // the device's clock, however late the thread that calls Go wakes.
@@ -63,7 +66,8 @@ class Player {
 
   void Run(std::unique_ptr<PcmDecoder> decoder) noexcept;
   void PlayRepeats(std::unique_ptr<PcmDecoder> decoder);
-  FileEnd PlayFile(PcmDecoder& decoder, PcmChunk* first);
+  FileEnd FeedFile(PcmDecoder& decoder, PcmChunk* first);
+  void PlayOut();
   bool WriteOrRecover(std::span<const int16_t> samples);
   bool DrainOrRecover();
   bool AwaitDevice();
@@ -196,29 +200,30 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
     if (!WriteSilenceUntilStart()) return;
   }
   for (;;) {
-    const FileEnd end = PlayFile(*decoder, haveFirst ? &first : nullptr);
+    const FileEnd end = FeedFile(*decoder, haveFirst ? &first : nullptr);
     haveFirst = false;
     decoder.reset();
     if (end == FileEnd::kAbandoned) return;
+    // A file that gave no sound at all would otherwise be reopened in a
+    // tight loop when it repeats endlessly.
+    if (end == FileEnd::kNothingPlayed || repeats == 1) return PlayOut();
     {
       std::lock_guard<std::mutex> hold(_lock);
       if (_discarded || _state == State::kPaused) return;
-      _state = State::kStopped;  // the file has ended
+      _state = State::kStopped;  // the file has ended, as far as its feeding goes
     }
-    // A file that gave no sound at all would otherwise be reopened in a
-    // tight loop when it repeats endlessly.
-    if (end == FileEnd::kNothingPlayed) return;
-    if (repeats == 1) return;
     if (repeats > 1) --repeats;
     decoder = _decoders(_path);
-    if (!decoder) return;  // gone or broken since: stopped for good
+    if (!decoder) return PlayOut();  // gone or broken since: stopped for good
     std::lock_guard<std::mutex> hold(_lock);
     if (_discarded) return;
     _state = State::kPlaying;
   }
 }
 
-Player::FileEnd Player::PlayFile(PcmDecoder& decoder, PcmChunk* first) {
+// Writes the whole file without waiting for it to be heard, so that what
+// follows it can be queued behind it.
+Player::FileEnd Player::FeedFile(PcmDecoder& decoder, PcmChunk* first) {
   PcmChunk chunk;
   if (first) chunk = std::move(*first);
   bool played = false;
@@ -232,11 +237,15 @@ Player::FileEnd Player::PlayFile(PcmDecoder& decoder, PcmChunk* first) {
     }
     played = true;
   }
-  if (!DrainOrRecover()) {
-    StopAfterOutputFailure();
-    return FileEnd::kAbandoned;
-  }
   return played ? FileEnd::kPlayedThrough : FileEnd::kNothingPlayed;
+}
+
+// Nothing more follows: waits until the device has played everything, then
+// the playback has ended.
+void Player::PlayOut() {
+  if (!DrainOrRecover()) return StopAfterOutputFailure();
+  std::lock_guard<std::mutex> hold(_lock);
+  if (!_discarded && _state != State::kPaused) _state = State::kStopped;
 }
 
 // The device plays what it is given at its own steady pace from the first

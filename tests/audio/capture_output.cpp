@@ -8,7 +8,8 @@ namespace qom {
 // Behaves like a device with endless buffer room: Write returns at once
 // unless the output is paused or the recorder holds it. A paused output
 // keeps every Write and Drain waiting until it is stopped, as a paused
-// device never frees its buffers.
+// device never frees its buffers. With a simulated device, Write and Drain
+// also wait for it as a device's buffers make them wait.
 class CaptureRecorder::Output final : public AudioOutput {
  public:
   Output(CaptureRecorder& recorder, int id) : _recorder(recorder), _id(id) {}
@@ -33,12 +34,24 @@ class CaptureRecorder::Output final : public AudioOutput {
     }
     r._sampleCount += samples.size();
     r._changed.notify_all();
+    if (r._deviceRoom == 0) return true;
+    // Queued in order, as far as the device has room.
+    for (size_t left = samples.size(); left > 0;) {
+      const size_t part = std::min(left, r._deviceRoom - (r._accepted - r._played));
+      r._accepted += part;
+      left -= part;
+      if (left > 0 && !WaitForDevice(hold, [&] { return r._accepted - r._played < r._deviceRoom; })) {
+        return false;
+      }
+    }
     return true;
   }
 
   bool Drain() override {
     std::unique_lock<std::mutex> hold(_recorder._lock);
-    return WaitWhileBlocked(hold) && !_recorder._writesFail;
+    CaptureRecorder& r = _recorder;
+    if (!WaitWhileBlocked(hold) || r._writesFail) return false;
+    return r._deviceRoom == 0 || WaitForDevice(hold, [&] { return r._accepted == r._played; });
   }
 
   void Pause() override {
@@ -58,9 +71,24 @@ class CaptureRecorder::Output final : public AudioOutput {
     std::lock_guard<std::mutex> hold(_recorder._lock);
     ++_recorder._closeCount;
     _open = false;
+    // A closed device drops what it still held.
+    _recorder._played = _recorder._accepted;
   }
 
  private:
+  // Waits until ready() (the device played enough); false once stopped.
+  template <typename Ready>
+  bool WaitForDevice(std::unique_lock<std::mutex>& hold, Ready ready) {
+    CaptureRecorder& r = _recorder;
+    while (!_stopped && !ready()) {
+      r._feederWaits = true;
+      r._changed.notify_all();
+      r._changed.wait(hold);
+    }
+    r._feederWaits = false;
+    return !_stopped;
+  }
+
   // False once stopped.
   bool WaitWhileBlocked(std::unique_lock<std::mutex>& hold) {
     CaptureRecorder& r = _recorder;
@@ -116,6 +144,39 @@ void CaptureRecorder::ReleaseHold() {
   std::lock_guard<std::mutex> hold(_lock);
   _holding = false;
   _changed.notify_all();
+}
+
+void CaptureRecorder::SimulateDevice(size_t roomSamples) {
+  std::lock_guard<std::mutex> hold(_lock);
+  _deviceRoom = roomSamples;
+  _accepted = _played = _sampleCount;
+}
+
+void CaptureRecorder::PlayDevice(size_t samples) {
+  std::lock_guard<std::mutex> hold(_lock);
+  const size_t fromQueue = std::min({samples, _accepted - _played, _samples.size() - std::min(_played, _samples.size())});
+  _heard.insert(_heard.end(), _samples.begin() + static_cast<std::ptrdiff_t>(_played),
+                _samples.begin() + static_cast<std::ptrdiff_t>(_played + fromQueue));
+  _played += fromQueue;
+  if (_accepted == _played) _dryPoints.push_back(_heard.size());
+  _heard.insert(_heard.end(), samples - fromQueue, 0);
+  _feederWaits = false;
+  _changed.notify_all();
+}
+
+bool CaptureRecorder::WaitUntilFeederWaits(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> hold(_lock);
+  return _changed.wait_for(hold, timeout, [&] { return _feederWaits; });
+}
+
+std::vector<int16_t> CaptureRecorder::Heard() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _heard;
+}
+
+std::vector<size_t> CaptureRecorder::DryPoints() {
+  std::lock_guard<std::mutex> hold(_lock);
+  return _dryPoints;
 }
 
 bool CaptureRecorder::WaitForSamples(size_t samples, std::chrono::milliseconds timeout) {

@@ -45,6 +45,22 @@ class CaptureRecorder {
   void HoldAfter(size_t samples);
   void ReleaseHold();
 
+  // From now on the outputs behave like one sound device that holds at most
+  // roomSamples queued samples and plays only when the test says: a Write
+  // queues what fits and waits for room, a Drain waits until the queue is
+  // empty. What is written is recorded as before; what the device plays, with
+  // silence where it had nothing, is Heard().
+  void SimulateDevice(size_t roomSamples);
+  // The device plays samples: from the queue, then silence for the rest.
+  // Each step that leaves the queue empty is a moment the device ran dry:
+  // DryPoints() gives where in Heard() that happened. Needs the samples kept.
+  void PlayDevice(size_t samples);
+  // Waits until the player waits for the device (a Write for room, a Drain
+  // for the queue to empty) since the last PlayDevice, or timeout.
+  bool WaitUntilFeederWaits(std::chrono::milliseconds timeout);
+  std::vector<int16_t> Heard();
+  std::vector<size_t> DryPoints();
+
   // Waits until at least samples have been written, or timeout has passed.
   bool WaitForSamples(size_t samples, std::chrono::milliseconds timeout);
   // Waits until a Write or Drain is blocked by the hold, or timeout.
@@ -78,6 +94,13 @@ class CaptureRecorder {
   int _openCount = 0;
   int _pauseCount = 0;
   int _stopCount = 0;
+  // The simulated device, when there is one.
+  size_t _deviceRoom = 0;     // 0: no device, endless room
+  size_t _accepted = 0;       // written samples that entered the queue
+  size_t _played = 0;         // of those, the ones the device played
+  bool _feederWaits = false;  // a Write or Drain waits for the device now
+  std::vector<int16_t> _heard;
+  std::vector<size_t> _dryPoints;
 };
 
 }  // namespace qom

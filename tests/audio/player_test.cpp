@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -188,6 +189,62 @@ TEST_P(LoopCountTest, PlaysTheFileThatManyTimesThenStaysStopped) {
 INSTANTIATE_TEST_SUITE_P(Counts, LoopCountTest,
                          ::testing::Values(LoopCase{1, 1}, LoopCase{2, 2}, LoopCase{3, 3},
                                            LoopCase{7, 7}));
+
+// The player against a device that plays only when the test steps it, each
+// step once the player waits for the device: the next repetition's first
+// samples must already be queued behind the last ones of the one before, so
+// the device never runs dry at a seam and hears the file's end followed by
+// its start.
+struct SeamCase {
+  const char* name;
+  int32_t loopCount;
+  int copiesHeard;
+  size_t chunks;
+  size_t samplesPerChunk;
+  size_t deviceRoom;  // samples the device holds queued
+  size_t step;        // samples it plays per step
+};
+
+class SeamTest : public PlayerTest, public ::testing::WithParamInterface<SeamCase> {};
+
+TEST_P(SeamTest, TheDeviceNeverRunsDryAtASeam) {
+  const SeamCase c = GetParam();
+  const FakeFile file = MakeFile(3, c.chunks, c.samplesPerChunk);
+  library.Add("loop.mp3", file);
+  recorder.SimulateDevice(c.deviceRoom);
+  slot.PlayMusic(c.loopCount, "loop.mp3");
+  const std::vector<int16_t> one = file.AllSamples();
+  const std::vector<int16_t> expected = Repeated(one, c.copiesHeard);
+  while (recorder.Heard().size() < expected.size()) {
+    ASSERT_TRUE(recorder.WaitUntilFeederWaits(kPatience)) << "the player stopped feeding the device";
+    recorder.PlayDevice(c.step);
+  }
+  const std::vector<int16_t> heard = recorder.Heard();
+  const size_t edge = std::min<size_t>(one.size(), 64);
+  for (int seam = 1; seam < c.copiesHeard; ++seam) {
+    const auto at = heard.begin() + static_cast<std::ptrdiff_t>(seam * one.size());
+    std::vector<int16_t> across(one.end() - static_cast<std::ptrdiff_t>(edge), one.end());
+    across.insert(across.end(), one.begin(), one.begin() + static_cast<std::ptrdiff_t>(edge));
+    EXPECT_EQ(std::vector<int16_t>(at - static_cast<std::ptrdiff_t>(edge), at + static_cast<std::ptrdiff_t>(edge)),
+              across)
+        << "seam " << seam;
+  }
+  EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  // Dry only where the music ends; an endless one has not ended yet.
+  const std::vector<size_t> dryAtTheEnd =
+      c.loopCount > 0 ? std::vector<size_t>{expected.size()} : std::vector<size_t>{};
+  EXPECT_EQ(recorder.DryPoints(), dryAtTheEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeamTest,
+    ::testing::Values(SeamCase{"ThreeTimes", 3, 3, 8, 256, 1024, 256},
+                      SeamCase{"Endless", -1, 6, 8, 256, 1024, 256},
+                      SeamCase{"StepsAcrossTheSeams", 4, 4, 7, 300, 900, 128},
+                      SeamCase{"ChunksLargerThanTheDevice", 2, 2, 3, 3000, 1024, 512},
+                      SeamCase{"FileShorterThanTheDevice", 5, 5, 1, 200, 1024, 256}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class EndlessTest : public PlayerTest, public ::testing::WithParamInterface<int32_t> {};
 

@@ -8,128 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "audio/acm_decoder_win.h"
+#include "audio/gapless_decoder.h"
 #include "audio/player.h"
 #include "audio_fixtures_win.h"
+#include "support/quiet_gaps.h"
+#include "support/sink_listener_win.h"
 
 namespace qom {
 namespace {
 
+using test::SinkListener;
+
 constexpr int kRate = 44100;
 constexpr DWORD kPatienceMs = 20000;  // a deadline against hanging only
-
-// Records the default input (mono, 16 bit) on a thread of its own.
-class SinkListener {
- public:
-  ~SinkListener() { Stop(); }
-
-  bool Start() {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = kRate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = kRate * 2;
-    _event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (waveInOpen(&_device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(_event), 0,
-                   CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-      _device = nullptr;
-      CloseHandle(_event);
-      return false;
-    }
-    for (Piece& piece : _pieces) {
-      piece.header.lpData = reinterpret_cast<LPSTR>(piece.samples.data());
-      piece.header.dwBufferLength = sizeof piece.samples;
-      waveInPrepareHeader(_device, &piece.header, sizeof piece.header);
-      waveInAddBuffer(_device, &piece.header, sizeof piece.header);
-    }
-    _running = true;
-    _thread = std::thread([this] { Collect(); });
-    waveInStart(_device);
-    return true;
-  }
-
-  void Stop() {
-    if (!_device) return;
-    _running = false;
-    SetEvent(_event);
-    if (_thread.joinable()) _thread.join();
-    waveInReset(_device);
-    for (Piece& piece : _pieces) waveInUnprepareHeader(_device, &piece.header, sizeof piece.header);
-    waveInClose(_device);
-    _device = nullptr;
-    CloseHandle(_event);
-  }
-
-  size_t Size() {
-    std::lock_guard<std::mutex> hold(_lock);
-    return _recorded.size();
-  }
-  std::vector<int16_t> Since(size_t from) {
-    std::lock_guard<std::mutex> hold(_lock);
-    if (from >= _recorded.size()) return {};
-    return std::vector<int16_t>(_recorded.begin() + from, _recorded.end());
-  }
-
-  // Waits until the last `window` samples are all loud (RMS over `level`)
-  // or all quiet; false at the deadline.
-  bool WaitUntil(bool loud, size_t window, double level) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kPatienceMs) {
-      {
-        std::lock_guard<std::mutex> hold(_lock);
-        if (_recorded.size() >= window) {
-          double sum = 0;
-          for (size_t i = _recorded.size() - window; i < _recorded.size(); ++i) {
-            sum += double(_recorded[i]) * _recorded[i];
-          }
-          const double rms = std::sqrt(sum / window);
-          if (loud ? rms > level : rms < level) return true;
-        }
-      }
-      Sleep(10);
-    }
-    return false;
-  }
-
- private:
-  struct Piece {
-    std::array<int16_t, kRate / 50> samples{};  // 20 ms
-    WAVEHDR header{};
-  };
-
-  void Collect() {
-    while (_running) {
-      WaitForSingleObject(_event, 100);
-      for (Piece& piece : _pieces) {
-        if (!(piece.header.dwFlags & WHDR_DONE) || !_running) continue;
-        {
-          std::lock_guard<std::mutex> hold(_lock);
-          _recorded.insert(_recorded.end(), piece.samples.begin(),
-                           piece.samples.begin() + piece.header.dwBytesRecorded / 2);
-        }
-        piece.header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-        waveInAddBuffer(_device, &piece.header, sizeof piece.header);
-      }
-    }
-  }
-
-  HWAVEIN _device = nullptr;
-  HANDLE _event = nullptr;
-  std::array<Piece, 16> _pieces{};
-  std::thread _thread;
-  std::atomic<bool> _running{false};
-  std::mutex _lock;
-  std::vector<int16_t> _recorded;
-};
 
 constexpr double kToneRms = 0.5 * 32767 / 1.41421356;  // the test tone
 constexpr double kQuiet = 30;                           // well under any tone
@@ -219,6 +115,44 @@ TEST_F(WaveOutTest, AFilePlaysThroughToTheSink) {
   EXPECT_LE(double(tone.loudSamples) / kRate, 1.1);
   EXPECT_NEAR(tone.pitch, 1000.0, 10.0);
   EXPECT_NEAR(tone.rms, kToneRms, kToneRms * 0.2);
+}
+
+// The tone repeated as the program plays it, its encoder's and decoder's
+// delays cut: at the sink one unbroken tone. A device that ran dry at a seam
+// puts a silence there that the tone never has (it passes under the level
+// for a sample or two at each zero crossing), beginning within a few
+// milliseconds of the seam. A silence inside a repetition is a hiccup of a
+// loaded machine (the sound server starved for a moment), not the loop's:
+// not counted.
+TEST_F(WaveOutTest, ALoopedFileIsHeardWithoutAGapAtItsSeams) {
+  const PcmDecoderFactory decoders = TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay);
+  size_t fileSamples = 0;  // the tone is mono
+  {
+    std::unique_ptr<PcmDecoder> decoder = decoders(tone);
+    ASSERT_TRUE(decoder);
+    PcmChunk chunk;
+    while (decoder->Decode(chunk)) fileSamples += chunk.samples.size();
+  }
+  PlayerSlot looped{decoders, WaveOutOutputFactory()};
+  constexpr int kCopies = 4;
+  const size_t before = listener.Size();
+  looped.PlayMusic(kCopies, tone);
+  ASSERT_TRUE(WaitForState(looped, 0));
+  ASSERT_TRUE(listener.WaitUntil(false, kRate / 5, kQuiet));
+  const std::vector<int16_t> heard = listener.Since(before);
+  const int level = int(kToneRms / 4);
+  const std::vector<test::QuietGap> gaps = test::QuietGaps(heard, level, kRate / 2000);
+  const test::SoundSpan sound = test::FindSound(heard, level);
+  const test::SeamSplit split = test::SplitAtSeams(gaps, sound.begin, fileSamples, kRate / 50);
+  for (const test::QuietGap& gap : split.atSeams) {
+    ADD_FAILURE() << "silence of " << gap.length * 1000.0 / kRate << " ms at "
+                  << double(gap.begin - sound.begin) / kRate << " s";
+  }
+  size_t silent = 0;
+  for (const test::QuietGap& gap : gaps) silent += gap.length;
+  // All the copies, none lost or added.
+  EXPECT_NEAR(double(sound.end - sound.begin - silent) / kRate, kCopies * double(fileSamples) / kRate, 0.1)
+      << "seconds of tone";
 }
 
 TEST_F(WaveOutTest, PauseMakesTheSinkGoSilent) {
