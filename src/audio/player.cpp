@@ -87,6 +87,7 @@ class Player {
   std::condition_variable _wake;  // a discard, a pause or a go
   std::atomic<State> _state{State::kStopped};  // read without the lock
   bool _discarded = false;
+  bool _betweenRepeats = false;  // the file is being opened again for its next repetition
   const std::optional<StartTime> _startAt;
   const std::function<void()> _beforeSound;  // an armed player's, before its first write
   bool _went = false;      // Go came
@@ -126,7 +127,9 @@ void Player::Go() {
 
 void Player::Pause() {
   std::lock_guard<std::mutex> hold(_lock);
-  if (_discarded || _state != State::kPlaying) return;
+  // Between two repetitions the state reads stopped, but the music goes on
+  // (the device still plays the end of the last one): it is paused too.
+  if (_discarded || !(_state == State::kPlaying || (_state == State::kStopped && _betweenRepeats))) return;
   _output->Pause();
   _state = State::kPaused;
   _wake.notify_all();
@@ -211,13 +214,19 @@ void Player::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
       std::lock_guard<std::mutex> hold(_lock);
       if (_discarded || _state == State::kPaused) return;
       _state = State::kStopped;  // the file has ended, as far as its feeding goes
+      _betweenRepeats = true;
     }
     if (repeats > 1) --repeats;
     decoder = _decoders(_path);
+    {
+      std::lock_guard<std::mutex> hold(_lock);
+      _betweenRepeats = false;
+      // A pause that came while the file was opened again ends the music
+      // here: the task's end must not be lost in that moment.
+      if (_discarded || _state == State::kPaused) return;
+      if (decoder) _state = State::kPlaying;
+    }
     if (!decoder) return PlayOut();  // gone or broken since: stopped for good
-    std::lock_guard<std::mutex> hold(_lock);
-    if (_discarded) return;
-    _state = State::kPlaying;
   }
 }
 

@@ -353,7 +353,6 @@ TEST_F(PlayerTest, IsStoppedBetweenTwoRepetitions) {
   slot.PlayMusic(2, "a.mp3");
   ASSERT_TRUE(library.WaitUntilGated());
   EXPECT_EQ(slot.GetPlayState(), 0);
-  slot.PauseMusic();  // a stopped player does not pause
   library.ReleaseGate();
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
   EXPECT_EQ(slot.GetPlayState(), 1);
@@ -361,6 +360,24 @@ TEST_F(PlayerTest, IsStoppedBetweenTwoRepetitions) {
   recorder.ReleaseHold();
   ASSERT_TRUE(WaitForState(slot, 0));
   EXPECT_EQ(recorder.Samples(), Repeated(fileA.AllSamples(), 2));
+}
+
+// The device still plays the end of the last repetition while the file is
+// opened again: a task's end that falls into that moment stops the music
+// for good, endless or not.
+TEST_P(EndlessTest, APauseBetweenTwoRepetitionsStopsTheMusic) {
+  library.GateOpen(2);  // the second repetition's open
+  slot.PlayMusic(GetParam(), "a.mp3");
+  ASSERT_TRUE(library.WaitUntilGated());
+  EXPECT_EQ(slot.GetPlayState(), 0);
+  slot.PauseMusic();
+  library.ReleaseGate();
+  ASSERT_TRUE(WaitForState(slot, -1));
+  EXPECT_EQ(recorder.PauseCount(), 1);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(recorder.Samples(), fileA.AllSamples()) << "a repetition followed the pause";
+  EXPECT_EQ(library.Opens(), 2);
+  EXPECT_EQ(slot.GetPlayState(), -1);
 }
 
 TEST_F(PlayerTest, FileDeletedWhileRepeatingStopsAfterTheCurrentRepetition) {
