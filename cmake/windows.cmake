@@ -7,6 +7,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Everything statically linked, so qom.exe starts on a clean Windows.
   set(QOM_WIN_LINK -static -static-libgcc -static-libstdc++)
   set(QOM_WIN_ENTRY -municode)
+  if(QOM_DIST)
+    # The release leaves out every function and datum nothing calls: the
+    # static C++ library brings much that the program never uses.
+    # -O2 rather than the default -O3: as fast for a program that waits on
+    # the clock, and without -O3's unrolled copies.
+    string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+    string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+    add_compile_options(-ffunction-sections -fdata-sections)
+    list(APPEND QOM_WIN_LINK -Wl,--gc-sections)
+  endif()
 elseif(MSVC)
   set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   set(QOM_WIN_LINK)
