@@ -22,7 +22,7 @@
 #include "audio/acm_decoder_win.h"
 #include "audio/capture_output.h"
 #include "audio/mp3_reader.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "audio/waveout_output_win.h"
 #include "audio_fixtures_win.h"
 

@@ -18,7 +18,7 @@
 
 #include "audio/acm_decoder_win.h"
 #include "audio/gapless_decoder.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "audio/waveout_output_win.h"
 #include "common/gbk_win.h"
 #include "support/quiet_gaps.h"

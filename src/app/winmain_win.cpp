@@ -13,7 +13,7 @@
 #include "audio/acm_decoder_win.h"
 #include "audio/endpoint_volume_win.h"
 #include "audio/gapless_decoder.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
 #include "common/file_system_win.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "audio/player.h"
+#include "audio/pcm.h"
 
 namespace qom {
 

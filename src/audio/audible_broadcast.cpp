@@ -55,7 +55,7 @@ void PlaybackEndWatch::PauseMusic() {
 void PlaybackEndWatch::Poll() {
   std::lock_guard lock(_playing);
   if (!_broadcast.Raised() || _broadcast.StartPending()) return;
-  if (_player.GetPlayState() != 1) _broadcast.AfterPlaybackEnds();
+  if (_player.GetPlayState() != kPlayStatePlaying) _broadcast.AfterPlaybackEnds();
 }
 
 }  // namespace qom

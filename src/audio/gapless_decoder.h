@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "audio/player.h"
+#include "audio/pcm.h"
 
 namespace qom {
 

@@ -16,6 +16,11 @@ enum class PlayOutcome {
   kNoDevice,       // no sound device to play on
 };
 
+// What GetPlayState gives.
+inline constexpr int32_t kPlayStatePlaying = 1;
+inline constexpr int32_t kPlayStatePaused = -1;
+inline constexpr int32_t kPlayStateStopped = 0;  // or no player
+
 struct PlayResult {
   PlayOutcome outcome = PlayOutcome::kNothingAsked;
   // This start's number, as CurrentStart gives it while the player holds it.
@@ -30,7 +35,7 @@ class MusicPlayer {
   virtual PlayResult PlayMusic(int32_t loopCount, const std::string& path) = 0;
   // Pauses the current player if it is playing; nothing resumes it.
   virtual void PauseMusic() = 0;
-  // 1 playing, -1 paused, 0 no player or stopped.
+  // kPlayStatePlaying, kPlayStatePaused or kPlayStateStopped.
   virtual int32_t GetPlayState() = 0;
   // The number of the start whose music the player holds now (playing,
   // paused or played to its end): that of the last PlayMusic; 0 before the

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "audio/player.h"
+#include "audio/pcm.h"
 
 namespace qom {
 

@@ -2,7 +2,7 @@
 // inside the program's own audio session.
 #pragma once
 
-#include "audio/player.h"
+#include "audio/pcm.h"
 
 namespace qom {
 

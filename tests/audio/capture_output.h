@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/player.h"
+#include "audio/pcm.h"
 
 namespace qom {
 

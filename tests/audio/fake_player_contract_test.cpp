@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/capture_output.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "support/call_journal.h"
 #include "support/fake_player.h"
 

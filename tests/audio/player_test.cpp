@@ -1,4 +1,4 @@
-#include "audio/player.h"
+#include "audio/player_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/capture_output.h"
+#include "audio/manual_player_clock.h"
 #include "support/open_gate.h"
 
 namespace qom {
@@ -136,6 +137,10 @@ class PlayerTest : public ::testing::Test {
   const FakeFile fileA = MakeFile(1000, 8);
   const FakeFile fileB = MakeFile(-20000, 5);
   PlayerSlot slot{library.Factory(), recorder.Factory()};
+  // A slot whose players go by a clock the test moves on.
+  static constexpr std::chrono::milliseconds kReopenInterval{40};
+  const std::shared_ptr<ManualPlayerClock> clock = std::make_shared<ManualPlayerClock>();
+  PlayerSlot timed{library.Factory(), recorder.Factory(), {}, PlayerTiming{clock, kReopenInterval}};
 };
 
 TEST_F(PlayerTest, NothingPlaysBeforeTheFirstPlayMusic) {
@@ -471,15 +476,18 @@ bool WaitUntil(Condition condition) {
 // for the time left until its start, then the music from its first sample;
 // the PlayMusic that uses it opens nothing more.
 TEST_F(PlayerTest, AnArmedStartPlaysSilenceUntilItsStartThenTheMusic) {
-  slot.ArmMusic(1, "b.mp3", 1000);
-  std::this_thread::sleep_for(300ms);
+  const PlayerClock::TimePoint start = clock->Now() + 1000ms;
+  timed.ArmMusic(1, "b.mp3", 1000);
+  ASSERT_TRUE(clock->WaitForWaitsBegun(1, kPatience));
+  EXPECT_EQ(clock->LastDeadline(), start - 250ms) << "waits for the last quarter second before its start";
   EXPECT_EQ(recorder.SampleCount(), 0u) << "fed the device long before its start";
   EXPECT_EQ(recorder.OpenCount(), 1);
-  EXPECT_EQ(slot.GetPlayState(), 0) << "the slot holds no player before the start";
-  slot.PlayMusic(1, "b.mp3");
+  EXPECT_EQ(timed.GetPlayState(), 0) << "the slot holds no player before the start";
+  timed.PlayMusic(1, "b.mp3");
   EXPECT_EQ(recorder.OutputsMade(), 1);
+  clock->Advance(900ms);  // the arm wakes a tenth of a second before its start
   const std::vector<int16_t> b = fileB.AllSamples();
-  ASSERT_TRUE(WaitForState(slot, 0));
+  ASSERT_TRUE(WaitForState(timed, 0));
   const std::vector<int16_t> all = recorder.Samples();
   ASSERT_GT(all.size(), b.size());
   const size_t silence = all.size() - b.size();
@@ -491,6 +499,7 @@ TEST_F(PlayerTest, AnArmedStartPlaysSilenceUntilItsStartThenTheMusic) {
   EXPECT_LE(silence, size_t{2 * 44100 / 4});
   EXPECT_GT(silence, 0u);
   EXPECT_EQ(silence % 2, 0u) << "silence of whole sample frames";
+  EXPECT_EQ(silence, size_t{2 * 4410}) << "a tenth of a second of stereo silence at 44.1 kHz";
   EXPECT_EQ(recorder.OpenCount(), 1);
 }
 
@@ -629,25 +638,31 @@ TEST_F(PlayerTest, EachStartAndEachArmOpensTheDeviceAnew) {
 }
 
 // The device goes away mid-file (unplugged): the player closes it, looks
-// for it once a second and goes on from where it was once it is back.
+// for it at every reopen interval and goes on from where it was once it is
+// back.
 TEST_F(PlayerTest, ADeviceLostMidFileIsOpenedAgainAndTheMusicGoesOnWhereItWas) {
   const FakeFile longFile = MakeFile(7, 40, 256);
   library.Add("long.mp3", longFile);
   recorder.HoldAfter(10 * 256);
-  slot.PlayMusic(1, "long.mp3");
+  timed.PlayMusic(1, "long.mp3");
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
   recorder.SetWritesFail(true);
   recorder.SetOpenFails(true);
   recorder.ReleaseHold();
   ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
-  std::this_thread::sleep_for(1500ms);  // at least one try that finds nothing
-  EXPECT_EQ(slot.GetPlayState(), 1);
+  ASSERT_TRUE(clock->WaitForWaitsBegun(1, kPatience));
+  EXPECT_EQ(clock->LastDeadline(), clock->Now() + kReopenInterval);
+  clock->Advance(kReopenInterval);
+  ASSERT_TRUE(clock->WaitForWaitsBegun(2, kPatience));  // one try that found nothing
+  EXPECT_EQ(clock->LastDeadline(), clock->Now() + kReopenInterval);
+  EXPECT_EQ(timed.GetPlayState(), 1);
   EXPECT_EQ(recorder.OpenCount(), 1);
 
   recorder.SetWritesFail(false);
   recorder.SetOpenFails(false);
+  clock->Advance(kReopenInterval);
   ASSERT_TRUE(recorder.WaitForSamples(longFile.AllSamples().size(), kPatience));
-  ASSERT_TRUE(WaitForState(slot, 0));
+  ASSERT_TRUE(WaitForState(timed, 0));
   EXPECT_EQ(recorder.OpenCount(), 2);
   EXPECT_EQ(recorder.Samples(), longFile.AllSamples()) << "lost or repeated music";
 }
@@ -656,23 +671,28 @@ TEST_F(PlayerTest, ADeviceLostMidFileIsOpenedAgainAndTheMusicGoesOnWhereItWas) {
 // for it.
 TEST_F(PlayerTest, APauseEndsTheSearchForALostDeviceAndANewStartDoesNotWait) {
   recorder.HoldAfter(256);
-  slot.PlayMusic(-1, "a.mp3");
+  timed.PlayMusic(-1, "a.mp3");
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
   recorder.SetWritesFail(true);
   recorder.SetOpenFails(true);
   recorder.ReleaseHold();
   ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
-  slot.PauseMusic();
-  EXPECT_EQ(slot.GetPlayState(), -1);
+  ASSERT_TRUE(clock->WaitForWaitsBegun(1, kPatience));
+  timed.PauseMusic();
+  EXPECT_EQ(timed.GetPlayState(), -1);
   recorder.SetWritesFail(false);
   recorder.SetOpenFails(false);
-  std::this_thread::sleep_for(1500ms);
+  clock->Advance(3 * kReopenInterval);  // past tries that would now find the device
+  ASSERT_TRUE(clock->WaitUntilNobodyWaits(kPatience));
   EXPECT_EQ(recorder.OpenCount(), 1) << "still looking for the device after the pause";
-  EXPECT_EQ(slot.GetPlayState(), -1);
+  EXPECT_EQ(timed.GetPlayState(), -1);
 
-  slot.PlayMusic(1, "b.mp3");
-  ASSERT_TRUE(WaitForState(slot, 0));
-  EXPECT_EQ(recorder.OpenCount(), 2);
+  // The search holds no lock a start needs; the discard joins the old
+  // thread, so whatever it opened is counted by now.
+  timed.PlayMusic(1, "b.mp3");
+  ASSERT_TRUE(WaitForState(timed, 0));
+  EXPECT_EQ(recorder.OpenCount(), 2) << "the paused player opened the device again";
+  EXPECT_EQ(clock->WaitsBegun(), 1) << "the paused player looked for the device again";
 }
 
 TEST_F(PlayerTest, ADiscardDuringTheSearchForALostDeviceEndsIt) {

@@ -12,7 +12,7 @@
 
 #include "audio/audible_broadcast.h"
 #include "audio/capture_output.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "common/gbk_literals.h"
 #include "schedule/steady_second_waiter.h"
 #include "support/fake_endpoint_volume.h"

@@ -1,5 +1,5 @@
 // The music player with the real MP3 decoder and a recording output.
-#include "audio/player.h"
+#include "audio/player_slot.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

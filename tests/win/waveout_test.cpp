@@ -15,7 +15,7 @@
 
 #include "audio/acm_decoder_win.h"
 #include "audio/gapless_decoder.h"
-#include "audio/player.h"
+#include "audio/player_slot.h"
 #include "audio_fixtures_win.h"
 #include "support/quiet_gaps.h"
 #include "support/sink_listener_win.h"
