@@ -26,16 +26,11 @@ namespace {
 std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // Section and key names match without regard to the case of ASCII letters.
-void FoldInPlace(std::string& s) {
-  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
-    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
-  }
-}
+std::string Fold(std::string_view s) { return AsciiLower(s); }
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  FoldInPlace(out);
-  return out;
+// The same in a buffer used again, where a key list folds name after name.
+void FoldInPlace(std::string& s) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) s[i] = AsciiLowerChar(s[i]);
 }
 
 // The same folding, byte by byte as it happens: a letter is folded only
@@ -46,7 +41,7 @@ void ForEachFoldedByte(std::string_view s, Visit visit) {
   for (size_t i = 0; i < s.size();) {
     const size_t n = GbkCharLength(s, i);
     const char c = s[i];
-    visit(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    visit(AsciiLowerChar(c));
     if (n == 2) visit(s[i + 1]);
     i += n;
   }

@@ -66,10 +66,10 @@ bool IsLeftoverTemporaryFile(const StartupContext& context, const std::string& n
   const DataPaths& paths = context.paths;
   for (const std::string* own : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile, &paths.checkBoxFile,
                                  &paths.calendarFile, &paths.saveRecordFile}) {
-    if (file == NameOfPath(*own)) return true;
+    if (file == FileNameOf(*own)) return true;
   }
   for (const std::string* copied : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
-    if (file.rfind(NameOfPath(*copied) + ".损坏-", 0) == 0) return true;
+    if (file.rfind(std::string(FileNameOf(*copied)) + ".损坏-", 0) == 0) return true;
   }
   return false;
 }
