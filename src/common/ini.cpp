@@ -330,17 +330,6 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   return line.hasValue ? std::string(ValueAsRead(line.Value())) : std::string();
 }
 
-std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
-  const Section* found = FindSection(section);
-  if (found == nullptr) return {};
-  std::vector<std::string> names;
-  names.reserve(found->keyCount);
-  for (const Line& line : found->lines) {
-    if (line.firstOfName) names.push_back(Fold(line.Name()));
-  }
-  return names;
-}
-
 void IniDocument::ForEachKey(std::string_view section,
                              const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const {
   const Section* found = FindSection(section);

@@ -187,8 +187,7 @@ bool GbkHasKnownSection(std::string_view bytes, IniSectionNames known) {
       start = ++i;
       continue;
     }
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    i += c >= 0x81 && c <= 0xFE && i + 1 < bytes.size() ? 2 : 1;
+    i += GbkCharLength(bytes, i);
   }
   return false;
 }

@@ -169,16 +169,6 @@ std::string TaskDaysColumnText(const TaskDays& days) {
   return text;
 }
 
-void InsertTaskDaysRow(TaskDaysList& list, int32_t row, const TaskDays& days) {
-  if (row < 0 || static_cast<size_t>(row) > list.size()) return;
-  list.insert(list.begin() + row, days);
-}
-
-void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
-  if (row < 0 || static_cast<size_t>(row) >= list.size()) return;
-  list.erase(list.begin() + row);
-}
-
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
   TaskDaysList list(rowCount);
   if (fileBytes.empty()) return list;  // no keys: every row as before
