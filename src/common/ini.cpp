@@ -16,8 +16,8 @@
 // and each line keeps its own bytes until it is rewritten, so a character
 // that GBK lacks (in a comment, say) survives every write.
 //
-// This file holds no Chinese literal and needs nothing from text.cpp, so the
-// fuzzer (clang, which cannot compile GBK literals) builds it on its own.
+// This file holds no Chinese literal, so the fuzzer (clang, which cannot
+// compile GBK literals) builds it with the other parsers.
 
 namespace qom {
 namespace {
