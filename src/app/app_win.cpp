@@ -88,9 +88,6 @@ void App::OnMainWindowCreated() {
   _calendarView.FillChoices();
   StartLogFiles();
   _table.SetChangeListener([this] { OnTableChanged(); });
-  _window.SetTableChangedHandler([this] {
-    if (_schedulePending) PublishSchedule();
-  });
   RunStartupSequence(Context());
   _calendarPage.Show();
   UpdatePowerOffCopy();
@@ -146,7 +143,10 @@ void App::OnTableChanged() {
   if (_schedulePending) return;
   _schedulePending = true;
   // Without the message (a full queue) the scheduler is not left behind.
-  if (!_window.PostTableChanged()) PublishSchedule();
+  const bool posted = _window.PostToUiThread([this] {
+    if (_schedulePending) PublishSchedule();
+  });
+  if (!posted) PublishSchedule();
 }
 
 void App::PublishSchedule() {

@@ -12,7 +12,6 @@
 #include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
-#include "common/file_system_win.h"
 #include "common/unique_handle_win.h"
 #include "program/window_design.h"
 #include "tasks/task_row.h"

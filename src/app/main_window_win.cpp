@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <memory>
 #include <utility>
 
 #include "app/app_resources_win.h"
@@ -341,12 +342,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HELP:
       return TRUE;  // F1 does nothing
-    case kLogPendingMessage:
-      DrainLog();
+    case kRunOnUiThreadMessage: {
+      const std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
+      if (work && *work) (*work)();
       return 0;
-    case kTableChangedMessage:
-      if (_tableChanged) _tableChanged();
-      return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
@@ -356,6 +356,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       RunShutdownOnce();
+      DropWorkForUiThread();
       if (_tray) _tray->Remove();
       _trayPresence.IconRemoved();
       PostQuitMessage(0);
@@ -702,12 +703,25 @@ void MainWindow::FocusPageIfHidden(int page) {
   }
 }
 
-void MainWindow::WakeForLog() const {
-  if (_window) PostMessageW(_window, kLogPendingMessage, 0, 0);
+void MainWindow::WakeForLog() {
+  PostToUiThread([this] { DrainLog(); });
 }
 
-bool MainWindow::PostTableChanged() const {
-  return _window && PostMessageW(_window, kTableChangedMessage, 0, 0);
+bool MainWindow::PostToUiThread(std::function<void()> work) const {
+  if (!_window) return false;
+  auto owned = std::make_unique<std::function<void()>>(std::move(work));
+  if (!PostMessageW(_window, kRunOnUiThreadMessage, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+  owned.release();  // the message owns it now
+  return true;
+}
+
+// The posted work no longer runs once the window goes; its messages still
+// own it.
+void MainWindow::DropWorkForUiThread() {
+  MSG message;
+  while (PeekMessageW(&message, _window, kRunOnUiThreadMessage, kRunOnUiThreadMessage, PM_REMOVE)) {
+    delete reinterpret_cast<std::function<void()>*>(message.lParam);
+  }
 }
 
 void MainWindow::DrainLog() {

@@ -21,12 +21,10 @@
 
 namespace qom {
 
-inline constexpr UINT kLogPendingMessage = WM_APP + 1;
-// The task table changed; the handler runs once for changes made together.
-inline constexpr UINT kTableChangedMessage = WM_APP + 40;
+// Work handed to the UI thread by MainWindow::PostToUiThread; its lParam owns it.
+inline constexpr UINT kRunOnUiThreadMessage = WM_APP + 1;
 inline constexpr UINT kTrayIconMessage = WM_APP + 2;   // the notification-area icon's events
 inline constexpr UINT kKeyCommandMessage = WM_APP + 3;  // a key's command, run by the window procedure
-inline constexpr UINT kNextBellFirstMessage = WM_APP + 4;  // the next-bell line's first refresh, after the start-up
 extern const wchar_t kMainWindowClass[];
 
 class MainWindow {
@@ -73,7 +71,7 @@ class MainWindow {
   void FocusControl(ControlId id) const;
 
   // Called by the activity log when a line is waiting (any thread).
-  void WakeForLog() const;
+  void WakeForLog();
   void AttachLog(ActivityLog* log) { _log = log; }
   // The task list's notifications go to its view.
   void SetTaskListNotifyHandler(std::function<LRESULT(const NMHDR&)> handler) { _listNotify = std::move(handler); }
@@ -85,11 +83,10 @@ class MainWindow {
   // from year-month on, bit d - 1 for day d.
   using DayStateSource = std::function<std::vector<uint32_t>(int year, int month, int count)>;
   void SetDayStateSource(DayStateSource source) { _dayStates = std::move(source); }
-  // Posts kTableChangedMessage, whose handler runs when the UI thread has
-  // finished what it is doing (the scheduler's copy of the table is rebuilt
-  // once for an edit of several cells). False when it could not be posted.
-  bool PostTableChanged() const;
-  void SetTableChangedHandler(std::function<void()> handler) { _tableChanged = std::move(handler); }
+  // Runs work on the UI thread once it has finished what it is doing; from
+  // any thread. False, and work is not run, when it could not be posted (no
+  // window, a full queue). Work still waiting when the window goes is dropped.
+  bool PostToUiThread(std::function<void()> work) const;
   // Messages beyond the design's events (timers, power broadcasts, the
   // commands of later controls); a handler returns true when it used one.
   using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
@@ -122,6 +119,7 @@ class MainWindow {
   LRESULT OnControlColor(HDC dc, HWND control);
   void UpdatePageBrush();
   void DrainLog();
+  void DropWorkForUiThread();
   void RunShutdownOnce();
 
   HWND _window = nullptr;
@@ -148,7 +146,6 @@ class MainWindow {
   std::function<LRESULT(const NMHDR&)> _listNotify;
   std::function<void(int)> _dpiChanged;
   DayStateSource _dayStates;
-  std::function<void()> _tableChanged;
   std::vector<MessageHandler> _messageHandlers;
   int _dpi = 96;
 };

@@ -21,7 +21,7 @@ void NextBellWatch::Attach() {
       [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
   // Looking ahead through a large table takes a while: the start-up's
   // lines (posted before) reach the log first.
-  if (!PostMessageW(_window.Handle(), kNextBellFirstMessage, 0, 0)) Refresh();
+  if (!_window.PostToUiThread([this] { Refresh(); })) Refresh();
 }
 
 void NextBellWatch::Refresh(bool again) {
@@ -54,10 +54,6 @@ bool NextBellWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   switch (message) {
     case WM_TIMER:
       if (wParam != kMinuteTimer) return false;
-      Refresh();
-      result = 0;
-      return true;
-    case kNextBellFirstMessage:
       Refresh();
       result = 0;
       return true;

@@ -54,9 +54,10 @@ class AudibleBroadcast {
 };
 
 // The player as the program calls it, with the end of each playback seen:
-// a pause ends it at once, and Poll, called about once a second, finds one
-// that played to its end or never started. Starting another playback does
-// not end the raise: the next task's music keeps it.
+// a pause ends it at once, and Poll, called on the UI thread's tick (four
+// times a second), finds one that played to its end or never started.
+// Starting another playback does not end the raise: the next task's music
+// keeps it.
 class PlaybackEndWatch final : public MusicPlayer {
  public:
   PlaybackEndWatch(MusicPlayer& player, AudibleBroadcast& broadcast) : _player(player), _broadcast(broadcast) {}

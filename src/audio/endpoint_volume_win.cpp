@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "audio/com_for_this_call_win.h"
-#include "audio/session_volume_win.h"
 #include "common/com_ptr_win.h"
 
 namespace qom {
@@ -16,16 +15,10 @@ namespace {
 constexpr GUID kIidIAudioEndpointVolume = {
     0x5CDF2C82, 0x841E, 0x4546, {0x97, 0x22, 0x0C, 0xF7, 0x40, 0x78, 0x22, 0x9A}};
 
-constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
-
-ComPtr<IAudioEndpointVolume> DefaultEndpointVolume(const CoreAudioEndpointVolume::EnumeratorFactory& enumerators) {
-  ComPtr<IAudioEndpointVolume> volume;
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  if (FAILED(enumerators(enumerator.Put())) || !enumerator) return volume;
-  ComPtr<IMMDevice> device;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) || !device) return volume;
-  if (FAILED(device->Activate(kIidIAudioEndpointVolume, kClassContext, nullptr, volume.PutVoid()))) volume.Reset();
-  return volume;
+// The system volume is the console role's device; the session volume looks
+// at the multimedia role's.
+ComPtr<IAudioEndpointVolume> DefaultEndpointVolume(const DeviceEnumeratorFactory& enumerators) {
+  return ActivateOnDefaultRenderDevice<IAudioEndpointVolume>(enumerators, eConsole, kIidIAudioEndpointVolume);
 }
 
 }  // namespace

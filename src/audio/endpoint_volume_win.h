@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "audio/default_render_device_win.h"
 #include "audio/endpoint_volume.h"
 
 namespace qom {
@@ -19,7 +20,7 @@ namespace qom {
 class CoreAudioEndpointVolume final : public EndpointVolume {
  public:
   // Gives a new device enumerator, its one reference owned by the caller.
-  using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
+  using EnumeratorFactory = DeviceEnumeratorFactory;
 
   CoreAudioEndpointVolume();  // the system's enumerator
   explicit CoreAudioEndpointVolume(EnumeratorFactory enumerators);

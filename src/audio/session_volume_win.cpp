@@ -13,10 +13,6 @@ namespace {
 
 // The published identifiers, spelled out here so that nothing depends on
 // which of them an import library happens to carry.
-constexpr GUID kClsidMMDeviceEnumerator = {
-    0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
-constexpr GUID kIidIMMDeviceEnumerator = {
-    0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
 constexpr GUID kIidIAudioSessionManager2 = {
     0x77AA99A0, 0x1BD6, 0x484F, {0x8B, 0xC7, 0x2C, 0x65, 0x4C, 0x9A, 0x9B, 0x6F}};
 constexpr GUID kIidIAudioSessionControl2 = {
@@ -25,9 +21,6 @@ constexpr GUID kIidISimpleAudioVolume = {
     0x87CE5498, 0x68D6, 0x44E5, {0x92, 0x15, 0x6D, 0xA4, 0x7E, 0xF8, 0x83, 0xD8}};
 // GUID_NULL: the process's default session.
 constexpr GUID kDefaultSession = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
-
-constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
-static_assert(kClassContext == 7);
 
 // One entry of the session list: true when it belongs to processId (and was
 // then given the level, unless its volume control could not be had).
@@ -62,18 +55,9 @@ void SetDefaultSessionVolume(IAudioSessionManager2& manager, float level) {
 
 }  // namespace
 
-HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator) {
-  return CoCreateInstance(kClsidMMDeviceEnumerator, nullptr, kClassContext,
-                          kIidIMMDeviceEnumerator, reinterpret_cast<void**>(enumerator));
-}
-
 void PrepareAudioDevices() {
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  if (FAILED(CreateSystemDeviceEnumerator(enumerator.Put())) || !enumerator) return;
-  ComPtr<IMMDevice> device;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Put())) || !device) return;
-  ComPtr<IAudioSessionManager2> manager;
-  device->Activate(kIidIAudioSessionManager2, kClassContext, nullptr, manager.PutVoid());
+  ActivateOnDefaultRenderDevice<IAudioSessionManager2>(&CreateSystemDeviceEnumerator, eMultimedia,
+                                                       kIidIAudioSessionManager2);
 }
 
 CoreAudioSessionVolume::CoreAudioSessionVolume()
@@ -88,19 +72,9 @@ CoreAudioSessionVolume::CoreAudioSessionVolume(EnumeratorFactory enumerators,
 // change that: it can reach only this process's own session.
 int32_t CoreAudioSessionVolume::SetSessionVolume(uint32_t processId, float level) {
   const ComForThisCall com;  // an armed player's thread sets it too
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  if (FAILED(_enumerators(enumerator.Put())) || !enumerator) return 0;
-  ComPtr<IMMDevice> device;
-  if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eMultimedia, device.Put())) ||
-      !device) {
-    return 0;
-  }
-  ComPtr<IAudioSessionManager2> manager;
-  if (FAILED(device->Activate(kIidIAudioSessionManager2, kClassContext, nullptr,
-                              manager.PutVoid())) ||
-      !manager) {
-    return 0;
-  }
+  const ComPtr<IAudioSessionManager2> manager =
+      ActivateOnDefaultRenderDevice<IAudioSessionManager2>(_enumerators, eMultimedia, kIidIAudioSessionManager2);
+  if (!manager) return 0;
   const bool ownProcess = processId == _ownProcessId;
   ComPtr<IAudioSessionEnumerator> sessions;
   if (FAILED(manager->GetSessionEnumerator(sessions.Put())) || !sessions) {

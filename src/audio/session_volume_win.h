@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "audio/default_render_device_win.h"
 #include "audio/session_volume.h"
 
 namespace qom {
@@ -18,8 +19,7 @@ namespace qom {
 // plays into, so the first music after start-up is at the right volume too.
 class CoreAudioSessionVolume final : public SessionVolume {
  public:
-  // Gives a new device enumerator, its one reference owned by the caller.
-  using EnumeratorFactory = std::function<HRESULT(IMMDeviceEnumerator** enumerator)>;
+  using EnumeratorFactory = DeviceEnumeratorFactory;
 
   // The system's enumerator, for this process.
   CoreAudioSessionVolume();
@@ -32,10 +32,6 @@ class CoreAudioSessionVolume final : public SessionVolume {
   EnumeratorFactory _enumerators;
   uint32_t _ownProcessId;
 };
-
-// CoCreateInstance of the MMDevice enumerator with the class context
-// in-process server, in-process handler and local server.
-HRESULT CreateSystemDeviceEnumerator(IMMDeviceEnumerator** enumerator);
 
 // Reaches the default sound device's session list once, so that the
 // process has loaded the system's device support before a bell: the first

@@ -27,20 +27,13 @@ bool SeasonsOverlap(const std::optional<Season>& a, const std::optional<Season>&
 }  // namespace
 
 std::string MusicLabelText(const std::string& musicPath) {
-  const std::string name = FileNamePart(musicPath);
+  const std::string name(FileNameOf(musicPath));
   return name.empty() ? std::string("未选择音乐") : name;
 }
 
 std::string EditorModeText(const TaskTable& table, const std::string& taskIdText) {
   if (taskIdText.empty() || table.FindTaskRow(taskIdText) == -1) return "新建任务";
   return "修改任务：" + taskIdText;
-}
-
-bool LiesInSoundLibrary(const std::string& path, const std::string& soundLibrary) {
-  const std::string name = FileNamePart(path);
-  if (name.empty() || path.size() <= name.size()) return false;
-  const std::string folder = path.substr(0, path.size() - name.size() - 1);  // without its backslash
-  return EqualsAsciiNoCase(folder, soundLibrary);
 }
 
 bool ShareADay(const TaskDays& a, const TaskDays& b) {

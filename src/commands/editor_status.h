@@ -17,10 +17,6 @@ std::string MusicLabelText(const std::string& musicPath);
 // "新建任务" while the ID names no task of the table, else "修改任务：" and the ID.
 std::string EditorModeText(const TaskTable& table, const std::string& taskIdText);
 
-// Whether path names a file right in the sound library folder (letter case
-// as Windows ignores it).
-bool LiesInSoundLibrary(const std::string& path, const std::string& soundLibrary);
-
 // Two tasks share a day when some weekday is ticked in both and their seasons
 // (all year without one) have a month and day in common. The calendar is not
 // asked: the notice is about the timetable, not one year's days off.

@@ -9,14 +9,6 @@
 namespace qom {
 namespace {
 
-bool EndsWithBackslash(std::string_view text) {
-  bool last = false;
-  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
-    last = GbkCharLength(text, i) == 1 && text[i] == '\\';
-  }
-  return last;
-}
-
 // The comparison key of SamePathForWindows.
 std::string PathKey(std::string_view path) {
   std::vector<std::string> parts(1);
@@ -60,16 +52,6 @@ bool NamedByTask(const std::string& path, const std::string& lowerPathList, cons
 }
 
 }  // namespace
-
-bool IsInsideSoundLibrary(std::string_view path, std::string_view libraryFolder) {
-  if (libraryFolder.empty()) return false;
-  std::string prefix(libraryFolder);
-  if (!EndsWithBackslash(prefix)) prefix.push_back('\\');
-  if (path.size() <= prefix.size() || !EqualsAsciiNoCase(path.substr(0, prefix.size()), prefix)) {
-    return false;
-  }
-  return IsPlainFileName(path.substr(prefix.size()));
-}
 
 bool SamePathForWindows(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() && PathKey(a) == PathKey(b);

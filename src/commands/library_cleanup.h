@@ -11,11 +11,6 @@
 
 namespace qom {
 
-// path is a file directly in libraryFolder, compared as Windows compares
-// ASCII letters: no further folder, no ".." or "." name, no character that
-// Windows file names cannot hold (so no second separator, stream or pattern).
-bool IsInsideSoundLibrary(std::string_view path, std::string_view libraryFolder);
-
 // Both texts name the same path once "/" is read as "\", empty and "."
 // parts are dropped, ".." parts resolved, trailing dots and blanks of each
 // part dropped (Windows ignores them) and ASCII letters folded.

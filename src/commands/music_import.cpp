@@ -11,13 +11,9 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "tasks/music_path.h"
 
 namespace qom {
-
-std::string FileNamePart(std::string_view path) {
-  const std::vector<std::string> parts = SplitGbk(path, '\\');
-  return parts.empty() ? std::string() : parts.back();
-}
 
 MusicImport::MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts,
                          CommandFiles& files, const Clock& clock)
@@ -51,14 +47,14 @@ void MusicImport::ImportMusic() {
 
   // A file of the library is used as it is: a second copy of it would only
   // be left for the clean-up.
-  if (LiesInSoundLibrary(*source, _files.SoundLibraryFolder())) {
+  if (IsInsideSoundLibrary(*source, _files.SoundLibraryFolder())) {
     _view.SetMusicPathText(*source);
     _view.SetMusicNameText(MusicLabelText(*source));
     return;
   }
 
   const std::string target =
-      _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, 4) + FileNamePart(*source);
+      _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, 4) + std::string(FileNameOf(*source));
   if (_files.CopyReplacing(*source, target)) {
     _view.SetMusicPathText(target);
     _view.SetMusicNameText(MusicLabelText(target));

@@ -10,10 +10,6 @@
 
 namespace qom {
 
-// The part of path after its last backslash; a backslash byte that is the
-// second byte of a double-byte character does not count.
-std::string FileNamePart(std::string_view path);
-
 class MusicImport {
  public:
   MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts, CommandFiles& files,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/startup_task_xml.h"
+#include "common/text.h"
 
 namespace qom {
 namespace {
@@ -15,12 +16,12 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // Windows compares file names without regard to case, which also covers the
 // letters that GBK holds as two bytes: full-width Latin, Greek, Cyrillic and
 // the Roman numerals. A trail byte may look like an ASCII letter, so it is
-// only folded together with its lead byte.
+// only folded together with its lead byte. Unlike AsciiLower, which INI and
+// data-file names need, this also folds those double-byte letters, since an
+// executable's folder may be named with them.
 std::string FoldCase(std::string_view text) {
   std::string folded;
   folded.reserve(text.size());

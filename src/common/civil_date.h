@@ -18,7 +18,10 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 bool IsValidDate(const CivilDate& date);
 
-// Days since 1970-01-01 (negative before), for any valid date.
+// Days since 1970-01-01 (negative before) of a proleptic Gregorian date. It
+// gives a defined number for any field values, a month outside 1..12 included.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+// The same for any valid date.
 int32_t DayNumber(const CivilDate& date);
 CivilDate DateOfDayNumber(int32_t days);
 

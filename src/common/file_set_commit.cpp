@@ -17,17 +17,8 @@ constexpr int32_t kMostRecordNames = 64;
 std::string NewPath(const std::string& path) { return path + kNewFileSuffix; }
 
 // Windows compares names without regard to the case of ASCII letters.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool Holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return SameName(n, name); });
+  return std::any_of(names.begin(), names.end(), [name](const std::string& n) { return EqualsAsciiNoCase(n, name); });
 }
 
 // A name of a file in the folder, as Windows allows it: never a path
@@ -37,7 +28,7 @@ bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == ' ' || name.back() == '.' || name.front() == ' ') return false;
   for (size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x81 && c <= 0xFE) {
+    if (IsGbkLeadByte(c)) {
       const auto trail = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
       if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
       ++i;
@@ -55,16 +46,6 @@ void RemoveAll(FileSystem& fs, const std::vector<std::string>& paths) {
 }
 
 }  // namespace
-
-std::string FolderOfPath(const std::string& path) {
-  const size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string NameOfPath(const std::string& path) {
-  const size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string CommitRecordBytes(const std::vector<std::string>& names) {
   std::string bytes = "[" + std::string(kRecordSection) + "]\r\n";
@@ -105,7 +86,7 @@ std::vector<std::string> ReplaceFilesTogether(FileSystem& fs, const std::string&
       RemoveAll(fs, written);
       return all;
     }
-    names.push_back(NameOfPath(file.path));
+    names.push_back(std::string(FileNameOf(file.path)));
   }
   if (!fs.ReplaceFileAtomically(recordPath, CommitRecordBytes(names))) {
     RemoveAll(fs, written);
@@ -133,10 +114,10 @@ InterruptedCommit FinishInterruptedCommit(FileSystem& fs, const std::string& rec
   }
   result.recordFound = read == FileRead::Read;
   const std::vector<std::string> named = result.recordFound ? CommitRecordNames(bytes) : std::vector<std::string>{};
-  const std::vector<std::string> present = fs.FileNamesIn(FolderOfPath(recordPath));
+  const std::vector<std::string> present = fs.FileNamesIn(std::string(FolderOfFile(recordPath)));
   bool moved = true;
   for (const std::string& path : ownPaths) {
-    const std::string name = NameOfPath(path);
+    const std::string name(FileNameOf(path));
     const bool hasNew = Holds(present, name + kNewFileSuffix);
     if (Holds(named, name)) {
       // Moved before the crash, or now.

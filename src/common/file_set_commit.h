@@ -55,8 +55,4 @@ struct InterruptedCommit {
 InterruptedCommit FinishInterruptedCommit(FileSystem& fs, const std::string& recordPath,
                                           const std::vector<std::string>& ownPaths);
 
-// The folder part of a path and the name after it ("C:\a\b.ini": "C:\a", "b.ini").
-std::string FolderOfPath(const std::string& path);
-std::string NameOfPath(const std::string& path);
-
 }  // namespace qom

@@ -16,8 +16,8 @@
 // and each line keeps its own bytes until it is rewritten, so a character
 // that GBK lacks (in a comment, say) survives every write.
 //
-// This file holds no Chinese literal and needs nothing from text.cpp, so the
-// fuzzer (clang, which cannot compile GBK literals) builds it on its own.
+// This file holds no Chinese literal, so the fuzzer (clang, which cannot
+// compile GBK literals) builds it with the other parsers.
 
 namespace qom {
 namespace {
@@ -26,16 +26,11 @@ namespace {
 std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // Section and key names match without regard to the case of ASCII letters.
-void FoldInPlace(std::string& s) {
-  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
-    if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] - 'A' + 'a');
-  }
-}
+std::string Fold(std::string_view s) { return AsciiLower(s); }
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  FoldInPlace(out);
-  return out;
+// The same in a buffer used again, where a key list folds name after name.
+void FoldInPlace(std::string& s) {
+  for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) s[i] = AsciiLowerChar(s[i]);
 }
 
 // The same folding, byte by byte as it happens: a letter is folded only
@@ -46,7 +41,7 @@ void ForEachFoldedByte(std::string_view s, Visit visit) {
   for (size_t i = 0; i < s.size();) {
     const size_t n = GbkCharLength(s, i);
     const char c = s[i];
-    visit(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    visit(AsciiLowerChar(c));
     if (n == 2) visit(s[i + 1]);
     i += n;
   }
@@ -333,17 +328,6 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   if (at == kNoLine) return {};
   const Line& line = found->lines[at];
   return line.hasValue ? std::string(ValueAsRead(line.Value())) : std::string();
-}
-
-std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
-  const Section* found = FindSection(section);
-  if (found == nullptr) return {};
-  std::vector<std::string> names;
-  names.reserve(found->keyCount);
-  for (const Line& line : found->lines) {
-    if (line.firstOfName) names.push_back(Fold(line.Name()));
-  }
-  return names;
 }
 
 void IniDocument::ForEachKey(std::string_view section,

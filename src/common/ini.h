@@ -40,14 +40,10 @@ class IniDocument {
   // bytes changed (writing a key's current value changes nothing).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The names of the keys that Get() finds in the section, folded to lower
-  // case (ASCII letters), in no particular order.
-  std::vector<std::string> KeyNames(std::string_view section) const;
-
   // Every key of the section that Get() finds when asked for by its name,
   // handed to visit with what Get() gives for it: a table's worth of keys
-  // read in one pass, with no copy of each. The name is folded as in
-  // KeyNames; the views last until visit returns; the order is none in
+  // read in one pass, with no copy of each. The name is folded to lower
+  // case (ASCII letters); the views last until visit returns; the order is none in
   // particular.
   void ForEachKey(std::string_view section,
                   const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const;

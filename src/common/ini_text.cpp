@@ -158,21 +158,7 @@ bool HasHighByte(std::string_view s) {
 
 // Section names match as the INI reader matches them: ASCII letters in any
 // case where a character starts, every other byte as it is.
-bool SameSectionName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < a.size();) {
-    const bool pair = static_cast<unsigned char>(a[i]) >= 0x81 && static_cast<unsigned char>(a[i]) <= 0xFE && i + 1 < a.size();
-    if (pair) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      i += 2;
-    } else {
-      if (fold(a[i]) != fold(b[i])) return false;
-      ++i;
-    }
-  }
-  return true;
-}
+bool SameSectionName(std::string_view a, std::string_view b) { return EqualsAsciiNoCase(a, b); }
 
 // Whether a GBK line is the header of one of the known sections; a name
 // holding a character GBK lacks (at an offset of lost) is none.
@@ -201,8 +187,7 @@ bool GbkHasKnownSection(std::string_view bytes, IniSectionNames known) {
       start = ++i;
       continue;
     }
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    i += c >= 0x81 && c <= 0xFE && i + 1 < bytes.size() ? 2 : 1;
+    i += GbkCharLength(bytes, i);
   }
   return false;
 }

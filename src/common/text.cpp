@@ -119,8 +119,8 @@ std::string AsciiLower(std::string_view text) {
     const auto c = static_cast<unsigned char>(out[i]);
     if (IsGbkLeadByte(c) && i + 1 < out.size()) {
       ++i;  // the trail byte may be an ASCII letter; it is not one
-    } else if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + ('a' - 'A'));
+    } else {
+      out[i] = AsciiLowerChar(out[i]);
     }
   }
   return out;
@@ -128,6 +128,47 @@ std::string AsciiLower(std::string_view text) {
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
+}
+
+bool IsFieldBlankAt(std::string_view text, size_t i) {
+  return text[i] == ' ' || text[i] == '\t' || text.substr(i, 2) == "\xA1\xA1";
+}
+
+void SkipFieldBlanks(std::string_view text, size_t& i) {
+  while (i < text.size() && IsFieldBlankAt(text, i)) i += text[i] == ' ' || text[i] == '\t' ? 1 : 2;
+}
+
+std::string TwoDigits(int value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 2) text.insert(text.begin(), '0');
+  return text;
+}
+
+namespace {
+
+// Where the last backslash that is a character of its own stands, or npos.
+size_t LastBackslash(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    if (path[i] == '\\' && GbkCharLength(path, i) == 1) last = i;
+  }
+  return last;
+}
+
+}  // namespace
+
+std::string_view FileNameOf(std::string_view path) {
+  const size_t slash = LastBackslash(path);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view FolderOfFile(std::string_view path) {
+  const size_t slash = LastBackslash(path);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+bool EndsWithBackslash(std::string_view text) {
+  return !text.empty() && LastBackslash(text) == text.size() - 1;
 }
 
 std::wstring FolderOf(std::wstring_view path) {

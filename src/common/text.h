@@ -12,11 +12,24 @@ namespace qom {
 // GBK lead byte: the first byte of a double-byte character (0x81..0xFE).
 constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Length of the character at text[i]: 2 for a whole double-byte character,
 // else 1 (a lead byte without its second byte counts alone).
 constexpr size_t GbkCharLength(std::string_view text, size_t i) {
   return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
+
+// A blank inside a field of the day files: space, tab or the full-width
+// blank (A1A1).
+bool IsFieldBlankAt(std::string_view text, size_t i);
+// Steps i over the field blanks that start there.
+void SkipFieldBlanks(std::string_view text, size_t& i);
+
+// Two digits for 0..99, as "%02d" prints it (more digits for a larger value).
+std::string TwoDigits(int value);
 
 // Full-width ASCII (A3A1..A3FE) and the full-width blank (A1A1) folded to
 // ASCII, stepping over other double-byte characters whole.
@@ -51,6 +64,14 @@ size_t FindGbk(std::string_view haystack, std::string_view needle);
 // names and INI names the way Windows does for ASCII letters.
 std::string AsciiLower(std::string_view text);
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+// The name at the end of a path: what follows its last backslash (a second
+// byte that looks like one is none), the whole text without one.
+std::string_view FileNameOf(std::string_view path);
+// The folder of a path: everything before that backslash, "" without one.
+std::string_view FolderOfFile(std::string_view path);
+// The text's last character is a backslash (not the second byte of one).
+bool EndsWithBackslash(std::string_view text);
 
 // The folder of a wide Windows path: everything before its last backslash,
 // "" for a path without one.

@@ -1,16 +1,8 @@
 #include "common/timestamp.h"
 
+#include "common/text.h"
+
 namespace qom {
-namespace {
-
-std::string TwoDigits(int value) {
-  std::string text = std::to_string(value);
-  if (text.size() == 1) text.insert(text.begin(), '0');
-  return text;
-}
-
-}  // namespace
-
 std::string FormatTimeStamp(const LocalTime& time, std::string_view dateSeparator,
                             std::string_view timeSeparator, int format) {
   std::string date = std::to_string(time.year);

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "common/text.h"
+
 namespace qom {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int Number(std::string_view digits) {
   int value = 0;

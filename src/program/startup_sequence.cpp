@@ -66,10 +66,10 @@ bool IsLeftoverTemporaryFile(const StartupContext& context, const std::string& n
   const DataPaths& paths = context.paths;
   for (const std::string* own : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile, &paths.checkBoxFile,
                                  &paths.calendarFile, &paths.saveRecordFile}) {
-    if (file == NameOfPath(*own)) return true;
+    if (file == FileNameOf(*own)) return true;
   }
   for (const std::string* copied : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
-    if (file.rfind(NameOfPath(*copied) + ".损坏-", 0) == 0) return true;
+    if (file.rfind(std::string(FileNameOf(*copied)) + ".损坏-", 0) == 0) return true;
   }
   return false;
 }
@@ -123,18 +123,12 @@ void KeepDamagedTaskFile(const StartupContext& context, const std::string& bytes
   LogLine(context, "    任务文件已损坏，原文件已备份为：" + JoinPaths(copies));
 }
 
-std::string CheckBoxFile(const StartupContext& context) {
-  const CheckBoxSettingsPath resolved = ResolveCheckBoxSettingsPath(context.paths.checkBoxFile, context.paths.runDirectory);
-  if (!resolved.folderToMake.empty()) context.ports.EnsureDirectory(resolved.folderToMake);
-  return resolved.path;
-}
-
 // The boxes, then the power-off time: its combo boxes are filled by now.
 void LoadCheckBoxes(const StartupContext& context) {
   const std::vector<CheckBoxState> boxes = context.ports.CheckBoxes();
   std::vector<std::string> names;
   for (const CheckBoxState& box : boxes) names.push_back(box.name);
-  const std::string path = CheckBoxFile(context);
+  const std::string& path = context.paths.checkBoxFile;
   FileRead read = FileRead::Missing;
   const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, path, names, &read);
   if (read == FileRead::Unreadable) {
@@ -250,9 +244,9 @@ void RunShutdownSequence(const StartupContext& context) {
 }
 
 bool SaveCheckBoxes(const StartupContext& context) {
-  const std::string path = CheckBoxFile(context);
+  const std::string& path = context.paths.checkBoxFile;
   if (!context.state.keepCheckBoxFile &&
-      SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), "", context.ports.SelectedPowerOffTime())) {
+      SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), context.ports.SelectedPowerOffTime())) {
     return true;
   }
   LogSaveFailure(context, path);

@@ -2,7 +2,6 @@
 
 #include "common/civil_date.h"
 #include "schedule/minute_check.h"
-#include "schedule/time_text.h"
 
 namespace qom {
 
@@ -22,16 +21,6 @@ std::optional<ArmedStart> ArmFor(const TaskRow* heard, const ArmPlanInputs& inpu
 }
 
 }  // namespace
-
-std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& minuteStart,
-                                     const ArmPlanInputs& inputs) {
-  const TaskRow* heard = nullptr;
-  for (const TaskRow& row : tasks) {
-    if (!TimeTextMatches(row.Cell(Column::StartTime), minuteStart.hour, minuteStart.minute)) continue;
-    if (CanBeHeard(row, minuteStart, inputs)) heard = &row;
-  }
-  return ArmFor(heard, inputs);
-}
 
 std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs) {

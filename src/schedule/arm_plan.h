@@ -44,9 +44,7 @@ struct ArmPlanInputs {
 // The start that will be heard in the minute that begins at minuteStart:
 // of the enabled rows that start then and play that day, the last one (each
 // start replaces the music of the one before it). None when no row starts.
-std::optional<ArmedStart> StartToArm(const TaskRows& tasks, const LocalTime& minuteStart,
-                                     const ArmPlanInputs& inputs);
-// The same from a snapshot, reading only the rows its index names.
+// Only the rows the snapshot's index names are read.
 std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs);
 

@@ -11,7 +11,6 @@
 #include "common/timestamp.h"
 #include "schedule/minute_gate.h"
 #include "schedule/power_off_warning.h"
-#include "schedule/time_text.h"
 #include "tasks/day_rule.h"
 
 namespace qom {
@@ -188,11 +187,6 @@ void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, con
       LogTaskLine(context, kSkippedMessage, row);
     }
   }
-}
-
-void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const TaskRows& tasks, int hour,
-                    int minute, MinuteEntry entry, const MinuteDay* day) {
-  RunMinuteCheck(context, memory, *MakeScheduleSnapshot(tasks), hour, minute, entry, day);
 }
 
 // The minute item is read only when the hour matched, and neither when the

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/civil_date.h"
+
 namespace qom {
 namespace {
 
@@ -19,18 +21,6 @@ constexpr int64_t kContinuousWakeUpsMs = 30 * 1000;
 // on, so between two wake-ups the two differ by the time asleep. Less than
 // this is a clock correction of a few seconds; more is a resume (or a jump).
 constexpr int64_t kClocksAgreeMs = 10 * 1000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (the well-known
-// era-based civil-to-days conversion). Unlike std::chrono's sys_days it gives
-// a defined number for any field values, a month outside 1..12 included.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "schedule/next_bell.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -45,12 +44,6 @@ struct Start {
 // Earlier minute wins; in the same minute the later row is the one heard.
 bool Earlier(int minute, size_t row, int bestMinute, size_t bestRow) {
   return minute < bestMinute || (minute == bestMinute && row > bestRow);
-}
-
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value);
-  return text;
 }
 
 }  // namespace

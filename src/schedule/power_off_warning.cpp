@@ -1,7 +1,5 @@
 #include "schedule/power_off_warning.h"
 
-#include <cstdio>
-
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "schedule/minute_gate.h"
@@ -46,8 +44,7 @@ PowerOffWarning DecidePowerOffWarning(const LocalTime& now, const PowerOffPlan& 
 }
 
 std::string PowerOffWarningText(const PowerOffWarning& warning) {
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d", warning.hour, warning.minute);
+  const std::string time = TwoDigits(warning.hour) + ":" + TwoDigits(warning.minute);
   return std::string("电脑将于 ") + time + " 关机（还剩 " + std::to_string(warning.secondsLeft) + " 秒）";
 }
 

@@ -19,16 +19,6 @@ namespace {
 // The file's sections, by which a file saved as UTF-8 without a mark is told.
 constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsBlankAt(std::string_view s, size_t i) {
-  return s[i] == ' ' || s[i] == '\t' || s.substr(i, 2) == "\xA1\xA1";
-}
-
-void SkipBlanks(std::string_view s, size_t& i) {
-  while (i < s.size() && IsBlankAt(s, i)) i += s[i] == ' ' || s[i] == '\t' ? 1 : 2;
-}
-
 // least to most digits at i, and no digit after them.
 std::optional<int> ReadDigits(std::string_view s, size_t& i, size_t least, size_t most) {
   size_t n = 0;
@@ -70,8 +60,8 @@ void ReadWorkdayValue(std::string_view value, CalendarEntry& entry) {
   for (const std::string_view prefix : {kWeekPrefix, kLongWeekPrefix}) {
     if (value.substr(0, prefix.size()) != prefix) continue;
     size_t end = prefix.size();
-    if (end < value.size() && !IsBlankAt(value, end)) end += GbkCharLength(value, end);
-    if (end < value.size() && !IsBlankAt(value, end)) return;
+    if (end < value.size() && !IsFieldBlankAt(value, end)) end += GbkCharLength(value, end);
+    if (end < value.size() && !IsFieldBlankAt(value, end)) return;
     const std::string_view day = value.substr(prefix.size(), end - prefix.size());
     int weekday = kNoWeekdayNamed;
     for (size_t d = 0; d < kDayChars.size(); ++d) {
@@ -80,7 +70,7 @@ void ReadWorkdayValue(std::string_view value, CalendarEntry& entry) {
     if (prefix == kLongWeekPrefix && day == kSundayOtherChar) weekday = 6;
     entry.weekday = weekday;
     if (weekday == kNoWeekdayNamed) return;
-    SkipBlanks(value, end);
+    SkipFieldBlanks(value, end);
     entry.description = std::string(value.substr(end));
     return;
   }
@@ -143,18 +133,18 @@ std::string CalendarKeyText(const CivilDate& first, const CivilDate& last) {
 
 std::optional<std::pair<CivilDate, CivilDate>> ParseCalendarKey(std::string_view text) {
   size_t i = 0;
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   const auto first = ReadDate(text, i);
   if (!first) return std::nullopt;
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   CivilDate last = *first;
   if (i < text.size() && text[i] == '~') {
     ++i;
-    SkipBlanks(text, i);
+    SkipFieldBlanks(text, i);
     const auto end = ReadDate(text, i);
     if (!end) return std::nullopt;
     last = *end;
-    SkipBlanks(text, i);
+    SkipFieldBlanks(text, i);
   }
   if (i != text.size()) return std::nullopt;
   return std::pair{*first, last};

@@ -29,21 +29,10 @@ std::optional<int> DecimalUpTo(const std::string& text, int last) {
 
 }  // namespace
 
-bool IsInSkipList(std::string_view name, std::string_view skipList) {
-  if (skipList.empty()) return false;
-  for (const std::string& piece : SplitGbk(skipList, '|')) {
-    if (piece == name) return true;
-  }
-  return false;
-}
-
 bool SaveCheckBoxSettings(FileSystem& fs, const std::string& path,
-                          const std::vector<CheckBoxState>& boxes, std::string_view skipList,
-                          const PowerOffTime& powerOffTime) {
+                          const std::vector<CheckBoxState>& boxes, const PowerOffTime& powerOffTime) {
   std::vector<IniEntry> entries;
-  for (const CheckBoxState& box : boxes) {
-    if (!IsInSkipList(box.name, skipList)) entries.push_back({kSection, box.name, BoolToText(box.checked)});
-  }
+  for (const CheckBoxState& box : boxes) entries.push_back({kSection, box.name, BoolToText(box.checked)});
   if (powerOffTime.hour) entries.push_back({kPowerOffSection, kHourKey, IntToText(*powerOffTime.hour)});
   if (powerOffTime.minute) entries.push_back({kPowerOffSection, kMinuteKey, IntToText(*powerOffTime.minute)});
   if (entries.empty()) return true;
@@ -72,13 +61,6 @@ PowerOffTime LoadPowerOffTime(FileSystem& fs, const std::string& path) {
   const std::vector<std::string> values =
       IniReadAll(fs, path, {{kPowerOffSection, kHourKey}, {kPowerOffSection, kMinuteKey}}, nullptr, kSections);
   return {DecimalUpTo(values[0], 23), DecimalUpTo(values[1], 59)};
-}
-
-CheckBoxSettingsPath ResolveCheckBoxSettingsPath(const std::string& path,
-                                                 const std::string& runDirectory) {
-  if (!path.empty()) return {path, {}};
-  const std::string folder = runDirectory + "\\data";
-  return {folder + "\\setsoft.ini", folder};
 }
 
 }  // namespace qom

@@ -27,16 +27,11 @@ struct PowerOffTime {
   std::optional<int> minute;
 };
 
-// Whether a control name is one of the "|"-separated names of the skip list,
-// compared byte for byte.
-bool IsInSkipList(std::string_view name, std::string_view skipList);
-
-// Writes the boxes in control order, leaving out those in the skip list,
-// then the power-off hour and minute that are given, in one replacement of
-// the file.
+// Writes the boxes in control order, then the power-off hour and minute that
+// are given, in one replacement of the file; with nothing to write the file
+// is left alone.
 bool SaveCheckBoxSettings(FileSystem& fs, const std::string& path,
-                          const std::vector<CheckBoxState>& boxes, std::string_view skipList,
-                          const PowerOffTime& powerOffTime = {});
+                          const std::vector<CheckBoxState>& boxes, const PowerOffTime& powerOffTime = {});
 
 // Per name, in the same order: an empty value (or none) leaves the box as
 // designed, exactly "假" clears it, anything else ticks it. A file that is
@@ -48,15 +43,5 @@ std::vector<CheckBoxChange> LoadCheckBoxSettings(FileSystem& fs, const std::stri
 // The saved power-off hour (0-23) and minute (0-59); none for a value that
 // is missing or is not such a number in decimal.
 PowerOffTime LoadPowerOffTime(FileSystem& fs, const std::string& path);
-
-struct CheckBoxSettingsPath {
-  std::string path;
-  std::string folderToMake;  // empty when the given path is used
-};
-
-// An empty path stands for "data\setsoft.ini" in the run directory, whose
-// folder "data" the caller makes first when it is not an existing folder.
-CheckBoxSettingsPath ResolveCheckBoxSettingsPath(const std::string& path,
-                                                 const std::string& runDirectory);
 
 }  // namespace qom

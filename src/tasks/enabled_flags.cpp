@@ -6,6 +6,7 @@
 #include "common/gbk_literals.h"
 #include "common/ini.h"
 #include "common/text.h"
+#include "tasks/row_key.h"
 
 namespace qom {
 namespace {
@@ -13,9 +14,6 @@ namespace {
 const char kSection[] = "列表框单选";
 // The file's only section, by which a file saved as UTF-8 without a mark is told.
 const std::string_view kSections[] = {kSection};
-
-// The row's index as a number, spelled as RealToText spells it.
-std::string RowKey(size_t row) { return WholeRealToText(row); }
 
 }  // namespace
 

@@ -37,6 +37,16 @@ std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
 
 }  // namespace
 
+bool IsInsideSoundLibrary(std::string_view path, std::string_view libraryFolder) {
+  if (libraryFolder.empty()) return false;
+  std::string prefix(libraryFolder);
+  if (!EndsWithBackslash(prefix)) prefix.push_back('\\');
+  if (path.size() <= prefix.size() || !EqualsAsciiNoCase(path.substr(0, prefix.size()), prefix)) {
+    return false;
+  }
+  return IsPlainFileName(path.substr(prefix.size()));
+}
+
 MusicLocation LocateMusic(const std::string& stored, std::string_view ownLibrary, const PathExistsCheck& exists) {
   if (stored.empty()) return {stored, false};
   if (exists(stored)) return {stored, true};

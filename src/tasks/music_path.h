@@ -29,6 +29,13 @@ MusicLocation LocateMusic(const std::string& stored, std::string_view ownLibrary
 // The last part of a path, after its last "\" or "/".
 std::string_view MusicFileName(std::string_view path);
 
+// path is a file directly in libraryFolder (given with or without its closing
+// backslash), compared as Windows compares ASCII letters: no further folder,
+// no ".." or "." name, no character that Windows file names cannot hold (so
+// no second separator, stream or pattern). The one rule for what may be
+// deleted from the library and what needs no copy into it.
+bool IsInsideSoundLibrary(std::string_view path, std::string_view libraryFolder);
+
 // Both name the same file name as Windows reads names: ASCII letters in any
 // case, trailing dots and blanks ignored. An empty name matches nothing.
 bool SameFileName(std::string_view a, std::string_view b);

@@ -6,21 +6,13 @@
 #include "common/ini.h"
 #include "common/text.h"
 #include "tasks/day_texts.h"
+#include "tasks/row_key.h"
 
 // No Chinese literal here (they are in day_texts.h as bytes), so the fuzz
 // build compiles this file.
 
 namespace qom {
 namespace {
-
-// The row's index as a number, spelled as RealToText spells it.
-std::string RowKey(size_t row) { return WholeRealToText(row); }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsBlank(std::string_view s, size_t i) {
-  return s[i] == ' ' || s[i] == '\t' || s.substr(i, 2) == "\xA1\xA1";
-}
 
 // One or two digits at i.
 std::optional<int> ReadNumber(std::string_view s, size_t& i) {
@@ -29,10 +21,6 @@ std::optional<int> ReadNumber(std::string_view s, size_t& i) {
   if (i < s.size() && IsDigit(s[i])) n = n * 10 + (s[i++] - '0');
   if (i < s.size() && IsDigit(s[i])) return std::nullopt;
   return n;
-}
-
-void SkipBlanks(std::string_view s, size_t& i) {
-  while (i < s.size() && IsBlank(s, i)) i += s[i] == ' ' || s[i] == '\t' ? 1 : 2;
 }
 
 bool Expect(std::string_view s, size_t& i, char c) {
@@ -48,8 +36,6 @@ std::optional<std::pair<int, int>> ReadMonthDay(std::string_view s, size_t& i) {
   if (!day || !IsValidSeasonDay(*month, *day)) return std::nullopt;
   return std::pair{*month, *day};
 }
-
-std::string TwoDigits(int n) { return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)}; }
 
 // A key past the table's end that names a row as RowKey writes it ("0",
 // "17"; no sign, no zeros before; nine digits at most).
@@ -132,8 +118,8 @@ std::optional<uint8_t> ParseWeekdays(std::string_view text) {
   uint8_t weekdays = 0;
   size_t i = 0;
   while (i < text.size()) {
-    if (IsBlank(text, i)) {
-      SkipBlanks(text, i);
+    if (IsFieldBlankAt(text, i)) {
+      SkipFieldBlanks(text, i);
       continue;
     }
     bool known = false;
@@ -156,13 +142,13 @@ std::string SeasonText(const Season& season) {
 
 std::optional<Season> ParseSeason(std::string_view text) {
   size_t i = 0;
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   const auto first = ReadMonthDay(text, i);
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   if (!first || !Expect(text, i, '~')) return std::nullopt;
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   const auto last = ReadMonthDay(text, i);
-  SkipBlanks(text, i);
+  SkipFieldBlanks(text, i);
   if (!last || i != text.size()) return std::nullopt;
   return Season{first->first, first->second, last->first, last->second};
 }
@@ -181,16 +167,6 @@ std::string TaskDaysColumnText(const TaskDays& days) {
     text += SeasonText(*days.season);
   }
   return text;
-}
-
-void InsertTaskDaysRow(TaskDaysList& list, int32_t row, const TaskDays& days) {
-  if (row < 0 || static_cast<size_t>(row) > list.size()) return;
-  list.insert(list.begin() + row, days);
-}
-
-void DeleteTaskDaysRow(TaskDaysList& list, int32_t row) {
-  if (row < 0 || static_cast<size_t>(row) >= list.size()) return;
-  list.erase(list.begin() + row);
 }
 
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {

@@ -57,11 +57,6 @@ std::string TaskDaysColumnText(const TaskDays& days);
 // One TaskDays per row, in the table's order.
 using TaskDaysList = std::vector<TaskDays>;
 
-// The same change as the table's InsertRow / DeleteRow, so every other row
-// keeps its days. A row index out of range changes nothing.
-void InsertTaskDaysRow(TaskDaysList& list, int32_t row, const TaskDays& days);
-void DeleteTaskDaysRow(TaskDaysList& list, int32_t row);
-
 // Days for rowCount rows from the file; a missing file, key or unreadable
 // value is what a row without keys means.
 TaskDaysList LoadTaskDays(FileSystem& fs, const std::string& path, size_t rowCount);

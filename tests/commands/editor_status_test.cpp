@@ -8,6 +8,7 @@
 
 #include "common/gbk_literals.h"
 #include "fakes/command_world.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 namespace {
@@ -44,7 +45,7 @@ TEST(EditorStatus, AFileRightInTheLibraryInAnyLetterCaseLiesInIt) {
       {"C:\\qom\\QOMdata\\sound\\", false},
       {"a.mp3", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(LiesInSoundLibrary(c.path, kLibrary), c.inLibrary) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(IsInsideSoundLibrary(c.path, kLibrary), c.inLibrary) << c.path;
 }
 
 constexpr uint8_t kMonday = 1, kTuesday = 2, kMonToFri = 0x1F;

@@ -8,6 +8,7 @@
 
 #include "common/gbk_literals.h"
 #include "fakes/command_world.h"
+#include "tasks/music_path.h"
 
 namespace qom {
 namespace {

@@ -99,13 +99,6 @@ TEST(ImportMusic, KeepsTheChosenNameWhole) {
   }
 }
 
-TEST(FileNamePart, TakesThePartAfterTheLastRealBackslash) {
-  EXPECT_EQ(std::string("禱"), "\xB6\x5C");
-  EXPECT_EQ(FileNamePart("D:\\禱告\\禱.mp3"), "禱.mp3");
-  EXPECT_EQ(FileNamePart("ring.mp3"), "ring.mp3");
-  EXPECT_EQ(FileNamePart("D:\\music\\"), "");
-}
-
 TEST(ImportMusic, AFailedCopyShowsTheErrorAndKeepsTheOldPath) {
   const struct {
     const char* what;

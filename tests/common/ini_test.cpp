@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <ostream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
+#include "common/text.h"
 #include "support/memory_file_system.h"
 
 using namespace std::string_literals;
@@ -98,6 +100,33 @@ void PrintTo(const KeyValuesCase& c, std::ostream* out) { *out << c.what; }
 
 class IniForEachKeyTest : public testing::TestWithParam<KeyValuesCase> {};
 
+// Every name a line of the file could give a read, taken from the bytes
+// alone: what stands before a line's first '=' (or the whole line), cut at a
+// zero byte, without its blanks. A UTF-16 file of ASCII text is read by its
+// low bytes. More names than the file holds do no harm: a read of a name it
+// lacks is empty.
+std::vector<std::string> NamesToAskFor(std::string_view file) {
+  std::string text;
+  if (file.substr(0, 2) == "\xFF\xFE") {
+    for (size_t i = 2; i < file.size(); i += 2) text += file[i];
+  } else {
+    text = file;
+  }
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    std::string_view line = std::string_view(text).substr(start, i - start);
+    line = line.substr(0, line.find('='));
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (!line.empty()) names.emplace_back(line);
+    start = i + 1;
+  }
+  return names;
+}
+
 TEST_P(IniForEachKeyTest, GivesWhatAReadOfEachNameGives) {
   const KeyValuesCase& c = GetParam();
   const IniDocument doc(c.file);
@@ -108,8 +137,8 @@ TEST_P(IniForEachKeyTest, GivesWhatAReadOfEachNameGives) {
   });
   EXPECT_EQ(found, c.expected);
   // Every name a read finds is among them (a read of a missing key is empty).
-  for (const std::string& name : doc.KeyNames(c.section)) {
-    if (!doc.Get(c.section, name).empty()) EXPECT_EQ(found.count(name), 1u) << name;
+  for (const std::string& name : NamesToAskFor(c.file)) {
+    if (!doc.Get(c.section, name).empty()) EXPECT_EQ(found.count(AsciiLower(name)), 1u) << name;
   }
 }
 

@@ -164,6 +164,43 @@ TEST(GbkCharLength, TakesATrailByteWithItsLeadByteAndALoneLeadByteAlone) {
   }
 }
 
+TEST(FileNameOf, TakesThePartAfterTheLastRealBackslash) {
+  EXPECT_EQ(std::string("禱"), "\xB6\x5C");
+  EXPECT_EQ(FileNameOf("D:\\禱告\\禱.mp3"), "禱.mp3");
+  EXPECT_EQ(FileNameOf("ring.mp3"), "ring.mp3");
+  EXPECT_EQ(FileNameOf("D:\\music\\"), "");
+}
+
+TEST(FolderOfFile, CutsAtTheLastRealBackslash) {
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {
+      {"C:\\a\\b.ini", "C:\\a"},
+      {"D:\\禱告\\禱", "D:\\禱告"},  // the trail byte of the name's character is no backslash
+      {"D:\\禱", "D:"},
+      {"b.ini", ""},
+      {"\\b.ini", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderOfFile(c.path), c.folder) << c.path;
+}
+
+TEST(EndsWithBackslash, CountsOnlyABackslashOfItsOwn) {
+  EXPECT_TRUE(EndsWithBackslash("C:\\sound\\"));
+  EXPECT_TRUE(EndsWithBackslash("\\"));
+  EXPECT_FALSE(EndsWithBackslash("C:\\sound"));
+  EXPECT_FALSE(EndsWithBackslash("C:\\禱"));  // its second byte is 0x5C
+  EXPECT_FALSE(EndsWithBackslash(""));
+}
+
+TEST(TwoDigits, PrintsAsPercentZeroTwoD) {
+  const struct {
+    int value;
+    const char* text;
+  } cases[] = {{0, "00"}, {7, "07"}, {10, "10"}, {59, "59"}, {100, "100"}, {-1, "-1"}};
+  for (const auto& c : cases) EXPECT_EQ(TwoDigits(c.value), c.text) << c.value;
+}
+
 TEST(FolderOf, CutsAtTheLastBackslash) {
   EXPECT_EQ(FolderOf(L"C:\\广播\\qom.exe"), L"C:\\广播");
   EXPECT_EQ(FolderOf(L"\\\\server\\share\\qom.exe"), L"\\\\server\\share");

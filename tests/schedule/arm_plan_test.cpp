@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "schedule/rows_to_snapshot.h"
 #include "support/fake_clock.h"
 
 namespace qom {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
+#include "schedule/rows_to_snapshot.h"
 #include "schedule/minute_check.h"
 #include "schedule/starts_before.h"
 #include "support/fake_clock.h"

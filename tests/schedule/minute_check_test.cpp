@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
+#include "schedule/rows_to_snapshot.h"
 #include "support/fake_clock.h"
 #include "support/fake_endpoint_volume.h"
 #include "support/fake_log.h"

@@ -19,7 +19,7 @@ const std::string kStartAtBoot = "选择框开机启动";
 
 TEST(CheckBoxSettingsTest, SavesEveryBoxInControlOrderInOneReplacement) {
   MemoryFileSystem fs;
-  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, true}}, ""));
+  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, true}}));
   EXPECT_EQ(fs.replacements, 1);
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n");
 }
@@ -27,49 +27,13 @@ TEST(CheckBoxSettingsTest, SavesEveryBoxInControlOrderInOneReplacement) {
 TEST(CheckBoxSettingsTest, LaterSavesChangeValuesInPlaceAndKeepOtherKeys) {
   MemoryFileSystem fs;
   fs.files[kPath] = "[选择框]\r\n选择框1定时关机=假\r\n旧选择框=真\r\n选择框开机启动=真\r\n";
-  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}}, "");
+  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}});
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n旧选择框=真\r\n选择框开机启动=假\r\n");
 }
 
-struct SkipCase {
-  const char* what;
-  std::string name;
-  std::string skipList;
-  bool skipped;
-};
-
-class SkipListTest : public testing::TestWithParam<SkipCase> {};
-
-TEST_P(SkipListTest, MatchesWholeNamesByteForByte) {
-  const SkipCase& c = GetParam();
-  EXPECT_EQ(IsInSkipList(c.name, c.skipList), c.skipped) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SkipListTest,
-    testing::Values(SkipCase{"empty list", kStartAtBoot, "", false},
-                    SkipCase{"the name", kStartAtBoot, kStartAtBoot, true},
-                    SkipCase{"another name", kPowerOff, kStartAtBoot, false},
-                    SkipCase{"one of several", kStartAtBoot, "甲|" + kStartAtBoot + "|乙", true},
-                    SkipCase{"blank before", kStartAtBoot, " " + kStartAtBoot, false},
-                    SkipCase{"blank after", kStartAtBoot, kStartAtBoot + " ", false},
-                    SkipCase{"part of a name", kStartAtBoot, "选择框", false},
-                    SkipCase{"other letter case", "checkBoxA", "CHECKBOXA", false},
-                    SkipCase{"same letter case", "checkBoxA", "x|checkBoxA", true},
-                    // 亅 is 81 7C: its second byte is '|' and splits nothing.
-                    SkipCase{"trail byte '|' does not split", "框亅启", "框亅启", true},
-                    SkipCase{"trail byte '|' piece is no name", "框\x81", "框亅启", false},
-                    SkipCase{"empty piece is no name", kStartAtBoot, "||", false}));
-
-TEST(CheckBoxSettingsTest, SkippedBoxesAreNotWritten) {
+TEST(CheckBoxSettingsTest, NothingToWriteLeavesTheFileAlone) {
   MemoryFileSystem fs;
-  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, true}}, kStartAtBoot);
-  EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n");
-}
-
-TEST(CheckBoxSettingsTest, AllSkippedLeavesTheFileAlone) {
-  MemoryFileSystem fs;
-  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, kStartAtBoot));
+  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {}));
   EXPECT_EQ(fs.replacements, 0);
 }
 
@@ -115,7 +79,7 @@ TEST(CheckBoxSettingsTest, AFileThatCannotBeReadLeavesEveryBoxAsDesignedAndIsKep
   EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, kStartAtBoot}, &read),
             (std::vector<CheckBoxChange>{CheckBoxChange::LeaveAsIs, CheckBoxChange::LeaveAsIs}));
   EXPECT_EQ(read, FileRead::Unreadable);
-  EXPECT_FALSE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, false}}, ""));
+  EXPECT_FALSE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, false}}));
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框开机启动=真\r\n");
   LoadCheckBoxSettings(fs, "/d/none.ini", {kPowerOff}, &read);
   EXPECT_EQ(read, FileRead::Missing);
@@ -132,12 +96,12 @@ TEST(CheckBoxSettingsTest, LoadAnswersPerNameInOrder) {
 // the same replacement; the boxes' section stays as it was.
 TEST(CheckBoxSettingsTest, SavesThePowerOffTimeInItsOwnSectionInTheSameReplacement) {
   MemoryFileSystem fs;
-  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}}, "", {17, 30}));
+  EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}}, {17, 30}));
   EXPECT_EQ(fs.replacements, 1);
   EXPECT_EQ(fs.files.at(kPath),
             "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n[定时关机]\r\n时=17\r\n分=30\r\n");
 
-  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, false}}, "", {8, 5});
+  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, false}}, {8, 5});
   EXPECT_EQ(fs.replacements, 2);
   EXPECT_EQ(fs.files.at(kPath),
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=8\r\n分=5\r\n");
@@ -153,18 +117,18 @@ TEST(CheckBoxSettingsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
   const PowerOffTime time = LoadPowerOffTime(fs, kPath);
   EXPECT_EQ(time.hour, 7);
   EXPECT_EQ(time.minute, 5);
-  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, "", time));
+  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, time));
   EXPECT_EQ(fs.files.at(kPath), Utf8Text(u8"[定时关机]\r\n时=7\r\n分=5\r\n[选择框]\r\n选择框开机启动=真\r\n"));
 
   fs.files[kPath] = Utf8Text(u8"[选择框]\r\n选择框开机启动=假\r\n");
   EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kStartAtBoot}), std::vector<CheckBoxChange>{CheckBoxChange::Clear});
-  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}, ""));
+  ASSERT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kStartAtBoot, true}}));
   EXPECT_EQ(fs.files.at(kPath), Utf8Text(u8"[选择框]\r\n选择框开机启动=真\r\n"));
 }
 
 TEST(CheckBoxSettingsTest, AnUnselectedHourOrMinuteIsNotWritten) {
   MemoryFileSystem fs;
-  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}}, "", {std::nullopt, 0});
+  SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}}, {std::nullopt, 0});
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n[定时关机]\r\n分=0\r\n");
 }
 
@@ -203,15 +167,6 @@ TEST(CheckBoxSettingsTest, AMissingFileHasNoPowerOffTime) {
   const PowerOffTime time = LoadPowerOffTime(fs, kPath);
   EXPECT_FALSE(time.hour);
   EXPECT_FALSE(time.minute);
-}
-
-TEST(CheckBoxSettingsTest, EmptyPathStandsForTheDataFolderOfTheRunDirectory) {
-  const CheckBoxSettingsPath byDefault = ResolveCheckBoxSettingsPath("", "C:\\程序");
-  EXPECT_EQ(byDefault.path, "C:\\程序\\data\\setsoft.ini");
-  EXPECT_EQ(byDefault.folderToMake, "C:\\程序\\data");
-  const CheckBoxSettingsPath given = ResolveCheckBoxSettingsPath("C:\\程序\\QOMdata\\qomin.ini", "C:\\程序");
-  EXPECT_EQ(given.path, "C:\\程序\\QOMdata\\qomin.ini");
-  EXPECT_EQ(given.folderToMake, "");
 }
 
 }  // namespace

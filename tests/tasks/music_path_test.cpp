@@ -70,5 +70,29 @@ TEST(SameFileName, ComparesNamesAsWindowsReadsThem) {
   EXPECT_EQ(MusicFileName("D:\\QOMdata\\\x81\\.mp3"), "\x81\\.mp3");
 }
 
+// The cases that a rule taking whatever stands before the last backslash
+// as the folder would read otherwise; a file is in the library only where
+// deleting it can touch nothing else and an import may use it as it is.
+TEST(IsInsideSoundLibrary, WantsAPlainNameRightAfterTheLibraryFolder) {
+  const std::string library = "C:\\qom\\QOMdata\\sound";
+  const struct {
+    std::string path;
+    std::string library;
+    bool inside;
+  } cases[] = {
+      {library + "\\a.mp3", library + "\\", true},  // the folder given with its backslash
+      {library + "\\sub/a.mp3", library, false},     // "/" is a separator to Windows
+      {library + "\\a.mp3.", library, false},        // Windows drops the dot: another file
+      {library + "\\a.mp3 ", library, false},
+      {library + "\\..", library, false},
+      {library + "\\.", library, false},
+      {library + "\\a.mp3:stream", library, false},
+      {library + "\\*.mp3", library, false},
+      {"\\a.mp3", "", false},  // no library folder holds nothing
+      {"a.mp3", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsInsideSoundLibrary(c.path, c.library), c.inside) << c.path << " in " << c.library;
+}
+
 }  // namespace
 }  // namespace qom

@@ -88,21 +88,6 @@ TEST(TaskDaysTextTest, ListColumn) {
   for (const ColumnCase& c : cases) EXPECT_EQ(TaskDaysColumnText(c.days), c.text) << c.text;
 }
 
-TEST(TaskDaysRowsTest, InsertAndDeleteKeepTheOtherRowsDays) {
-  const TaskDays a{0x01, false, std::nullopt}, b{0x02, true, std::nullopt}, c{0x04, false, Season{5, 1, 9, 30}};
-  TaskDaysList list{a, b};
-  InsertTaskDaysRow(list, 2, c);
-  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
-  DeleteTaskDaysRow(list, 0);
-  EXPECT_EQ(list, (TaskDaysList{b, c}));
-  InsertTaskDaysRow(list, 0, a);
-  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
-  DeleteTaskDaysRow(list, 3);
-  DeleteTaskDaysRow(list, -1);
-  InsertTaskDaysRow(list, 4, a);
-  EXPECT_EQ(list, (TaskDaysList{a, b, c}));
-}
-
 TEST(TaskDaysFileTest, SavesEachRowUnderItsIndexInTheThreeSections) {
   MemoryFileSystem fs;
   const TaskDaysList list{{0x1F, true, Season{5, 1, 9, 30}}, {kAllWeekdays, true, std::nullopt}, {0, false, std::nullopt}};

@@ -123,6 +123,25 @@ TEST(TaskTable, DeletingMovesLaterRowsAndTheirFlagsUp) {
   EXPECT_EQ(table.EnabledFlag(3), -1);
 }
 
+// Each row's days travel with it: an insert or delete leaves every other
+// row its own days, and a row that does not exist changes nothing.
+TEST(TaskTable, InsertAndDeleteKeepTheOtherRowsDays) {
+  const TaskDays a{0x01, false, std::nullopt}, b{0x02, true, std::nullopt}, c{0x04, false, Season{5, 1, 9, 30}};
+  TaskTable table;
+  for (const TaskDays& days : {a, b}) table.SetDays(table.InsertRow(), days);
+  table.SetDays(table.InsertRow(), c);
+  EXPECT_EQ((std::vector<TaskDays>{table.Days(0), table.Days(1), table.Days(2)}), (std::vector<TaskDays>{a, b, c}));
+  table.DeleteRow(0);
+  ASSERT_EQ(table.RowCount(), 2);
+  EXPECT_EQ((std::vector<TaskDays>{table.Days(0), table.Days(1)}), (std::vector<TaskDays>{b, c}));
+  table.DeleteRow(2);
+  table.DeleteRow(-1);
+  ASSERT_EQ(table.RowCount(), 2);
+  EXPECT_EQ((std::vector<TaskDays>{table.Days(0), table.Days(1)}), (std::vector<TaskDays>{b, c}));
+  table.SetDays(table.InsertRow(), a);
+  EXPECT_EQ((std::vector<TaskDays>{table.Days(0), table.Days(1), table.Days(2)}), (std::vector<TaskDays>{b, c, a}));
+}
+
 TEST(TaskTable, SelectionFollowsDeletion) {
   TaskTable table;
   AddTasks(table, {"1", "2", "3"});

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "commands/music_import.h"
+#include "common/text.h"
 #include "common/timestamp.h"
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
@@ -98,7 +99,7 @@ TEST_F(MusicImportTest, ACopyUnderTheTimeStampAndTheFileNameGoesToTheEditorAndTh
     const Imported imported = Import(source);
     EXPECT_EQ(imported.seen, (std::vector<std::string>{OpenDialogSeen()}));
     ExpectImportedAs(imported, c.name);
-    EXPECT_EQ(Text(ControlId::MusicNameLabel), FileNamePart(Text(ControlId::MusicPathBox))) << "the label after the dialog";
+    EXPECT_EQ(Text(ControlId::MusicNameLabel), std::string(FileNameOf(Text(ControlId::MusicPathBox)))) << "the label after the dialog";
     EXPECT_EQ(ReadFileBytes(Text(ControlId::MusicPathBox)), Mp3Bytes("music of " + c.name));
     EXPECT_EQ(ReadFileBytes(source), Mp3Bytes("music of " + c.name));
     // Only the music path changed: the task comes with the save.
@@ -142,7 +143,7 @@ TEST_F(MusicImportTest, TheSameFileTwiceInOneSecondLeavesOneCopyWithTheLastConte
   EXPECT_EQ(Text(ControlId::MusicPathBox), firstPath);
   ExpectImportedAs(second, "ring.mp3");
   EXPECT_EQ(ReadFileBytes(firstPath), Mp3Bytes("second"));
-  EXPECT_EQ(LibraryNames(), std::vector<std::string>{FileNamePart(firstPath)});
+  EXPECT_EQ(LibraryNames(), std::vector<std::string>{std::string(FileNameOf(firstPath))});
 }
 
 TEST_F(MusicImportTest, CancellingTheDialogChangesNothing) {
