@@ -101,7 +101,7 @@ void StopRunEndedSince(const MinuteCheckContext& context, MinuteMemory& memory, 
 
 TaskPlaysOn PlaysOnMinuteDay(const MinuteDay* day) {
   if (!day) return {};
-  return PlaysOnDay(day->date, day->calendar.Lookup(day->date));
+  return DayRuleFor(day->date, day->calendar.Lookup(day->date));
 }
 
 void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,

@@ -4,7 +4,7 @@
 
 namespace qom {
 
-TaskPlaysOn PlaysOnDay(const CivilDate& date, const DayFacts& facts) {
+TaskPlaysOn DayRuleFor(const CivilDate& date, const DayFacts& facts) {
   return [date, facts](const Task& task, const LocalTime&) { return PlaysOn(task.days, facts, date); };
 }
 

@@ -24,7 +24,7 @@ namespace qom {
 using TaskPlaysOn = std::function<bool(const Task& task, const LocalTime& minuteStart)>;
 
 // The day rule for one day whose calendar facts were looked up once.
-TaskPlaysOn PlaysOnDay(const CivilDate& date, const DayFacts& facts);
+TaskPlaysOn DayRuleFor(const CivilDate& date, const DayFacts& facts);
 
 // What one due row does.
 enum class PlannedStep {

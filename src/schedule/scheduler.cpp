@@ -149,7 +149,7 @@ MinutePlan Scheduler::PlanFor(const ScheduleSnapshot& snapshot, const LocalTime&
                               const CalendarIndex& calendar) const {
   if (_parts.dayRuleInsteadOfCalendar) return PlanMinute(snapshot, minuteStart, _parts.dayRuleInsteadOfCalendar);
   const CivilDate date = DateOf(minuteStart);
-  return PlanMinute(snapshot, minuteStart, PlaysOnDay(date, calendar.Lookup(date)));
+  return PlanMinute(snapshot, minuteStart, DayRuleFor(date, calendar.Lookup(date)));
 }
 
 }  // namespace qom
