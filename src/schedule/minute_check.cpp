@@ -50,12 +50,14 @@ std::vector<std::string> Unmute(const MinuteCheckContext& context) {
 // The start line is written whatever the player found; what kept it from
 // sounding gets a line of its own after it, and the next start tries
 // again. armed: the volume and unmute made ahead for this start, when it
-// is the armed one; volumeTouched: another start of this minute set the
-// volume since.
+// is the armed one, and armedPath where the arm found its music;
+// volumeTouched: another start of this minute set the volume since.
 PlayResult StartTask(const MinuteCheckContext& context, const Task& task, ArmedSoundSetup* armed,
-                     bool volumeTouched) {
+                     const std::string& armedPath, bool volumeTouched) {
   const std::string& stored = task.musicPath;
-  const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
+  const std::string path = armed && !armedPath.empty() ? armedPath
+                           : context.musicPathFor     ? context.musicPathFor(stored)
+                                                      : stored;
   const float level = task.volume;
   std::vector<std::string> unmuted;
   if (armed) {
@@ -154,11 +156,14 @@ void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, cons
     switch (start.step) {
       case PlannedStep::kAct: {
         std::shared_ptr<ArmedSoundSetup> armed;
+        std::string armedPath;
         if (plan.heard && plan.heard->task == start.task && memory.armedSound && memory.armedTaskId == task.id) {
           armed = std::move(memory.armedSound);
           memory.armedSound.reset();
+          armedPath = std::move(memory.armedPath);
+          memory.armedPath.clear();
         }
-        const PlayResult result = StartTask(context, task, armed.get(), volumeTouched);
+        const PlayResult result = StartTask(context, task, armed.get(), armedPath, volumeTouched);
         volumeTouched = true;
         memory.ownStart = OwnStartOf(task, result.start, minuteNumber);
         break;

@@ -71,6 +71,10 @@ struct MinuteMemory {
   // plays it.
   std::shared_ptr<ArmedSoundSetup> armedSound;
   std::string armedTaskId;
+  // Where the arm found that start's music, so its start opens what the
+  // player was armed with and looks for no file again; empty: looked up
+  // at the start.
+  std::string armedPath;
 };
 
 // The date of the minute and the calendar to look it (and the day before)

@@ -117,6 +117,7 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   std::shared_ptr<ArmedSoundSetup> sound = SoundSetupFor(_parts.minuteCheck, start.level);
   _memory.armedSound = sound;
   _memory.armedTaskId = start.taskId;
+  _memory.armedPath = start.path;
   _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
   _armed = plan.heard;
   _armedFor = next;
@@ -133,6 +134,7 @@ void Scheduler::DropArm() {
   if (_memory.armedSound && _memory.armedSound->Ran() && audible) audible->StartDone();
   _memory.armedSound.reset();
   _memory.armedTaskId.clear();
+  _memory.armedPath.clear();
 }
 
 std::shared_ptr<const ScheduleSnapshot> Scheduler::TakeSnapshot() const {
