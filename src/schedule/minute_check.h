@@ -94,13 +94,13 @@ struct MinuteDay {
 void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
                     int hour, int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning,
                     const MinuteDay* day = nullptr);
+// The same from a copy of the rows, indexed first.
+void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const TaskRows& tasks, int hour,
+                    int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
 // Carries out plan, made for this minute from snapshot (PlanMinute): what
 // RunMinuteCheck does once it has the plan.
 void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
                    const MinutePlan& plan, int hour, int minute, MinuteEntry entry, const MinuteDay* day);
-// The same from a copy of the rows, indexed first.
-void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const TaskRows& tasks, int hour,
-                    int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning, const MinuteDay* day = nullptr);
 
 // For a minute entered after minutes were passed over or late, whose end
 // pass does not run: the last start, when its run ended since (its end
