@@ -58,8 +58,10 @@ void RunNextBell(benchmark::State& state, bool playsSomeDay) {
   // Late in the evening, so today has few starts left.
   const LocalTime now{2026, 12, 31, 23, 58, 30, 0};
   for (auto _ : state) {
-    const std::optional<NextBell> bell = FindNextBell(table.rows, table.days, calendar, now);
-    std::string text = NextBellText(bell, table.rows, now);
+    // As the watch does: the rows compiled, then searched.
+    const Tasks tasks = CompileTasks(table.rows, table.days);
+    const std::optional<NextBell> bell = FindNextBell(tasks, calendar, now);
+    std::string text = NextBellText(bell, tasks, now);
     benchmark::DoNotOptimize(text.data());
   }
   state.counters["tasks"] = kTasks;

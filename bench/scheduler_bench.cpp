@@ -21,7 +21,7 @@
 
 #include "schedule/power_off_setting.h"
 #include "schedule/scheduler.h"
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 #include "schedule/steady_second_waiter.h"
 #include "tasks/task_table.h"
 #include "support/call_journal.h"

@@ -196,8 +196,7 @@ void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
 void App::OnAddSaveClicked() {
   const int32_t row = _editor.SaveTask();
-  const TaskRows rows = _table.Snapshot();
-  ReportSameMinuteStart(rows, DaysOfRows(rows), row, _prompts);
+  ReportSameMinuteStart(CompileTasks(*_table.SharedRows()), row, _prompts);
 }
 
 // The dialog took the focus; it comes back to the button, for the keyboard.

@@ -27,9 +27,9 @@ void NextBellWatch::Attach() {
 void NextBellWatch::Refresh(bool again) {
   const LocalTime now = _clock.Now();
   const std::shared_ptr<const TaskRows> shared = _inputs.rows();
-  const TaskRows& rows = *shared;
-  const std::optional<NextBell> bell = FindNextBell(rows, DaysOfRows(rows), _inputs.calendar(), now);
-  const std::string text = NextBellText(bell, rows, now);
+  const Tasks tasks = CompileTasks(*shared);
+  const std::optional<NextBell> bell = FindNextBell(tasks, _inputs.calendar(), now);
+  const std::string text = NextBellText(bell, tasks, now);
   if (text != _text) {
     _text = text;
     SetWindowTextGbk(_window.Control(ControlId::NextBellLabel), _text);

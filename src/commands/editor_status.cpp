@@ -4,14 +4,9 @@
 #include "common/civil_date.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
-#include "schedule/next_bell.h"
 
 namespace qom {
 namespace {
-
-const TaskDays& DaysOfRow(const TaskDaysList& days, size_t row) {
-  return row < days.size() ? days[row] : kTaskDaysOfOldRows;
-}
 
 // Any day of a leap year that both seasons hold: 366 checks, done once per save.
 bool SeasonsOverlap(const std::optional<Season>& a, const std::optional<Season>& b) {
@@ -42,28 +37,28 @@ bool ShareADay(const TaskDays& a, const TaskDays& b) {
 
 // Of the tasks that start in one minute the scheduler plays the later row's
 // music: the saved task is heard when no later row shares its minute.
-std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow) {
-  if (savedRow < 0 || static_cast<size_t>(savedRow) >= rows.size()) return std::nullopt;
+std::optional<SameMinuteStart> FindSameMinuteStart(const Tasks& tasks, int32_t savedRow) {
+  if (savedRow < 0 || static_cast<size_t>(savedRow) >= tasks.size()) return std::nullopt;
   const auto saved = static_cast<size_t>(savedRow);
-  if (rows[saved].EnabledFlag() == 0) return std::nullopt;
-  const std::optional<int> minute = TimeTextMinuteOfDay(rows[saved].Cell(Column::StartTime));
+  if (!tasks[saved].rings) return std::nullopt;
+  const std::optional<int>& minute = tasks[saved].startMinute;
   if (!minute) return std::nullopt;
   std::optional<size_t> first, last;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    if (row == saved || rows[row].EnabledFlag() == 0) continue;
-    if (TimeTextMinuteOfDay(rows[row].Cell(Column::StartTime)) != minute) continue;
-    if (!ShareADay(DaysOfRow(days, saved), DaysOfRow(days, row))) continue;
+  for (size_t row = 0; row < tasks.size(); ++row) {
+    if (row == saved || !tasks[row].rings) continue;
+    if (tasks[row].startMinute != minute) continue;
+    if (!ShareADay(tasks[saved].days, tasks[row].days)) continue;
     if (!first) first = row;
     last = row;
   }
   if (!first) return std::nullopt;
   const size_t heard = *last > saved ? *last : saved;
   const size_t other = heard == saved ? *first : heard;
-  return SameMinuteStart{rows[other].Cell(Column::TaskId), rows[heard].Cell(Column::TaskId)};
+  return SameMinuteStart{tasks[other].id, tasks[heard].id};
 }
 
-void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts) {
-  const std::optional<SameMinuteStart> same = FindSameMinuteStart(rows, days, savedRow);
+void ReportSameMinuteStart(const Tasks& tasks, int32_t savedRow, WindowPrompts& prompts) {
+  const std::optional<SameMinuteStart> same = FindSameMinuteStart(tasks, savedRow);
   if (!same) return;
   prompts.ShowMessageBox("与任务ID：" + same->otherId + " 同时开始，届时只播放任务ID：" + same->heardId, "注意：",
                          MessageBoxKind::Information);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/command_ports.h"
+#include "tasks/task.h"
 #include "tasks/task_days.h"
 #include "tasks/task_table.h"
 
@@ -31,12 +32,11 @@ struct SameMinuteStart {
 };
 
 // Nothing when the saved task is not enabled (it rings at no minute) or no
-// other task shares its minute. days holds each row's days; rows beyond it
-// play every day.
-std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow);
+// other task shares its minute. savedRow is the index in tasks.
+std::optional<SameMinuteStart> FindSameMinuteStart(const Tasks& tasks, int32_t savedRow);
 
 // After a save: the information box "与任务ID：N 同时开始，届时只播放任务ID：M"
 // when FindSameMinuteStart finds a task; nothing otherwise.
-void ReportSameMinuteStart(const TaskRows& rows, const TaskDaysList& days, int32_t savedRow, WindowPrompts& prompts);
+void ReportSameMinuteStart(const Tasks& tasks, int32_t savedRow, WindowPrompts& prompts);
 
 }  // namespace qom

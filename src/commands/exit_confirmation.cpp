@@ -1,6 +1,7 @@
 #include "commands/exit_confirmation.h"
 
 #include "common/gbk_literals.h"
+#include "tasks/task.h"
 
 namespace qom {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // The scheduler's rule: a row rings when its flag is set.
 bool AnyTaskEnabled(const TaskTable& table) {
   for (int32_t row = 0; row < table.RowCount(); ++row) {
-    if (table.EnabledFlag(row) != 0) return true;
+    if (FlagRings(table.EnabledFlag(row))) return true;
   }
   return false;
 }

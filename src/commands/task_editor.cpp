@@ -10,7 +10,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 
 namespace qom {
 namespace {

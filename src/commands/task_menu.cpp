@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "audio/play_failure.h"
+#include "audio/stop_music.h"
 #include "commands/library_cleanup.h"
 #include "commands/ui_names.h"
 #include "common/gbk_literals.h"
@@ -71,8 +72,7 @@ void TaskMenu::ToggleTestPlayback() {
   const int32_t row = _table.SelectedRow();
   const std::string path = MusicPathOf(row);
   if (_player.GetPlayState() == kPlaying) {
-    _player.PauseMusic();
-    _volume.SetSessionVolume(_ownProcessId, 1.0f);
+    StopMusic(_player, _volume, _ownProcessId);
     _menu.SetTestMusicCaption(kTestMusicCaption);
     return;
   }

@@ -1,5 +1,6 @@
 #include "commands/tray_menu.h"
 
+#include "audio/stop_music.h"
 #include "commands/ui_names.h"
 
 namespace qom {
@@ -17,8 +18,7 @@ void TrayMenu::RunTrayCommand(int itemId) {
 }
 
 void TrayMenu::StopPlayback() {
-  _player.PauseMusic();
-  _volume.SetSessionVolume(_ownProcessId, 1.0f);
+  StopMusic(_player, _volume, _ownProcessId);
 }
 
 }  // namespace qom

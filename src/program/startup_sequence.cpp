@@ -11,6 +11,7 @@
 #include "tasks/music_path.h"
 #include "tasks/table_save.h"
 #include "tasks/task_days.h"
+#include "tasks/task.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -208,7 +209,7 @@ void InitialiseMainWindow(const StartupContext& context) {
   // table is filled once, with the paths it will keep.
   const std::string missing = LocateRowsMusic(context, rows);
   int32_t enabled = 0;
-  for (const TaskRow& row : rows) enabled += row.EnabledFlag() == 1;
+  for (const TaskRow& row : rows) enabled += FlagCountsAsEnabled(row.EnabledFlag());
   const auto count = static_cast<int32_t>(rows.size());
   context.table.ReplaceAll(std::move(rows));
   if (context.calendar) context.calendar->Load();

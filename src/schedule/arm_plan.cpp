@@ -1,36 +1,19 @@
 #include "schedule/arm_plan.h"
 
 #include "common/civil_date.h"
-#include "schedule/minute_check.h"
 
 namespace qom {
 
-namespace {
-
-bool CanBeHeard(const TaskRow& row, const LocalTime& minuteStart, const ArmPlanInputs& inputs) {
-  if (row.EnabledFlag() == 0) return false;
-  return !inputs.playsOn || inputs.playsOn(row, minuteStart);
+ArmedStart ArmedStartOf(const HeardStart& heard, const std::function<std::string(const std::string&)>& musicPathFor) {
+  return ArmedStart{heard.taskId, heard.loops, musicPathFor ? musicPathFor(heard.musicPath) : heard.musicPath,
+                    heard.volume};
 }
-
-std::optional<ArmedStart> ArmFor(const TaskRow* heard, const ArmPlanInputs& inputs) {
-  if (!heard) return std::nullopt;
-  const std::string& stored = heard->Cell(Column::MusicPath);
-  return ArmedStart{heard->Cell(Column::TaskId), PlayerLoopCount(*heard),
-                    inputs.musicPathFor ? inputs.musicPathFor(stored) : stored,
-                    VolumeLevel(heard->Cell(Column::Volume))};
-}
-
-}  // namespace
 
 std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs) {
-  const TaskRow* heard = nullptr;
-  const TaskRows& rows = *snapshot.rows;
-  for (const uint32_t i : snapshot.starts.RowsAt(minuteStart.hour, minuteStart.minute)) {
-    if (i >= rows.size()) continue;
-    if (CanBeHeard(rows[i], minuteStart, inputs)) heard = &rows[i];
-  }
-  return ArmFor(heard, inputs);
+  const MinutePlan plan = PlanMinute(snapshot, minuteStart, inputs.playsOn);
+  if (!plan.heard) return std::nullopt;
+  return ArmedStartOf(*plan.heard, inputs.musicPathFor);
 }
 
 LocalTime NextMinuteStart(const LocalTime& time) {

@@ -1,7 +1,7 @@
-// Which task's music to get ready before a minute begins, and whether that
-// preparation still holds when the minute has come. The player is armed a
-// few seconds ahead so that at the boundary only the sound has to be let go;
-// what is heard, and in what order, is still decided by the minute check.
+// The task's music to get ready before a minute begins: the minute's plan's
+// heard start, with the music where its stored path leads now. The player
+// is armed a few seconds ahead so that at the boundary only the sound has
+// to be let go; the minute check still carries out the whole plan.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "schedule/minute_plan.h"
 #include "schedule/schedule_snapshot.h"
 #include "tasks/task_row.h"
 
@@ -18,10 +19,6 @@ namespace qom {
 // Long enough to open the file, decode its first frames and open the device
 // on a slow or busy PC; the lead figures in the README were measured with it.
 inline constexpr int kArmLeadSeconds = 5;
-
-// Whether a task plays on the day of the given minute (a task may be kept
-// for some days of the week only). Empty: every enabled task plays.
-using TaskPlaysOn = std::function<bool(const TaskRow& row, const LocalTime& minuteStart)>;
 
 // The music of one task as the minute check will start it.
 struct ArmedStart {
@@ -41,10 +38,13 @@ struct ArmPlanInputs {
   std::function<std::string(const std::string&)> musicPathFor = {};
 };
 
-// The start that will be heard in the minute that begins at minuteStart:
-// of the enabled rows that start then and play that day, the last one (each
-// start replaces the music of the one before it). None when no row starts.
-// Only the rows the snapshot's index names are read.
+// The music of a plan's heard start, its path where musicPathFor leads
+// (the stored path when not given).
+ArmedStart ArmedStartOf(const HeardStart& heard, const std::function<std::string(const std::string&)>& musicPathFor);
+
+// The start that will be heard in the minute that begins at minuteStart, by
+// its plan (PlanMinute), reading only the tasks the snapshot's index names.
+// None when no row starts.
 std::optional<ArmedStart> StartToArm(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                                      const ArmPlanInputs& inputs);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/play_failure.h"
+#include "audio/stop_music.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
@@ -27,11 +28,9 @@ constexpr char kNoDeviceMessage[] = "    无法打开声音设备，任务ID："
 void LogTaskLine(const MinuteCheckContext& context, const char* message, const std::string& taskId) {
   AppendStampedLine(context.log, context.clock, message + taskId);
 }
-void LogTaskLine(const MinuteCheckContext& context, const char* message, const TaskRow& row) {
-  LogTaskLine(context, message, row.Cell(Column::TaskId));
+void LogTaskLine(const MinuteCheckContext& context, const char* message, const Task& task) {
+  LogTaskLine(context, message, task.id);
 }
-
-bool IsEnabled(const TaskRow& row) { return row.EnabledFlag() != 0; }
 
 // Only a start that is still the player's is stopped: otherwise the music
 // that plays is another task's or a test playback, and the task ends
@@ -40,9 +39,8 @@ void StopOwnStart(const MinuteCheckContext& context, MinuteMemory& memory) {
   const OwnStart start = std::move(*memory.ownStart);
   memory.ownStart.reset();
   if (context.player.CurrentStart() != start.playerStart) return;
-  context.player.PauseMusic();
-  LogTaskLine(context, kStoppedMessage, start.taskId);
-  context.volume.SetSessionVolume(context.ownProcessId, 1.0f);
+  StopMusic(context.player, context.volume, context.ownProcessId,
+            [&] { LogTaskLine(context, kStoppedMessage, start.taskId); });
 }
 
 std::vector<std::string> Unmute(const MinuteCheckContext& context) {
@@ -52,13 +50,15 @@ std::vector<std::string> Unmute(const MinuteCheckContext& context) {
 // The start line is written whatever the player found; what kept it from
 // sounding gets a line of its own after it, and the next start tries
 // again. armed: the volume and unmute made ahead for this start, when it
-// is the armed one; volumeTouched: another start of this minute set the
-// volume since.
-PlayResult StartTask(const MinuteCheckContext& context, const TaskRow& row, ArmedSoundSetup* armed,
-                     bool volumeTouched) {
-  const std::string& stored = row.Cell(Column::MusicPath);
-  const std::string path = context.musicPathFor ? context.musicPathFor(stored) : stored;
-  const float level = VolumeLevel(row.Cell(Column::Volume));
+// is the armed one, and armedPath where the arm found its music;
+// volumeTouched: another start of this minute set the volume since.
+PlayResult StartTask(const MinuteCheckContext& context, const Task& task, ArmedSoundSetup* armed,
+                     const std::string& armedPath, bool volumeTouched) {
+  const std::string& stored = task.musicPath;
+  const std::string path = armed && !armedPath.empty() ? armedPath
+                           : context.musicPathFor     ? context.musicPathFor(stored)
+                                                      : stored;
+  const float level = task.volume;
   std::vector<std::string> unmuted;
   if (armed) {
     bool madeNow = false;
@@ -70,9 +70,9 @@ PlayResult StartTask(const MinuteCheckContext& context, const TaskRow& row, Arme
     unmuted = Unmute(context);
     context.volume.SetSessionVolume(context.ownProcessId, level);
   }
-  const PlayResult result = context.player.PlayMusic(PlayerLoopCount(row), path);
-  LogTaskLine(context, kStartedMessage, row);
-  if (result.outcome == PlayOutcome::kNoDevice) LogTaskLine(context, kNoDeviceMessage, row);
+  const PlayResult result = context.player.PlayMusic(task.loops, path);
+  LogTaskLine(context, kStartedMessage, task);
+  if (result.outcome == PlayOutcome::kNoDevice) LogTaskLine(context, kNoDeviceMessage, task);
   const std::string failure = PlayFailureText(result.outcome, path);
   if (!failure.empty()) AppendStampedLine(context.log, context.clock, "    " + failure);
   // After the start line, so writing them does not delay the music.
@@ -101,35 +101,22 @@ void StopRunEndedSince(const MinuteCheckContext& context, MinuteMemory& memory, 
   StopOwnStart(context, memory);
 }
 
-int32_t PlayerLoopCount(const TaskRow& row) {
-  const int32_t loopCount = TextToInt(row.Cell(Column::LoopCount));
-  return loopCount == 0 ? -1 : loopCount;  // 0 means endless
+TaskPlaysOn PlaysOnMinuteDay(const MinuteDay* day) {
+  if (!day) return {};
+  return DayRuleFor(day->date, day->calendar.Lookup(day->date));
 }
-
-namespace {
-
-// The calendar's facts for the minute's day, looked up once for all tasks.
-class DayDecision {
- public:
-  explicit DayDecision(const MinuteDay* day) : _day(day) {
-    if (day) _todayFacts = day->calendar.Lookup(day->date);
-  }
-
-  bool StartsToday(const TaskRow& row) const { return !_day || PlaysOn(row.days, _todayFacts, _day->date); }
-
-  bool TodayIsDayOff() const { return _day && _todayFacts.dayOff; }
-
- private:
-  const MinuteDay* _day;
-  DayFacts _todayFacts;
-};
-
-}  // namespace
 
 void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
                     int hour, int minute, MinuteEntry entry, const MinuteDay* day) {
-  const TaskRows& tasks = *snapshot.rows;
-  const DayDecision days(day);
+  const CivilDate date = day ? day->date : CivilDate{1970, 1, 1};
+  const LocalTime minuteStart{date.year, date.month, date.day, hour, minute, 0, 0};
+  RunMinutePlan(context, memory, snapshot, PlanMinute(snapshot, minuteStart, PlaysOnMinuteDay(day)), hour, minute,
+                entry, day);
+}
+
+void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
+                   const MinutePlan& plan, int hour, int minute, MinuteEntry entry, const MinuteDay* day) {
+  const Tasks& tasks = snapshot.tasks;
   const int64_t minuteNumber = MinuteNumberOf(day, hour, minute);
 
   // In a minute entered late the ends are not looked at (a run that ended
@@ -138,7 +125,8 @@ void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, con
   // still run: a late bell is better than none.
   if (entry == MinuteEntry::AtItsBeginning) {
     // A shutdown request returns at once; the tasks of this minute still run.
-    CheckTimedPowerOff(context.powerOff, context.power, hour, minute, days.TodayIsDayOff(), [&context, hour, minute] {
+    const bool dayOff = day && day->calendar.Lookup(day->date).dayOff;
+    CheckTimedPowerOff(context.powerOff, context.power, hour, minute, dayOff, [&context, hour, minute] {
       // The day is read only for a power-off that is due.
       if (context.powerOff.Cancelled(MinuteNumberOnDayOf(context.clock.Now(), hour, minute))) return false;
       AppendStampedLine(context.log, context.clock, "    定时关机");
@@ -146,45 +134,46 @@ void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, con
     });
 
     // Ends first, so a task that ends as another starts leaves the new one playing.
-    for (const uint32_t i : snapshot.ends.RowsAt(hour, minute)) {
-      if (i >= tasks.size()) continue;  // an index not made from these rows
-      const TaskRow& row = tasks[i];
-      if (IsEnabled(row)) {
+    for (const PlannedRow& end : plan.ends) {
+      if (end.task >= tasks.size()) continue;  // a plan not made from these tasks
+      const Task& task = tasks[end.task];
+      if (end.step == PlannedStep::kAct) {
         // A task whose start this run did not make, or whose music was
         // replaced since, stops nothing: the player may be another task's
         // or a test playback.
-        if (memory.ownStart && EndsRunOf(*memory.ownStart, row, minuteNumber)) StopOwnStart(context, memory);
+        if (memory.ownStart && EndsRunOf(*memory.ownStart, task, minuteNumber)) StopOwnStart(context, memory);
       } else {
-        LogTaskLine(context, kSkippedMessage, row);
+        LogTaskLine(context, kSkippedMessage, task);
       }
     }
   }
 
-  // The last start of the minute is the one heard, and the one an arm was
-  // made for.
-  std::optional<uint32_t> heard;
-  for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
-    if (i < tasks.size() && IsEnabled(tasks[i]) && days.StartsToday(tasks[i])) heard = i;
-  }
+  // The heard start is the one an arm was made for.
   bool volumeTouched = false;
-  for (const uint32_t i : snapshot.starts.RowsAt(hour, minute)) {
-    if (i >= tasks.size()) continue;
-    const TaskRow& row = tasks[i];
-    if (IsEnabled(row)) {
-      if (days.StartsToday(row)) {
+  for (const PlannedRow& start : plan.starts) {
+    if (start.task >= tasks.size()) continue;
+    const Task& task = tasks[start.task];
+    switch (start.step) {
+      case PlannedStep::kAct: {
         std::shared_ptr<ArmedSoundSetup> armed;
-        if (heard == i && memory.armedSound && memory.armedTaskId == row.Cell(Column::TaskId)) {
+        std::string armedPath;
+        if (plan.heard && plan.heard->task == start.task && memory.armedSound && memory.armedTaskId == task.id) {
           armed = std::move(memory.armedSound);
           memory.armedSound.reset();
+          armedPath = std::move(memory.armedPath);
+          memory.armedPath.clear();
         }
-        const PlayResult result = StartTask(context, row, armed.get(), volumeTouched);
+        const PlayResult result = StartTask(context, task, armed.get(), armedPath, volumeTouched);
         volumeTouched = true;
-        memory.ownStart = OwnStartOf(row, result.start, minuteNumber);
-      } else {
-        LogTaskLine(context, kNotTodayMessage, row);
+        memory.ownStart = OwnStartOf(task, result.start, minuteNumber);
+        break;
       }
-    } else {
-      LogTaskLine(context, kSkippedMessage, row);
+      case PlannedStep::kNotToday:
+        LogTaskLine(context, kNotTodayMessage, task);
+        break;
+      case PlannedStep::kSkip:
+        LogTaskLine(context, kSkippedMessage, task);
+        break;
     }
   }
 }

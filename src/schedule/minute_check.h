@@ -16,6 +16,7 @@
 #include "common/clock.h"
 #include "common/log_sink.h"
 #include "schedule/armed_sound.h"
+#include "schedule/minute_plan.h"
 #include "schedule/own_start.h"
 #include "schedule/power_control.h"
 #include "schedule/schedule_snapshot.h"
@@ -70,6 +71,10 @@ struct MinuteMemory {
   // plays it.
   std::shared_ptr<ArmedSoundSetup> armedSound;
   std::string armedTaskId;
+  // Where the arm found that start's music, so its start opens what the
+  // player was armed with and looks for no file again; empty: looked up
+  // at the start.
+  std::string armedPath;
 };
 
 // The date of the minute and the calendar to look it (and the day before)
@@ -89,6 +94,10 @@ struct MinuteDay {
 void RunMinuteCheck(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
                     int hour, int minute, MinuteEntry entry = MinuteEntry::AtItsBeginning,
                     const MinuteDay* day = nullptr);
+// Carries out plan, made for this minute from snapshot (PlanMinute): what
+// RunMinuteCheck does once it has the plan.
+void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, const ScheduleSnapshot& snapshot,
+                   const MinutePlan& plan, int hour, int minute, MinuteEntry entry, const MinuteDay* day);
 
 // For a minute entered after minutes were passed over or late, whose end
 // pass does not run: the last start, when its run ended since (its end
@@ -107,7 +116,8 @@ std::shared_ptr<ArmedSoundSetup> SoundSetupFor(const MinuteCheckContext& context
 void CheckTimedPowerOff(PowerOffSetting& setting, PowerControl& power, int hour, int minute, bool dayOff = false,
                         const std::function<bool()>& goAhead = {});
 
-// The loop count a row's start gives the player (0 in the table: endless).
-int32_t PlayerLoopCount(const TaskRow& row);
+// The day rule of a minute check's day: by each task's days against the
+// calendar's facts of the date, looked up once; none without a day.
+TaskPlaysOn PlaysOnMinuteDay(const MinuteDay* day);
 
 }  // namespace qom

@@ -48,16 +48,15 @@ bool Earlier(int minute, size_t row, int bestMinute, size_t bestRow) {
 
 }  // namespace
 
-std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& days,
-                                     const CalendarIndex& calendar, const LocalTime& now) {
+std::optional<NextBell> FindNextBell(const Tasks& tasks, const CalendarIndex& calendar, const LocalTime& now) {
   std::vector<DaysGroup> groups;
   std::unordered_map<uint32_t, size_t> groupOfKey;
   std::vector<Start> starts;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    if (rows[row].EnabledFlag() == 0) continue;
-    const std::optional<int> minute = TimeTextMinuteOfDay(rows[row].Cell(Column::StartTime));
+  for (size_t row = 0; row < tasks.size(); ++row) {
+    if (!tasks[row].rings) continue;
+    const std::optional<int>& minute = tasks[row].startMinute;
     if (!minute) continue;
-    const TaskDays& rowDays = row < days.size() ? days[row] : kTaskDaysOfOldRows;
+    const TaskDays& rowDays = tasks[row].days;
     const auto [it, added] = groupOfKey.try_emplace(DaysKey(rowDays), groups.size());
     if (added) groups.push_back({rowDays});
     DaysGroup& group = groups[it->second];
@@ -101,9 +100,9 @@ std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& d
   return std::nullopt;
 }
 
-std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& rows, const LocalTime& now) {
+std::string NextBellText(const std::optional<NextBell>& bell, const Tasks& tasks, const LocalTime& now) {
   std::string text = "下次广播：";
-  if (!bell || bell->row >= rows.size()) return text + "无";
+  if (!bell || bell->row >= tasks.size()) return text + "无";
   const int32_t today = DayNumber(DateOf(now));
   const CivilDate date = DateOfDayNumber(bell->dayNumber);
   text += WeekdayName(WeekdayOf(bell->dayNumber)) + " ";
@@ -112,9 +111,9 @@ std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& ro
     text += TwoDigits(date.month) + "-" + TwoDigits(date.day) + " ";
   }
   text += TwoDigits(bell->minuteOfDay / 60) + ":" + TwoDigits(bell->minuteOfDay % 60);
-  const TaskRow& row = rows[bell->row];
-  text += " 任务ID：" + row.Cell(Column::TaskId);
-  const std::string name = ChosenMusicName(row.Cell(Column::MusicPath));
+  const Task& task = tasks[bell->row];
+  text += " 任务ID：" + task.id;
+  const std::string name = ChosenMusicName(task.musicPath);
   if (!name.empty()) text += " " + name;
   return text;
 }

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "schedule/time_text.h"
 #include "tasks/calendar.h"
 #include "tasks/task_days.h"
-#include "tasks/task_row.h"
+#include "tasks/task.h"
 
 namespace qom {
 
@@ -32,16 +31,14 @@ struct NextBell {
 
 // The next start at or after now. The minute now lies in still counts while
 // its first second lasts (the scheduler starts its tasks then); after that
-// it has passed. days holds each row's days; a row beyond its end plays
-// every day, as a row without days does.
-std::optional<NextBell> FindNextBell(const TaskRows& rows, const TaskDaysList& days,
-                                     const CalendarIndex& calendar, const LocalTime& now);
+// it has passed. row is the index in tasks.
+std::optional<NextBell> FindNextBell(const Tasks& tasks, const CalendarIndex& calendar, const LocalTime& now);
 
 // "下次广播：周二 08:00 任务ID：1 上课铃.mp3": the weekday, the date ("12-22", with
 // the year when a year or more ahead, where the month and day alone would
 // read as a nearer day) only when it is not today, the time, the task's ID
 // and its music file's name as the user chose it (without the sound
 // library's import stamp); "下次广播：无" when there is none.
-std::string NextBellText(const std::optional<NextBell>& bell, const TaskRows& rows, const LocalTime& now);
+std::string NextBellText(const std::optional<NextBell>& bell, const Tasks& tasks, const LocalTime& now);
 
 }  // namespace qom

@@ -1,7 +1,5 @@
 #include "schedule/own_start.h"
 
-#include "schedule/time_text.h"
-
 namespace qom {
 namespace {
 
@@ -9,24 +7,24 @@ constexpr int kMinutesPerDay = 24 * 60;
 
 }  // namespace
 
-std::optional<int> RunLengthMinutes(const TaskRow& row) {
-  const std::optional<int> end = TimeTextMinuteOfDay(row.Cell(Column::EndTime));
+std::optional<int> RunLengthMinutes(const Task& task) {
+  const std::optional<int>& end = task.endMinute;
   if (!end) return std::nullopt;
-  const std::optional<int> start = TimeTextMinuteOfDay(row.Cell(Column::StartTime));
+  const std::optional<int>& start = task.startMinute;
   if (!start) return kMinutesPerDay;
   const int length = ((*end - *start) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
   return length == 0 ? kMinutesPerDay : length;
 }
 
-OwnStart OwnStartOf(const TaskRow& row, uint64_t playerStart, int64_t startMinute) {
-  OwnStart start{row.Cell(Column::TaskId), playerStart, startMinute, std::nullopt};
-  if (const std::optional<int> length = RunLengthMinutes(row)) start.endMinute = startMinute + *length;
+OwnStart OwnStartOf(const Task& task, uint64_t playerStart, int64_t startMinute) {
+  OwnStart start{task.id, playerStart, startMinute, std::nullopt};
+  if (const std::optional<int> length = RunLengthMinutes(task)) start.endMinute = startMinute + *length;
   return start;
 }
 
-bool EndsRunOf(const OwnStart& start, const TaskRow& row, int64_t endMinute) {
-  if (start.taskId != row.Cell(Column::TaskId)) return false;
-  const std::optional<int> length = RunLengthMinutes(row);
+bool EndsRunOf(const OwnStart& start, const Task& task, int64_t endMinute) {
+  if (start.taskId != task.id) return false;
+  const std::optional<int> length = RunLengthMinutes(task);
   return length && start.startMinute < endMinute && start.startMinute >= endMinute - *length;
 }
 

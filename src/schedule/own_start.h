@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tasks/task_row.h"
+#include "tasks/task.h"
 
 namespace qom {
 
@@ -26,13 +26,13 @@ struct OwnStart {
 // before the start is the next day's, an end equal to it a day later.
 // None when the end names no minute; a start that names none counts as a
 // whole day.
-std::optional<int> RunLengthMinutes(const TaskRow& row);
+std::optional<int> RunLengthMinutes(const Task& task);
 
-// The start of row in the minute startMinute, as the player numbered it.
-OwnStart OwnStartOf(const TaskRow& row, uint64_t playerStart, int64_t startMinute);
+// The start of task in the minute startMinute, as the player numbered it.
+OwnStart OwnStartOf(const Task& task, uint64_t playerStart, int64_t startMinute);
 
-// Whether the end of row in the minute endMinute is the end of this start's
+// Whether the end of task in the minute endMinute is the end of this start's
 // run: the same task, started within the run that ends then.
-bool EndsRunOf(const OwnStart& start, const TaskRow& row, int64_t endMinute);
+bool EndsRunOf(const OwnStart& start, const Task& task, int64_t endMinute);
 
 }  // namespace qom

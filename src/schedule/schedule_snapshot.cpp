@@ -2,15 +2,14 @@
 
 #include <optional>
 
-#include "schedule/time_text.h"
 
 namespace qom {
 
-MinuteIndex::MinuteIndex(const TaskRows& rows, Column column) : _first(kMinutesPerDay + 1, 0) {
+MinuteIndex::MinuteIndex(const Tasks& tasks, std::optional<int> Task::*minuteOfTask) : _first(kMinutesPerDay + 1, 0) {
   // Counted first, then placed, so each minute's rows lie together in table order.
-  std::vector<int> minuteOf(rows.size(), -1);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const std::optional<int> minute = TimeTextMinuteOfDay(rows[r].Cell(column));
+  std::vector<int> minuteOf(tasks.size(), -1);
+  for (size_t r = 0; r < tasks.size(); ++r) {
+    const std::optional<int>& minute = tasks[r].*minuteOfTask;
     if (!minute) continue;
     minuteOf[r] = *minute;
     ++_first[static_cast<size_t>(*minute) + 1];
@@ -18,7 +17,7 @@ MinuteIndex::MinuteIndex(const TaskRows& rows, Column column) : _first(kMinutesP
   for (size_t m = 1; m <= kMinutesPerDay; ++m) _first[m] += _first[m - 1];
   _rows.resize(_first[kMinutesPerDay]);
   std::vector<uint32_t> next(_first.begin(), _first.end() - 1);
-  for (size_t r = 0; r < rows.size(); ++r) {
+  for (size_t r = 0; r < tasks.size(); ++r) {
     if (minuteOf[r] < 0) continue;
     _rows[next[static_cast<size_t>(minuteOf[r])]++] = static_cast<uint32_t>(r);
   }
@@ -33,9 +32,9 @@ std::span<const uint32_t> MinuteIndex::RowsAt(int hour, int minute) const {
 std::shared_ptr<const ScheduleSnapshot> MakeScheduleSnapshot(std::shared_ptr<const TaskRows> rows) {
   auto snapshot = std::make_shared<ScheduleSnapshot>();
   if (!rows) return snapshot;
-  snapshot->starts = MinuteIndex(*rows, Column::StartTime);
-  snapshot->ends = MinuteIndex(*rows, Column::EndTime);
-  snapshot->rows = std::move(rows);
+  snapshot->tasks = CompileTasks(*rows);
+  snapshot->starts = MinuteIndex(snapshot->tasks, &Task::startMinute);
+  snapshot->ends = MinuteIndex(snapshot->tasks, &Task::endMinute);
   return snapshot;
 }
 

@@ -1,5 +1,5 @@
-// What the scheduler reads of the task table: one unchangeable copy of the
-// rows with an index of the minutes they start and end in. The UI thread
+// What the scheduler reads of the task table: its rows compiled into tasks,
+// unchangeable, with an index of the minutes they start and end in. The UI thread
 // builds a new one whenever the table changes; the scheduler thread takes
 // the current one only for a minute it handles, and looks at no row that
 // is not due in it.
@@ -8,22 +8,24 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "tasks/task.h"
 #include "tasks/task_row.h"
 
 namespace qom {
 
 // Minute of the day (hour * 60 + minute) -> the rows whose time text names
-// it, in table order.
+// it (the task's start or end minute), in table order.
 class MinuteIndex {
  public:
   static constexpr int kMinutesPerDay = 24 * 60;
 
-  // Reads column (StartTime or EndTime) of every row.
-  MinuteIndex(const TaskRows& rows, Column column);
-  MinuteIndex() : MinuteIndex(TaskRows{}, Column::StartTime) {}
+  // Reads minute (&Task::startMinute or &Task::endMinute) of every task.
+  MinuteIndex(const Tasks& tasks, std::optional<int> Task::*minute);
+  MinuteIndex() : MinuteIndex(Tasks{}, &Task::startMinute) {}
 
   // Empty for an hour or minute no clock shows. Allocates nothing.
   std::span<const uint32_t> RowsAt(int hour, int minute) const;
@@ -35,10 +37,9 @@ class MinuteIndex {
 };
 
 struct ScheduleSnapshot {
-  // Further data of each row belongs beside the rows, under the same index;
-  // starts and ends name rows by their index in rows. The rows are the
-  // table's own until its next change (see TaskTable::SharedRows).
-  std::shared_ptr<const TaskRows> rows = std::make_shared<const TaskRows>();
+  // One task per row of the table, in its order; starts and ends name rows
+  // by their index in tasks.
+  Tasks tasks;
   MinuteIndex starts;
   MinuteIndex ends;
 };

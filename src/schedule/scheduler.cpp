@@ -5,7 +5,6 @@
 
 #include "common/gbk_literals.h"
 #include "common/timestamp.h"
-#include "tasks/day_rule.h"
 
 namespace qom {
 namespace {
@@ -91,17 +90,14 @@ void Scheduler::OnWakeUp() {
 void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
   const MinuteCheckContext& context = _parts.minuteCheck;
   const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
-  if (_armed) {
-    LocalTime minuteStart = now;
-    minuteStart.second = 0;
-    minuteStart.millisecond = 0;
-    if (!SameMinute(_armedFor, now) || StartToArm(*snapshot, minuteStart, ArmInputs()) != _armed) {
-      DropArm();
-    }
-  }
   std::shared_ptr<const CalendarIndex> calendar = TakeCalendar();
+  LocalTime minuteStart = now;
+  minuteStart.second = 0;
+  minuteStart.millisecond = 0;
+  const MinutePlan plan = PlanFor(*snapshot, minuteStart, *calendar);
+  if (_armed && (!SameMinute(_armedFor, now) || !SameHeardMusic(plan.heard, _armed))) DropArm();
   const MinuteDay day{DateOf(now), *calendar};
-  RunMinuteCheck(context, _memory, *snapshot, now.hour, now.minute, entry, &day);
+  RunMinutePlan(context, _memory, *snapshot, plan, now.hour, now.minute, entry, &day);
   if (_armed) DropArm();
 }
 
@@ -112,16 +108,18 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
   _armTriedFor = next;
   if (_armed) DropArm();
-  std::optional<ArmedStart> start = StartToArm(*TakeSnapshot(), next, ArmInputs());
-  if (!start) return;
+  const MinutePlan plan = PlanFor(*TakeSnapshot(), next, *TakeCalendar());
+  if (!plan.heard) return;
+  const ArmedStart start = ArmedStartOf(*plan.heard, _parts.minuteCheck.musicPathFor);
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
   // The arm's thread sets the volume and the unmute before its first
   // sample; the start at the boundary takes them over.
-  std::shared_ptr<ArmedSoundSetup> sound = SoundSetupFor(_parts.minuteCheck, start->level);
+  std::shared_ptr<ArmedSoundSetup> sound = SoundSetupFor(_parts.minuteCheck, start.level);
   _memory.armedSound = sound;
-  _memory.armedTaskId = start->taskId;
-  _parts.minuteCheck.player.ArmMusic(start->loopCount, start->path, startsInMs, [sound] { sound->Run(); });
-  _armed = std::move(start);
+  _memory.armedTaskId = start.taskId;
+  _memory.armedPath = start.path;
+  _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
+  _armed = plan.heard;
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
   if (_parts.prepareSound) _parts.prepareSound();
@@ -136,6 +134,7 @@ void Scheduler::DropArm() {
   if (_memory.armedSound && _memory.armedSound->Ran() && audible) audible->StartDone();
   _memory.armedSound.reset();
   _memory.armedTaskId.clear();
+  _memory.armedPath.clear();
 }
 
 std::shared_ptr<const ScheduleSnapshot> Scheduler::TakeSnapshot() const {
@@ -148,13 +147,11 @@ std::shared_ptr<const CalendarIndex> Scheduler::TakeCalendar() const {
   return calendar ? calendar : std::make_shared<const CalendarIndex>();
 }
 
-ArmPlanInputs Scheduler::ArmInputs() const {
-  if (_parts.playsOn) return {_parts.playsOn, _parts.minuteCheck.musicPathFor};
-  TaskPlaysOn playsOn = [calendar = TakeCalendar()](const TaskRow& row, const LocalTime& minuteStart) {
-    const CivilDate date = DateOf(minuteStart);
-    return PlaysOn(row.days, calendar->Lookup(date), date);
-  };
-  return {std::move(playsOn), _parts.minuteCheck.musicPathFor};
+MinutePlan Scheduler::PlanFor(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
+                              const CalendarIndex& calendar) const {
+  if (_parts.dayRuleInsteadOfCalendar) return PlanMinute(snapshot, minuteStart, _parts.dayRuleInsteadOfCalendar);
+  const CivilDate date = DateOf(minuteStart);
+  return PlanMinute(snapshot, minuteStart, DayRuleFor(date, calendar.Lookup(date)));
 }
 
 }  // namespace qom

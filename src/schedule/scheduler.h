@@ -44,9 +44,10 @@ struct SchedulerParts {
   // How many seconds before a minute in which a task starts the player is
   // armed for it (kArmLeadSeconds in the program); 0: never armed.
   int armLeadSeconds = 0;
-  // Whether a task plays on a minute's day, for the arm; empty: by the
-  // task's days against the calendar, as the minute check decides.
-  TaskPlaysOn playsOn = {};
+  // A day rule that takes the place of the tasks' days against the
+  // calendar for every plan (the arm's, the boundary's and the minute
+  // check's); none: the calendar's.
+  TaskPlaysOn dayRuleInsteadOfCalendar = {};
   // Run in the arm's lead before a minute in which a task starts, whether
   // or not its music can be armed: gets the sound system's parts that the
   // start uses (the volumes) ready, so that their first use is not at the
@@ -72,7 +73,8 @@ class Scheduler {
   void HandleMinute(const LocalTime& now, MinuteEntry entry);
   void ArmAhead(const LocalTime& now);
   void DropArm();
-  ArmPlanInputs ArmInputs() const;
+  MinutePlan PlanFor(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
+                     const CalendarIndex& calendar) const;
   std::shared_ptr<const ScheduleSnapshot> TakeSnapshot() const;
   std::shared_ptr<const CalendarIndex> TakeCalendar() const;
 
@@ -80,8 +82,9 @@ class Scheduler {
   MinuteGate _gate;  // scheduler thread only
   // The last start and the armed start's volume; scheduler thread only.
   MinuteMemory _memory;
-  // The start the player is armed for and its minute; scheduler thread only.
-  std::optional<ArmedStart> _armed;
+  // The plan's start the player is armed for and its minute; scheduler
+  // thread only.
+  std::optional<HeardStart> _armed;
   LocalTime _armedFor;
   std::optional<LocalTime> _armTriedFor;  // one try per minute
   std::thread _thread;

@@ -81,7 +81,7 @@ class SameMinuteTest : public ::testing::Test {
   }
   // "other>heard", or "" for nothing found.
   std::string Found(int32_t row) {
-    const std::optional<SameMinuteStart> same = FindSameMinuteStart(world.table.Snapshot(), days, row);
+    const std::optional<SameMinuteStart> same = FindSameMinuteStart(CompileTasks(world.table.Snapshot(), days), row);
     return same ? same->otherId + ">" + same->heardId : std::string();
   }
 
@@ -135,10 +135,10 @@ TEST_F(SameMinuteTest, TheReportIsOneInformationBoxNamingTheTaskHeard) {
   const int32_t first = Add("7", "12:30", true);
   const int32_t saved = Add("8", "12:30", true);
   const int32_t other = Add("9", "13:00", true);
-  ReportSameMinuteStart(world.table.Snapshot(), days, other, world.prompts);
+  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), other, world.prompts);
   EXPECT_TRUE(world.journal.Entries().empty());
-  ReportSameMinuteStart(world.table.Snapshot(), days, saved, world.prompts);
-  ReportSameMinuteStart(world.table.Snapshot(), days, first, world.prompts);
+  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), saved, world.prompts);
+  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), first, world.prompts);
   EXPECT_EQ(world.journal.Entries(),
             (std::vector<std::string>{
                 BoxCall("与任务ID：7 同时开始，届时只播放任务ID：8", "注意：", MessageBoxKind::Information),

@@ -25,7 +25,7 @@ TaskRow Task(int32_t flag, std::string id, std::string start, std::string loops 
 }
 
 // Task "7" is kept off the day of the minute by the day rule of these cases.
-bool NotTaskSeven(const TaskRow& row, const LocalTime&) { return row.Cell(Column::TaskId) != "7"; }
+bool NotTaskSeven(const qom::Task& task, const LocalTime&) { return task.id != "7"; }
 
 struct StartCase {
   const char* name;
@@ -73,8 +73,8 @@ TEST(StartToArm, WithoutADayRuleEveryEnabledTaskPlays) {
 
 TEST(StartToArm, TheDayRuleIsAskedAboutTheArmedMinute) {
   std::vector<std::string> asked;
-  const ArmPlanInputs inputs{.playsOn = [&](const TaskRow& row, const LocalTime& minute) {
-    asked.push_back(row.Cell(Column::TaskId) + "@" + std::to_string(minute.day) + " " +
+  const ArmPlanInputs inputs{.playsOn = [&](const qom::Task& task, const LocalTime& minute) {
+    asked.push_back(task.id + "@" + std::to_string(minute.day) + " " +
                     std::to_string(minute.hour) + ":" + std::to_string(minute.minute));
     return true;
   }};

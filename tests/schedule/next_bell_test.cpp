@@ -132,7 +132,8 @@ TEST_P(NextBellTableTest, GivesTheLineOfTheBellThatIsHeardNext) {
   }
   const CalendarIndex calendar =
       c.withCalendar ? CalendarIndex(CalendarFile(kCalendar).Entries()) : CalendarIndex();
-  EXPECT_EQ(NextBellText(FindNextBell(rows, days, calendar, c.now), rows, c.now), c.expected) << c.what;
+  const Tasks tasks = CompileTasks(rows, days);
+  EXPECT_EQ(NextBellText(FindNextBell(tasks, calendar, c.now), tasks, c.now), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextBellTableTest, ::testing::ValuesIn(kCases));
@@ -147,7 +148,7 @@ TEST(NextBellTest, RowsBeyondTheDaysListPlayEveryDay) {
   rows[1].Cell(Column::TaskId) = "2";
   rows[0].stateImage = rows[1].stateImage = StateImageForFlag(1);
   const TaskDaysList days{TaskDays{0, false, std::nullopt}};  // row 0 never plays
-  const std::optional<NextBell> bell = FindNextBell(rows, days, CalendarIndex(), At(2026, 12, 21, 8, 0));
+  const std::optional<NextBell> bell = FindNextBell(CompileTasks(rows, days), CalendarIndex(), At(2026, 12, 21, 8, 0));
   ASSERT_TRUE(bell.has_value());
   EXPECT_EQ(bell->row, 1u);
   EXPECT_EQ(bell->minuteOfDay, 9 * 60);

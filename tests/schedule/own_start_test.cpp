@@ -11,10 +11,11 @@
 namespace qom {
 namespace {
 
-TaskRow Row(std::string id, std::string start, std::string end) {
+// The task a row of these texts compiles to.
+Task Row(std::string id, std::string start, std::string end) {
   TaskRow row;
   row.cells = {"", std::move(id), std::move(start), std::move(end), "0", "a.mp3", "100"};
-  return row;
+  return CompileTask(row);
 }
 
 constexpr int64_t kDay = 24 * 60;
@@ -53,7 +54,7 @@ TEST(OwnStart, AnEndBelongsToTheStartOfItsOwnRun) {
   const OwnStart start = OwnStartOf(Row("1", "12:00", "12:05"), 1, noon);
   const struct {
     const char* what;
-    TaskRow row;
+    Task row;
     int64_t endMinute;
     bool belongs;
   } cases[] = {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/gbk_literals.h"
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 #include "tasks/task_table.h"
 
 namespace qom {
@@ -129,7 +129,7 @@ TEST(MinuteIndex, ASnapshotRebuiltAfterEditsFollowsTheTable) {
   EXPECT_EQ(Listed(after->starts.RowsAt(10, 15)), (std::vector<uint32_t>{0}));
   // The earlier snapshot is untouched by the edits: the scheduler may still hold it.
   EXPECT_EQ(Listed(before->starts.RowsAt(9, 0)), (std::vector<uint32_t>{2}));
-  EXPECT_EQ(before->rows->size(), 3u);
+  EXPECT_EQ(before->tasks.size(), 3u);
 }
 
 // A large table of texts written every way, the index against the scan.
@@ -160,7 +160,7 @@ TEST(MinuteIndex, ADueMinuteLookupEqualsAFullScanOverARandomTable) {
 TEST(ScheduleSnapshotSlot, HandsOutTheLatestSnapshotAndNeverNone) {
   ScheduleSnapshotSlot slot;
   ASSERT_NE(slot.Current(), nullptr);
-  EXPECT_TRUE(slot.Current()->rows->empty());
+  EXPECT_TRUE(slot.Current()->tasks.empty());
   const auto first = MakeScheduleSnapshot({Timed("8:00", "")});
   slot.Publish(first);
   const auto held = slot.Current();

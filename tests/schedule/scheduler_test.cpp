@@ -245,11 +245,13 @@ TEST_F(SchedulerTest, AMinuteReadsOnlyTheRowsTheIndexNamesForIt) {
     rows.push_back(row);
   }
   rows.shrink_to_fit();  // a read past the rows is caught by the address sanitizer
-  snapshot->rows = std::make_shared<const TaskRows>(std::move(rows));
+  snapshot->tasks = CompileTasks(rows);
+  snapshot->tasks.shrink_to_fit();
   // A fourth row in the index, not among the rows, is passed over.
-  snapshot->starts = MinuteIndex({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c"), StartsAt("8:06", "d")},
-                                 Column::StartTime);
-  snapshot->ends = MinuteIndex(TaskRows(3), Column::EndTime);
+  snapshot->starts = MinuteIndex(
+      CompileTasks({StartsAt("", "a"), StartsAt("", "b"), StartsAt("8:06", "c"), StartsAt("8:06", "d")}),
+      &Task::startMinute);
+  snapshot->ends = MinuteIndex(CompileTasks(TaskRows(3)), &Task::endMinute);
   SchedulerParts parts = Parts(player);
   parts.takeSnapshot = [&] {
     ++snapshots;
@@ -389,7 +391,7 @@ TEST_F(ArmingTest, ATaskThatDoesNotPlayThatDayIsNotArmed) {
   tasks = {StartsAt("0:00", "1")};
   SchedulerParts parts = ArmingParts();
   std::vector<int> daysAsked;
-  parts.playsOn = [&](const TaskRow&, const LocalTime& minute) {
+  parts.dayRuleInsteadOfCalendar = [&](const Task&, const LocalTime& minute) {
     daysAsked.push_back(minute.day);
     return false;
   };

@@ -11,7 +11,7 @@
 
 #include "common/civil_date.h"
 #include "schedule/minute_check.h"
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 #include "tasks/calendar.h"
 
 namespace qom::fakes {

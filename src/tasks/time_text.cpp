@@ -1,4 +1,4 @@
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 
 #include <string_view>
 

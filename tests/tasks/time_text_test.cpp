@@ -1,7 +1,7 @@
 // Which minute of the day a start or end time text names: the hour before
 // the first ":" and the minute after it, read as numbers the way the rest of
 // the program reads them, with double-byte characters never cut apart.
-#include "schedule/time_text.h"
+#include "tasks/time_text.h"
 
 #include <gtest/gtest.h>
 

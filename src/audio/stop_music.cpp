@@ -1,0 +1,12 @@
+#include "audio/stop_music.h"
+
+namespace qom {
+
+void StopMusic(MusicPlayer& player, SessionVolume& volume, uint32_t ownProcessId,
+               const std::function<void()>& paused) {
+  player.PauseMusic();
+  if (paused) paused();
+  volume.SetSessionVolume(ownProcessId, 1.0f);
+}
+
+}  // namespace qom
