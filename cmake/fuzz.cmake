@@ -12,8 +12,11 @@ set(fuzz_core_sources
   src/common/file_set_commit.cpp
   src/common/gbk_unicode_iconv.cpp
   src/common/ini.cpp
+  src/common/ini_file.cpp
+  src/common/ini_key_index.cpp
   src/common/ini_lines.cpp
   src/common/ini_text.cpp
+  src/common/ini_value.cpp
   src/common/text.cpp
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp
