@@ -21,7 +21,9 @@ set(fuzz_core_sources
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp
   src/program/log_file_names.cpp
-  src/tasks/calendar.cpp
+  src/tasks/calendar_entry.cpp
+  src/tasks/calendar_file.cpp
+  src/tasks/calendar_index.cpp
   src/tasks/music_path.cpp
   src/tasks/task_days.cpp
   src/tasks/task_file.cpp
