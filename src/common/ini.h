@@ -31,8 +31,8 @@ struct IniLineInfo {
   bool hasValue = false;    // a key line holds an '='
 };
 
-// One INI file in memory. Serialize() gives back every byte that no change
-// touched: comments, blank lines, unknown lines, line endings, stale keys.
+// One INI file in memory. Serialize() gives back every byte that no Set()
+// changed: comments, blank lines, unknown lines, line endings, stale keys.
 // A file that starts with a UTF-16 LE or a UTF-8 byte-order mark (an editor
 // saved it so) is read into the same GBK text that the same file in GBK
 // gives, and what Set() writes goes into it in that encoding; a file
