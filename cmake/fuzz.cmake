@@ -12,13 +12,18 @@ set(fuzz_core_sources
   src/common/file_set_commit.cpp
   src/common/gbk_unicode_iconv.cpp
   src/common/ini.cpp
+  src/common/ini_file.cpp
+  src/common/ini_key_index.cpp
   src/common/ini_lines.cpp
   src/common/ini_text.cpp
+  src/common/ini_value.cpp
   src/common/text.cpp
   src/audio/byte_source.cpp
   src/audio/mp3_reader.cpp
   src/program/log_file_names.cpp
-  src/tasks/calendar.cpp
+  src/tasks/calendar_entry.cpp
+  src/tasks/calendar_file.cpp
+  src/tasks/calendar_index.cpp
   src/tasks/music_path.cpp
   src/tasks/task_days.cpp
   src/tasks/task_file.cpp

@@ -1,4 +1,4 @@
-// fuzz-sources: common/ini.cpp, common/ini_text.cpp, common/gbk_unicode_iconv.cpp
+// fuzz-sources: common/ini.cpp, common/ini_file.cpp, common/ini_key_index.cpp, common/ini_value.cpp, common/ini_text.cpp, common/gbk_unicode_iconv.cpp
 // Parses any bytes as an INI file, reads and writes keys, and checks that
 // the bytes survive, that many writes to one document give what writing
 // and re-reading the file each time gives, that reads stay in bounds and

@@ -22,48 +22,12 @@
 namespace qom {
 namespace {
 
-// Arguments reach the profile functions as C strings.
-std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
-
 // Section and key names match without regard to the case of ASCII letters.
 std::string Fold(std::string_view s) { return AsciiLower(s); }
 
 // The same in a buffer used again, where a key list folds name after name.
 void FoldInPlace(std::string& s) {
   for (size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) s[i] = AsciiLowerChar(s[i]);
-}
-
-// The same folding, byte by byte as it happens: a letter is folded only
-// where a character starts. Folding twice folds nothing more, so a folded
-// name hashes and compares as the name it came from.
-template <typename Visit>
-void ForEachFoldedByte(std::string_view s, Visit visit) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = GbkCharLength(s, i);
-    const char c = s[i];
-    visit(AsciiLowerChar(c));
-    if (n == 2) visit(s[i + 1]);
-    i += n;
-  }
-}
-
-// FNV-1a over the folded bytes, its high bits then mixed into the low ones
-// that pick a slot (names like "17" and "18" differ only in low bits).
-uint32_t FoldedHash(std::string_view s) {
-  uint64_t h = 14695981039346656037ULL;
-  ForEachFoldedByte(s, [&](char c) { h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL; });
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDULL;
-  h ^= h >> 33;
-  return static_cast<uint32_t>(h);
-}
-
-bool FoldsTo(std::string_view name, std::string_view folded) {
-  if (name.size() != folded.size()) return false;
-  size_t i = 0;
-  bool same = true;
-  ForEachFoldedByte(name, [&](char c) { same = same && c == folded[i++]; });
-  return same;
 }
 
 struct RawLine {
@@ -82,51 +46,6 @@ RawLine LineAt(std::string_view bytes, size_t start) {
     }
   }
   return {bytes.substr(start), {}};
-}
-
-std::vector<RawLine> SplitLines(std::string_view bytes) {
-  std::vector<RawLine> lines;
-  for (size_t start = 0; start < bytes.size();) {
-    lines.push_back(LineAt(bytes, start));
-    start += lines.back().text.size() + lines.back().ending.size();
-  }
-  return lines;
-}
-
-// The value as the read function hands it out: one pair of matching quotes
-// around it is removed, then it is cut to what fits the caller's buffer. The
-// buffer is counted in characters first and then in bytes, and a character
-// that does not fit whole is left out, as the conversion back to the code
-// page does.
-std::string_view ValueAsRead(std::string_view v) {
-  constexpr size_t kRoom = kIniValueLimit + 1;
-  if (v.size() <= kIniValueLimit) {
-    // Fits whole, in characters and in bytes: only the quotes can go, and
-    // they are single bytes, so the last character must start at the last
-    // byte.
-    size_t last = 0;  // start of the last character
-    size_t chars = 0;
-    for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i), ++chars) last = i;
-    const bool quoted = chars >= 2 && (v[0] == '\'' || v[0] == '"') && last == v.size() - 1 && v.back() == v[0];
-    return quoted ? v.substr(1, v.size() - 2) : v;
-  }
-  std::vector<size_t> starts;  // offset of every character, then the end
-  for (size_t i = 0; i < v.size(); i += GbkCharLength(v, i)) starts.push_back(i);
-  starts.push_back(v.size());
-  const size_t chars = starts.size() - 1;
-
-  const bool quoted = chars >= 2 && (v[0] == '\'' || v[0] == '"') &&
-                      starts[chars] - starts[chars - 1] == 1 && v.back() == v[0];
-  const size_t first = quoted ? 1 : 0;
-  const size_t remaining = chars - first;
-  size_t count = remaining < kRoom - 1 ? remaining : kRoom - 1;
-  // The closing quote is dropped only when the whole value fitted, and then
-  // the last character copied goes, whatever it is.
-  if (quoted && kRoom >= remaining) --count;
-
-  size_t last = first + count;
-  while (last > first && starts[last] - starts[first] > kIniValueLimit) --last;
-  return v.substr(starts[first], starts[last] - starts[first]);
 }
 
 }  // namespace
@@ -164,11 +83,10 @@ void IniDocument::Parse(const IniForm& form) {
   _lineCounts.clear();
 }
 
+// Only a file in a Unicode encoding has its lines decoded: a GBK file's
+// lines are its bytes.
 std::vector<IniTextLine> IniDocument::DecodeLines(std::string_view bytes) const {
-  if (_encoding != IniEncoding::Gbk) return DecodeUnicodeIniLines(_encoding, bytes);
-  std::vector<IniTextLine> lines;
-  for (const RawLine& raw : SplitLines(bytes)) lines.push_back({std::string(raw.text), std::string(raw.ending), {}, {}});
-  return lines;
+  return DecodeUnicodeIniLines(_encoding, bytes);
 }
 
 std::string IniDocument::Encode(std::string_view gbk) const { return EncodeIniText(_encoding, gbk); }
@@ -207,7 +125,7 @@ void IniDocument::ReserveLines(std::string_view bytes) {
   }
   _sections.reserve(counts.size());
   _sections.back().lines.reserve(counts[0]);
-  ReserveKeys(_sections.back(), counts[0]);
+  _sections.back().keys.Reserve(counts[0]);
   _lineCounts = std::move(counts);
 }
 
@@ -218,7 +136,7 @@ void IniDocument::AppendLine(Line line) {
     Section section;
     if (_sections.size() < _lineCounts.size()) {
       section.lines.reserve(_lineCounts[_sections.size()]);
-      ReserveKeys(section, _lineCounts[_sections.size()]);
+      section.keys.Reserve(_lineCounts[_sections.size()]);
     }
     section.lines.push_back(std::move(line));
     _sections.push_back(std::move(section));
@@ -227,48 +145,15 @@ void IniDocument::AppendLine(Line line) {
   _sections.back().lines.push_back(std::move(line));
 }
 
-// Room for this many keys with the index at most half full.
-void IniDocument::ReserveKeys(Section& section, size_t keys) {
-  if (keys <= section.keySlots.size() / 2) return;
-  size_t size = 16;
-  while (size / 2 < keys) size *= 2;
-  if (size <= section.keySlots.size()) return;
-  std::vector<KeySlot> slots(size);
-  for (const KeySlot& slot : section.keySlots) {
-    if (slot.line == kNoLine) continue;
-    size_t at = slot.hash & (size - 1);
-    while (slots[at].line != kNoLine) at = (at + 1) & (size - 1);
-    slots[at] = slot;
-  }
-  section.keySlots = std::move(slots);
-}
-
 size_t IniDocument::FindKey(const Section& section, std::string_view foldedName) {
-  if (section.keySlots.empty()) return kNoLine;
-  const size_t mask = section.keySlots.size() - 1;
-  const uint32_t hash = FoldedHash(foldedName);
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const KeySlot& slot = section.keySlots[at];
-    if (slot.line == kNoLine) return kNoLine;
-    if (slot.hash == hash && FoldsTo(section.lines[slot.line].Name(), foldedName)) return slot.line;
-  }
+  return section.keys.Find(foldedName, [&](size_t line) { return section.lines[line].Name(); });
 }
 
 // The key line becomes the one its name finds, unless an earlier line has
 // the name.
 void IniDocument::IndexKey(Section& section, size_t line) {
   Line& key = section.lines[line];
-  ReserveKeys(section, section.keyCount + 1);
-  const size_t mask = section.keySlots.size() - 1;
-  const uint32_t hash = FoldedHash(key.Name());
-  size_t at = hash & mask;
-  for (; section.keySlots[at].line != kNoLine; at = (at + 1) & mask) {
-    const KeySlot& slot = section.keySlots[at];
-    if (slot.hash == hash && FoldsTo(key.Name(), Fold(section.lines[slot.line].Name()))) return;
-  }
-  section.keySlots[at] = {hash, static_cast<uint32_t>(line)};
-  ++section.keyCount;
-  key.firstOfName = true;
+  if (section.keys.Add(key.Name(), line, [&](size_t l) { return section.lines[l].Name(); })) key.firstOfName = true;
 }
 
 // A line after the last one, indexed at once.
@@ -325,9 +210,9 @@ std::string IniDocument::Get(std::string_view section, std::string_view key) con
   const Section* found = FindSection(section);
   if (found == nullptr) return {};
   const size_t at = FindKey(*found, Fold(keyName));
-  if (at == kNoLine) return {};
+  if (at == IniKeyIndex::kNoLine) return {};
   const Line& line = found->lines[at];
-  return line.hasValue ? std::string(ValueAsRead(line.Value())) : std::string();
+  return line.hasValue ? std::string(IniValueAsRead(line.Value())) : std::string();
 }
 
 void IniDocument::ForEachKey(std::string_view section,
@@ -344,7 +229,7 @@ void IniDocument::ForEachKey(std::string_view section,
     if (name.empty() || name.find('\0') != std::string_view::npos || TrimProfileBlanks(name).size() != name.size()) continue;
     folded = name;  // the buffer is used again: no copy per key
     FoldInPlace(folded);
-    visit(folded, line.hasValue ? ValueAsRead(line.Value()) : std::string_view());
+    visit(folded, line.hasValue ? IniValueAsRead(line.Value()) : std::string_view());
   }
 }
 
@@ -406,7 +291,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   if (s != _firstSection.end()) {
     Section& found = _sections[s->second];
     const size_t at = FindKey(found, foldedKey);
-    if (at != kNoLine) existing = &found.lines[at];
+    if (at != IniKeyIndex::kNoLine) existing = &found.lines[at];
   }
   if (existing != nullptr && existing->hasValue && existing->Value() == value) return false;
 
@@ -453,94 +338,6 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   _tail.clear();
   if (!readsBack) Reparse();
   return true;
-}
-
-namespace {
-
-// The program's INI helpers drop leading characters with codes 1 to 32
-// (blanks and control characters) from every name.
-std::string_view StripLeadingControls(std::string_view s) {
-  s = CutAtZeroByte(s);
-  size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 1 && static_cast<unsigned char>(s[i]) <= 32) ++i;
-  return s.substr(i);
-}
-
-// A missing file is an empty one; an unreadable one gives an empty document
-// too, and the caller keeps its hands off the file.
-FileRead LoadDocument(FileSystem& fs, const std::string& file, IniDocument& doc, IniSectionNames knownSections) {
-  std::string bytes;
-  const FileRead read = fs.ReadFileBytes(file, bytes);
-  if (read != FileRead::Read) bytes.clear();
-  doc = IniDocument(bytes, knownSections);
-  return read;
-}
-
-}  // namespace
-
-FileRead IniLoad(FileSystem& fs, std::string_view file, IniDocument& doc, IniSectionNames knownSections) {
-  doc = IniDocument();
-  file = StripLeadingControls(file);
-  if (file.empty()) return FileRead::Missing;
-  return LoadDocument(fs, std::string(file), doc, knownSections);
-}
-
-std::string IniRead(FileSystem& fs, std::string_view file, std::string_view section,
-                    std::string_view key) {
-  return IniReadAll(fs, file, {IniKey{std::string(section), std::string(key)}})[0];
-}
-
-std::vector<std::string> IniReadAll(FileSystem& fs, std::string_view file, const std::vector<IniKey>& keys,
-                                    FileRead* read, IniSectionNames knownSections) {
-  std::vector<std::string> values(keys.size());
-  if (read != nullptr) *read = FileRead::Missing;
-  file = StripLeadingControls(file);
-  if (file.empty()) return values;
-  IniDocument doc;
-  bool loaded = false;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string_view section = StripLeadingControls(keys[i].section);
-    const std::string_view key = StripLeadingControls(keys[i].key);
-    if (section.empty() || key.empty()) continue;  // the file is not even opened
-    if (!loaded) {
-      const FileRead outcome = LoadDocument(fs, std::string(file), doc, knownSections);
-      if (read != nullptr) *read = outcome;
-      loaded = true;
-    }
-    values[i] = doc.Get(section, key);
-  }
-  return values;
-}
-
-bool IniWrite(FileSystem& fs, std::string_view file, std::string_view section,
-              std::string_view key, std::string_view value) {
-  return IniWriteAll(fs, file, {IniEntry{std::string(section), std::string(key), std::string(value)}});
-}
-
-bool IniWriteAll(FileSystem& fs, std::string_view file, const std::vector<IniEntry>& entries,
-                 IniSectionNames knownSections) {
-  file = StripLeadingControls(file);
-  if (file.empty()) return false;
-  const std::string path(file);
-  IniDocument doc;
-  bool loaded = false;
-  bool changed = false;
-  bool allWritten = true;
-  for (const IniEntry& e : entries) {
-    const std::string_view section = StripLeadingControls(e.section);
-    const std::string_view key = StripLeadingControls(e.key);
-    if (section.empty() || key.empty()) {
-      allWritten = false;
-      continue;
-    }
-    if (!loaded) {
-      if (LoadDocument(fs, path, doc, knownSections) == FileRead::Unreadable) return false;
-      loaded = true;
-    }
-    changed = doc.Set(section, key, e.value) || changed;
-  }
-  if (!changed) return allWritten;
-  return fs.ReplaceFileAtomically(path, doc.Serialize()) && allWritten;
 }
 
 }  // namespace qom

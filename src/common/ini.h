@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/ini_key_index.h"
 #include "common/ini_text.h"
+#include "common/ini_value.h"
 
 namespace qom {
-
-// The longest value a read gives: the profile function is called with room
-// for 10240 bytes, the terminating zero included.
-constexpr size_t kIniValueLimit = 10239;
 
 // One INI file in memory. Serialize() gives back every byte that no Set()
 // changed: comments, blank lines, unknown lines, line endings, stale keys.
@@ -72,19 +70,9 @@ class IniDocument {
     std::string_view Name() const { return std::string_view(text).substr(nameAt, nameSize); }
     std::string_view Value() const { return std::string_view(text).substr(valueAt, valueSize); }
   };
-  // The first key line of each folded name in a section, found by hashing:
-  // open addressing over line numbers, the names read from the lines
-  // themselves, so that indexing a table's worth of keys copies no name.
-  // A section of 2^32 lines would take hundreds of gigabytes to hold.
-  static constexpr uint32_t kNoLine = UINT32_MAX;
-  struct KeySlot {
-    uint32_t hash = 0;
-    uint32_t line = kNoLine;
-  };
   struct Section {
     std::vector<Line> lines;  // lines[0] is the header, except in the part before the first header
-    std::vector<KeySlot> keySlots;  // empty or a power of two long, at most half full
-    size_t keyCount = 0;
+    IniKeyIndex keys;  // the first key line of each folded name
   };
 
   static Line MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost = {});
@@ -98,7 +86,6 @@ class IniDocument {
   void AppendLine(Line line);
   void AddLine(Line line);
   static void IndexKey(Section& section, size_t line);
-  static void ReserveKeys(Section& section, size_t keys);
   static size_t FindKey(const Section& section, std::string_view foldedName);
   const Section* FindSection(std::string_view section) const;
   void Reparse();

@@ -22,6 +22,9 @@ constexpr std::string_view TrimProfileBlanksLeft(std::string_view s) {
   return s.substr(i);
 }
 
+// Arguments reach the profile functions as C strings.
+constexpr std::string_view CutAtZeroByte(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 // What one line is to the profile functions; the views point into the text.
 struct IniLineMeaning {
   bool blank = true;

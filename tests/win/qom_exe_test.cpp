@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <set>
 
 #include "app/win_text_win.h"
@@ -56,6 +58,12 @@ std::wstring PathThroughDriveZ(const std::wstring& path) {
 TEST(QomExe, OpensItsCentredWindowAndEndsWhenItIsClosed) {
   test::InstalledCopy copy;
   ASSERT_TRUE(copy.Copied());
+  // Under Wine the desktop's work area shrinks by a taskbar once a first
+  // tray icon shows (the program's own, maybe after its window was placed);
+  // a real Windows always has its taskbar. Centred in the work area as it
+  // was before the start or as it is now.
+  RECT workBefore{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workBefore, 0);
   test::Process qom;
   ASSERT_TRUE(qom.Start(copy.Exe()));
   HWND window = qom.WaitForMainWindow();
@@ -67,8 +75,14 @@ TEST(QomExe, OpensItsCentredWindowAndEndsWhenItIsClosed) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(rect.right - rect.left, 780);
   EXPECT_EQ(rect.bottom - rect.top, 517);
-  EXPECT_NEAR(rect.left - work.left, work.right - rect.right, 1);
-  EXPECT_NEAR(rect.top - work.top, work.bottom - rect.bottom, 1);
+  const auto centredIn = [&rect](const RECT& area) {
+    return std::abs((rect.left - area.left) - (area.right - rect.right)) <= 1 &&
+           std::abs((rect.top - area.top) - (area.bottom - rect.bottom)) <= 1;
+  };
+  EXPECT_TRUE(centredIn(work) || centredIn(workBefore))
+      << "window " << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom << "; work area "
+      << work.left << "," << work.top << "-" << work.right << "," << work.bottom << ", before the start "
+      << workBefore.left << "," << workBefore.top << "-" << workBefore.right << "," << workBefore.bottom;
 
   // Painted once its controls show; a loaded machine takes its time.
   size_t colours = 0;

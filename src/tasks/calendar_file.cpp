@@ -1,4 +1,4 @@
-#include "tasks/calendar.h"
+#include "tasks/calendar_file.h"
 
 #include <algorithm>
 #include <map>
@@ -18,63 +18,6 @@ namespace {
 
 // The file's sections, by which a file saved as UTF-8 without a mark is told.
 constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection};
-
-// least to most digits at i, and no digit after them.
-std::optional<int> ReadDigits(std::string_view s, size_t& i, size_t least, size_t most) {
-  size_t n = 0;
-  int value = 0;
-  while (i + n < s.size() && IsDigit(s[i + n]) && n < most) value = value * 10 + (s[i + n++] - '0');
-  if (n < least || (i + n < s.size() && IsDigit(s[i + n]))) return std::nullopt;
-  i += n;
-  return value;
-}
-
-std::optional<CivilDate> ReadDate(std::string_view s, size_t& i) {
-  const auto year = ReadDigits(s, i, 4, 4);
-  if (!year || i >= s.size() || s[i++] != '-') return std::nullopt;
-  const auto month = ReadDigits(s, i, 1, 2);
-  if (!month || i >= s.size() || s[i++] != '-') return std::nullopt;
-  const auto day = ReadDigits(s, i, 1, 2);
-  if (!day) return std::nullopt;
-  const CivilDate date{*year, *month, *day};
-  if (!IsValidDate(date)) return std::nullopt;
-  return date;
-}
-
-std::string Digits(int n, int width) {
-  std::string text(static_cast<size_t>(width), '0');
-  for (int w = width - 1; w >= 0; --w, n /= 10) text[static_cast<size_t>(w)] = static_cast<char>('0' + n % 10);
-  return text;
-}
-
-std::string DateText(const CivilDate& d) { return Digits(d.year, 4) + "-" + Digits(d.month, 2) + "-" + Digits(d.day, 2); }
-
-// A workday's value: a weekday ("周四", "星期四"), optionally a blank and a
-// description. Without a weekday first the whole value is the description
-// and the day follows its own weekday ("周一调休" is a description too); a
-// first word that is a weekday prefix and at most one character more but
-// no weekday ("周八", "星期") names none, and the value stays whole.
-void ReadWorkdayValue(std::string_view value, CalendarEntry& entry) {
-  entry.weekday = kOwnWeekday;
-  entry.description = std::string(value);
-  for (const std::string_view prefix : {kWeekPrefix, kLongWeekPrefix}) {
-    if (value.substr(0, prefix.size()) != prefix) continue;
-    size_t end = prefix.size();
-    if (end < value.size() && !IsFieldBlankAt(value, end)) end += GbkCharLength(value, end);
-    if (end < value.size() && !IsFieldBlankAt(value, end)) return;
-    const std::string_view day = value.substr(prefix.size(), end - prefix.size());
-    int weekday = kNoWeekdayNamed;
-    for (size_t d = 0; d < kDayChars.size(); ++d) {
-      if (day == kDayChars[d]) weekday = static_cast<int>(d);
-    }
-    if (prefix == kLongWeekPrefix && day == kSundayOtherChar) weekday = 6;
-    entry.weekday = weekday;
-    if (weekday == kNoWeekdayNamed) return;
-    SkipFieldBlanks(value, end);
-    entry.description = std::string(value.substr(end));
-    return;
-  }
-}
 
 // What a description may hold in a line: no control characters (a line
 // break would split it), no blanks at its ends, no lone lead byte at the
@@ -126,45 +69,6 @@ bool IsComment(std::string_view text) {
 }
 
 }  // namespace
-
-std::string CalendarKeyText(const CivilDate& first, const CivilDate& last) {
-  return first == last ? DateText(first) : DateText(first) + "~" + DateText(last);
-}
-
-std::optional<std::pair<CivilDate, CivilDate>> ParseCalendarKey(std::string_view text) {
-  size_t i = 0;
-  SkipFieldBlanks(text, i);
-  const auto first = ReadDate(text, i);
-  if (!first) return std::nullopt;
-  SkipFieldBlanks(text, i);
-  CivilDate last = *first;
-  if (i < text.size() && text[i] == '~') {
-    ++i;
-    SkipFieldBlanks(text, i);
-    const auto end = ReadDate(text, i);
-    if (!end) return std::nullopt;
-    last = *end;
-    SkipFieldBlanks(text, i);
-  }
-  if (i != text.size()) return std::nullopt;
-  return std::pair{*first, last};
-}
-
-std::string WeekdayName(int weekday) {
-  if (weekday < 0 || weekday > 6) return {};
-  return std::string(kWeekPrefix) + std::string(kDayChars[static_cast<size_t>(weekday)]);
-}
-
-int DefaultWorkdayWeekday(const CivilDate& first, const CivilDate& last) {
-  if (!IsValidDate(first) || !IsValidDate(last)) return kOwnWeekday;
-  const int32_t from = DayNumber(first), to = DayNumber(last);
-  // A week holds a weekday, so a longer entry has one; a reversed one has no day.
-  if (to < from || to - from > 6) return kOwnWeekday;
-  for (int32_t day = from; day <= to; ++day) {
-    if (WeekdayOf(day) < 5) return kOwnWeekday;
-  }
-  return 0;
-}
 
 CalendarFile::CalendarFile(std::string bytes) {
   const IniForm form = DetectIniForm(bytes, kCalendarSections);
@@ -358,73 +262,6 @@ std::optional<CalendarFile> LoadCalendarFile(FileSystem& fs, const std::string& 
 
 bool SaveCalendarFile(FileSystem& fs, const std::string& path, const CalendarFile& calendar) {
   return fs.ReplaceFileAtomically(path, calendar.Bytes());
-}
-
-CalendarIndex::CalendarIndex(const std::vector<CalendarEntry>& entries) {
-  // A sweep over the starts and ends of the entries, in day order.
-  struct Event {
-    int32_t day;
-    bool start;
-    size_t entry;
-  };
-  std::vector<Event> events;
-  events.reserve(entries.size() * 2);
-  for (size_t e = 0; e < entries.size(); ++e) {
-    if (!IsValidDate(entries[e].first) || !IsValidDate(entries[e].last)) continue;
-    const int32_t first = DayNumber(entries[e].first), last = DayNumber(entries[e].last);
-    if (first > last) continue;  // reversed: no day
-    if (entries[e].kind == DayKind::Workday && entries[e].weekday == kNoWeekdayNamed) continue;  // ignored
-    events.push_back({first, true, e});
-    events.push_back({last + 1, false, e});
-  }
-  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.day < b.day; });
-
-  int dayOffs = 0;
-  std::set<std::pair<int32_t, size_t>> workdays;  // (length, entry): the first counts
-  for (size_t i = 0; i < events.size();) {
-    const int32_t day = events[i].day;
-    for (; i < events.size() && events[i].day == day; ++i) {
-      const CalendarEntry& entry = entries[events[i].entry];
-      if (entry.kind == DayKind::DayOff) {
-        dayOffs += events[i].start ? 1 : -1;
-      } else {
-        const std::pair<int32_t, size_t> key{DayNumber(entry.last) - DayNumber(entry.first), events[i].entry};
-        if (events[i].start) workdays.insert(key);
-        else workdays.erase(key);
-      }
-    }
-    if (i == events.size() || (dayOffs == 0 && workdays.empty())) continue;
-    Piece piece;
-    piece.first = day;
-    piece.last = events[i].day - 1;
-    piece.dayOff = dayOffs > 0;
-    if (!workdays.empty()) {
-      const int weekday = entries[workdays.begin()->second].weekday;
-      piece.workday = static_cast<int8_t>(weekday >= 0 && weekday <= 6 ? weekday : kOwnWeekday);
-    }
-    if (!_pieces.empty() && _pieces.back().last + 1 == piece.first && _pieces.back().dayOff == piece.dayOff &&
-        _pieces.back().workday == piece.workday) {
-      _pieces.back().last = piece.last;
-    } else {
-      _pieces.push_back(piece);
-    }
-  }
-}
-
-DayFacts CalendarIndex::Lookup(int32_t dayNumber) const {
-  DayFacts facts;
-  facts.weekday = WeekdayOf(dayNumber);
-  auto it = std::upper_bound(_pieces.begin(), _pieces.end(), dayNumber,
-                             [](int32_t day, const Piece& p) { return day < p.first; });
-  if (it == _pieces.begin()) return facts;
-  --it;
-  if (it->last < dayNumber) return facts;
-  if (it->workday != kNoWorkday) {
-    if (it->workday != kOwnWeekday) facts.weekday = it->workday;
-    return facts;
-  }
-  facts.dayOff = it->dayOff;
-  return facts;
 }
 
 }  // namespace qom
