@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Keeps the layers of src/ apart. A file may include only its own layer and
-# the layers below it:
-#   common < tasks < audio < schedule < commands < program < app
+# Keeps the layers of src/ apart. A file may include its own folder and the
+# folders its row of the table below names, nothing else:
+#   common  at the bottom, includes no other layer
+#   tasks and audio side by side on common, neither includes the other
+#   schedule on both; commands (the ports and what a click does) and
+#   program (the window design, the presenters, the sequences) the portable
+#   UI on schedule, program over commands; app, the Win32 shell, on top.
 # Portable files (every name not ending in _win.cpp / _win.h) include no
 # Windows header, program/ holds no Windows file and app/ nothing else.
 # Usage: check-layers.sh [src folder]   (default: the src/ of this tree)
@@ -10,9 +14,27 @@ set -uo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 [ -d "$src" ] || { echo "check-layers: no folder $src" >&2; exit 2; }
 
-layers=(common tasks audio schedule commands program app)
-declare -A rank_of
-for i in "${!layers[@]}"; do rank_of[${layers[$i]}]=$i; done
+# The allowed edges, one row a layer from the bottom up: the layer, then the
+# other layers it may include. A folder of src/ without a row is refused.
+edges='
+  common:
+  tasks:    common
+  audio:    common
+  schedule: common tasks audio
+  commands: common tasks audio schedule
+  program:  common tasks audio schedule commands
+  app:      common tasks audio schedule commands program
+'
+declare -A may_include
+layers=()
+while IFS=: read -r name allowed; do
+  name=${name//[[:space:]]/}
+  [ -n "$name" ] || continue
+  read -ra below <<<"$allowed"
+  layers+=("$name")
+  may_include[$name]=${below[*]}
+done <<<"$edges"
+is_layer() { [ -n "$1" ] && [ -n "${may_include[$1]+set}" ]; }
 
 # Headers of the Windows SDK that portable code must not see. The C and C++
 # library headers are not in it.
@@ -30,11 +52,10 @@ while IFS= read -r file; do
   rel=${file#"$src"/}
   layer=${rel%%/*}
   base=${rel##*/}
-  rank=${rank_of[$layer]:--1}
   portable=1
   [[ $base == *_win.cpp || $base == *_win.h || $base == *.rc || $base == *.manifest || $base == *.ico ]] && portable=0
 
-  if [ "$rank" -lt 0 ]; then
+  if ! is_layer "$layer"; then
     [[ $rel == */* ]] && fail "$rel: folder $layer is not a layer (${layers[*]})"
     continue
   fi
@@ -68,11 +89,11 @@ while IFS= read -r file; do
     fi
     [[ $target == */* ]] || continue  # a file of its own folder
     target_layer=${target%%/*}
-    target_rank=${rank_of[$target_layer]:--1}
-    if [ "$target_rank" -lt 0 ]; then
+    [ "$target_layer" = "$layer" ] && continue
+    if ! is_layer "$target_layer"; then
       fail "$rel:$line: \"$target\" is in no layer"
-    elif [ "$target_rank" -gt "$rank" ]; then
-      fail "$rel:$line: $layer/ may not include $target_layer/ (\"$target\"): the order is ${layers[*]}"
+    elif [[ " ${may_include[$layer]} " != *" $target_layer "* ]]; then
+      fail "$rel:$line: $layer/ may not include $target_layer/ (\"$target\"); $layer/ may include ${may_include[$layer]:-no other layer}"
     fi
   done < "$file"
 done < <(find "$src" -type f | LC_ALL=C sort)

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # The layer check against small trees: each case adds one file to a tree
-# that keeps its layers and says whether the check must pass or fail.
+# that keeps its layers and says whether the check must pass or fail, and
+# for some what the report must say about the breach.
 set -uo pipefail
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A tree that keeps every rule: each layer includes the one below it.
+# A tree that keeps every rule: tasks and audio each on common, schedule on
+# both, the portable UI on schedule, app on top.
 make_good_tree() {
   local root=$1
   mkdir -p "$root"/{common,tasks,audio,schedule,commands,program,app}
   echo '#include <string>' > "$root/common/text.h"
   echo '#include <windows.h>' > "$root/common/gbk_win.cpp"
   echo '#include "common/text.h"' > "$root/tasks/task_table.h"
-  echo '#include "tasks/task_table.h"' > "$root/audio/player.h"
-  echo '#include "audio/player.h"' > "$root/schedule/scheduler.h"
+  echo '#include "common/text.h"' > "$root/audio/player.h"
+  printf '#include "audio/player.h"\n#include "tasks/task_table.h"\n' > "$root/schedule/scheduler.h"
   echo '#include "schedule/scheduler.h"' > "$root/commands/task_menu.h"
   printf '#include "commands/task_menu.h"\n#include "ui_names.h"\n' > "$root/program/window_design.h"
   printf '#include <commctrl.h>\n#include "program/window_design.h"\n#include "common/gbk_win.h"\n' > "$root/app/app_win.cpp"
@@ -22,7 +24,7 @@ make_good_tree() {
   printf '\0\0\1\0' > "$root/app/qom.ico"
 }
 
-# expected | file | its text
+# expected | file | its text | what the report says of it (when given)
 cases=(
   'pass|tasks/task_file.cpp|#include "common/text.h"'
   'pass|schedule/minute_check.h|#include "audio/music_player.h"'
@@ -40,6 +42,22 @@ cases=(
   'fail|program/main_window_win.cpp|#include <windows.h>'
   'fail|app/startup_sequence.cpp|#include "program/startup_sequence.h"'
   'fail|widgets/button.cpp|#include "common/text.h"'
+  'pass|tasks/task_row.h|#include "tasks/task_table.h"'
+  'pass|program/startup_sequence.cpp|#include "schedule/scheduler.h"'
+  'pass|program/calendar_page.h|#include "commands/command_ports.h"'
+  'pass|commands/music_import.cpp|#include "audio/player.h"'
+  'pass|app/tray_icon_win.cpp|#include "tasks/task_table.h"'
+  'fail|audio/player.cpp|#include "tasks/task_row.h"|audio/ may not include tasks/'
+  'fail|audio/stop_music.h|#include "tasks/task.h"|audio/ may not include tasks/'
+  'fail|tasks/task_table.cpp|#include "audio/pcm.h"|tasks/ may not include audio/'
+  'fail|common/clock.h|#include "audio/pcm.h"|common/ may not include audio/'
+  'fail|tasks/task.h|#include "schedule/minute_plan.h"|tasks/ may not include schedule/'
+  'fail|audio/playback.cpp|#include "commands/ui_names.h"|audio/ may not include commands/'
+  'fail|schedule/next_bell.cpp|#include "commands/command_ports.h"|schedule/ may not include commands/'
+  'fail|schedule/minute_check.h|#include "program/activity_log.h"|schedule/ may not include program/'
+  'fail|commands/task_menu.h|#include "program/window_design.h"|commands/ may not include program/'
+  'fail|commands/tray_menu.cpp|#include "app/tray_icon_win.h"|commands/ may not include app/'
+  'fail|tasks/task_file.cpp|#include "/usr/include/zip.h"|is in no layer'
 )
 
 failed=0
@@ -50,7 +68,7 @@ if ! out=$(bash "$check" "$work/good"); then
 fi
 n=0
 for c in "${cases[@]}"; do
-  IFS='|' read -r expected file text <<<"$c"
+  IFS='|' read -r expected file text says <<<"$c"
   n=$((n + 1))
   tree="$work/case$n"
   make_good_tree "$tree"
@@ -63,6 +81,8 @@ for c in "${cases[@]}"; do
     echo "FAIL: $file with '$text' passed (exit $rc): $out"; failed=1
   elif [ "$expected" = fail ] && [[ $out != *"$file"* ]]; then
     echo "FAIL: $file with '$text': the report does not name the file: $out"; failed=1
+  elif [ -n "$says" ] && [[ $out != *"$file:"*"$says"* ]]; then
+    echo "FAIL: $file with '$text': the report does not say '$says' of it: $out"; failed=1
   fi
 done
 [ $failed -eq 0 ] && echo "check-layers: $n cases as expected"
