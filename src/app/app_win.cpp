@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "app/win_text_win.h"
 #include "commands/exit_confirmation.h"
 #include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
@@ -34,6 +33,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _logFiles(_files, _clock, _paths.logFolder),
       _startupPorts(_window, [this] { SyncStartAtBoot(); }),
       _editorView(_window),
+      _settingsView(_window),
       _prompts(_window),
       _openDialog(_window),
       _menuView(_window),
@@ -217,9 +217,8 @@ void App::OnPowerOffSettingChanged() {
 }
 
 PowerOffPlan App::ShownPowerOffPlan() {
-  return {SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED,
-          SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
-          SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox))};
+  return {_settingsView.SettingBoxChecked(SettingBox::PowerOff), _settingsView.PowerOffHourText(),
+          _settingsView.PowerOffMinuteText()};
 }
 
 void App::UpdatePowerOffCopy() {
@@ -228,7 +227,7 @@ void App::UpdatePowerOffCopy() {
 }
 
 bool App::ShownWorkdaysOnly() {
-  return SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return _settingsView.SettingBoxChecked(SettingBox::WorkdaysOnly);
 }
 
 // A countdown for a time no longer shown, or for a day the box of workdays
@@ -280,7 +279,7 @@ void App::OnUnmuteSettingChanged() {
 }
 
 void App::UpdateUnmuteCopy() {
-  _audible.SetEnabled(SendMessageW(_window.Control(ControlId::UnmuteCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED);
+  _audible.SetEnabled(_settingsView.SettingBoxChecked(SettingBox::Unmute));
 }
 
 // On the UI thread: music that ended by itself puts the system volume
@@ -291,8 +290,8 @@ void App::OnTick() {
 }
 
 void App::SyncStartAtBoot() {
-  const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
+  qom::SyncStartAtBoot(_settingsView.SettingBoxChecked(SettingBox::StartAtBoot), _startupRegistration, _exePath,
+                       _paths.runDirectory);
 }
 
 int RunMessageLoop(MainWindow& window) {

@@ -151,6 +151,7 @@ class App : public MainWindowEvents {
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
   EditorViewWin _editorView;
+  SettingsViewWin _settingsView;
   WindowPromptsWin _prompts;
   OpenFileDialogWin _openDialog;
   TaskMenuViewWin _menuView;
