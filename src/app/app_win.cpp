@@ -2,14 +2,11 @@
 
 #include <commctrl.h>
 
-#include "app/win_text_win.h"
 #include "commands/exit_confirmation.h"
 #include "commands/editor_status.h"
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
-#include "common/gbk_win.h"
 #include "common/text.h"
-#include "common/timestamp.h"
 #include "audio/session_volume_win.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
@@ -36,6 +33,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _logFiles(_files, _clock, _paths.logFolder),
       _startupPorts(_window, [this] { SyncStartAtBoot(); }),
       _editorView(_window),
+      _settingsView(_window),
       _prompts(_window),
       _openDialog(_window),
       _menuView(_window),
@@ -98,7 +96,9 @@ void App::OnMainWindowCreated() {
     result = 0;
     return true;
   });
-  _powerOffWarning.SetHandlers([this] { PowerOffNow(); }, [this] { CancelThisPowerOff(); });
+  _powerOffWarning.SetOwner(_instance, _window.Handle());
+  _powerOffWarning.SetHandlers([this] { _powerOffCountdown.PowerOffNow(); },
+                               [this] { _powerOffCountdown.CancelThisPowerOff(); });
   SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
   UpdatePowerOffWarning();
   // After the table is loaded: the first wake-up handles the current minute.
@@ -126,14 +126,7 @@ void App::StartNextBellWatch() {
 // keeping go, then every line is kept.
 void App::StartLogFiles() {
   EnsureDirectory(_paths.logFolder);
-  std::vector<std::string> names;
-  ListFileNames(_paths.logFolder, "*.txt", [&names](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
-  for (const std::string& name : ExpiredLogFiles(names, DateOf(_clock.Now()))) {
-    DeleteFileW(WidenGbk(_paths.logFolder + "\\" + name).c_str());
-  }
+  RemoveExpiredLogFiles(_files, _paths.logFolder, DateOf(_clock.Now()));
   _log.RecordInFiles(&_logFiles);
 }
 
@@ -224,9 +217,8 @@ void App::OnPowerOffSettingChanged() {
 }
 
 PowerOffPlan App::ShownPowerOffPlan() {
-  return {SendMessageW(_window.Control(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED,
-          SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox)),
-          SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox))};
+  return {_settingsView.SettingBoxChecked(SettingBox::PowerOff), _settingsView.PowerOffHourText(),
+          _settingsView.PowerOffMinuteText()};
 }
 
 void App::UpdatePowerOffCopy() {
@@ -235,39 +227,15 @@ void App::UpdatePowerOffCopy() {
 }
 
 bool App::ShownWorkdaysOnly() {
-  return SendMessageW(_window.Control(ControlId::WorkdaysOnlyCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return _settingsView.SettingBoxChecked(SettingBox::WorkdaysOnly);
 }
 
-// The scheduler never waits for this: it powers off at the minute by its
-// own copy of the setting, whatever the window shows.
+// A countdown for a time no longer shown, or for a day the box of workdays
+// rules out, closes.
 void App::UpdatePowerOffWarning() {
   if (_window.Closing()) return;
-  const bool workdaysOnly = ShownWorkdaysOnly();
   const std::shared_ptr<const CalendarIndex> calendar = _calendar.Index();
-  const PowerOffWarning warning = DecidePowerOffWarning(
-      _clock.Now(), ShownPowerOffPlan(), _cancelledPowerOff, [workdaysOnly, &calendar](const CivilDate& day) {
-        return !workdaysOnly || !calendar || !calendar->Lookup(day).dayOff;
-      });
-  if (!warning.show) {
-    _powerOffWarning.Close();
-    return;
-  }
-  _warnedPowerOff = warning.minuteNumber;
-  _powerOffWarning.Show(_instance, _window.Handle(), PowerOffWarningText(warning));
-}
-
-void App::CancelThisPowerOff() {
-  _cancelledPowerOff = _warnedPowerOff;
-  _powerOff.CancelMinute(_warnedPowerOff);
-  AppendStampedLine(_log, _clock, "    本次定时关机已取消");
-}
-
-// The minute's own power-off is cancelled, so Windows is asked once.
-void App::PowerOffNow() {
-  _cancelledPowerOff = _warnedPowerOff;
-  _powerOff.CancelMinute(_warnedPowerOff);
-  AppendStampedLine(_log, _clock, "    定时关机");
-  _services.power.ShutDownComputer();
+  _powerOffCountdown.Update(ShownPowerOffPlan(), ShownWorkdaysOnly(), calendar.get());
 }
 
 void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
@@ -311,7 +279,7 @@ void App::OnUnmuteSettingChanged() {
 }
 
 void App::UpdateUnmuteCopy() {
-  _audible.SetEnabled(SendMessageW(_window.Control(ControlId::UnmuteCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED);
+  _audible.SetEnabled(_settingsView.SettingBoxChecked(SettingBox::Unmute));
 }
 
 // On the UI thread: music that ended by itself puts the system volume
@@ -322,8 +290,8 @@ void App::OnTick() {
 }
 
 void App::SyncStartAtBoot() {
-  const bool ticked = SendMessageW(_window.Control(ControlId::StartAtBootCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  qom::SyncStartAtBoot(ticked, _startupRegistration, _exePath, _paths.runDirectory);
+  qom::SyncStartAtBoot(_settingsView.SettingBoxChecked(SettingBox::StartAtBoot), _startupRegistration, _exePath,
+                       _paths.runDirectory);
 }
 
 int RunMessageLoop(MainWindow& window) {

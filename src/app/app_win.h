@@ -35,6 +35,7 @@
 #include "program/calendar_store.h"
 #include "program/log_files.h"
 #include "program/main_window_events.h"
+#include "program/power_off_countdown.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
@@ -120,8 +121,6 @@ class App : public MainWindowEvents {
   PowerOffPlan ShownPowerOffPlan();
   bool ShownWorkdaysOnly();
   void UpdatePowerOffWarning();
-  void CancelThisPowerOff();
-  void PowerOffNow();
   // The tray icon's tooltip, from the one text that says it.
   void UpdateTrayTip();
   std::string TrayTipText() const;
@@ -152,6 +151,7 @@ class App : public MainWindowEvents {
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
   EditorViewWin _editorView;
+  SettingsViewWin _settingsView;
   WindowPromptsWin _prompts;
   OpenFileDialogWin _openDialog;
   TaskMenuViewWin _menuView;
@@ -170,8 +170,7 @@ class App : public MainWindowEvents {
   CalendarPage _calendarPage;
   PowerOffSettingCopy _powerOff;
   PowerOffWarningWindow _powerOffWarning;
-  std::optional<int64_t> _cancelledPowerOff;  // UI thread
-  int64_t _warnedPowerOff = 0;                // the minute the warning shows for
+  PowerOffCountdown _powerOffCountdown{_powerOffWarning, _powerOff, _services.power, _log, _clock};  // UI thread
   std::unique_ptr<WaitableTimerSecondWaiter> _ownWaiter;  // when the services bring none
   // What the scheduler reads of the table, rebuilt after it changed.
   ScheduleSnapshotSlot _schedule;

@@ -34,6 +34,25 @@ std::string EditorViewWin::TaskIdText() { return GetWindowTextGbk(_window.Contro
 
 void EditorViewWin::SetTaskIdText(const std::string& text) { SetWindowTextGbk(_window.Control(ControlId::TaskIdBox), text); }
 
+bool SettingsViewWin::SettingBoxChecked(SettingBox box) {
+  ControlId id = ControlId::StartAtBootCheckBox;
+  switch (box) {
+    case SettingBox::StartAtBoot: id = ControlId::StartAtBootCheckBox; break;
+    case SettingBox::PowerOff: id = ControlId::PowerOffCheckBox; break;
+    case SettingBox::WorkdaysOnly: id = ControlId::WorkdaysOnlyCheckBox; break;
+    case SettingBox::Unmute: id = ControlId::UnmuteCheckBox; break;
+  }
+  return SendMessageW(_window.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::string SettingsViewWin::PowerOffHourText() {
+  return SelectedItemTextGbk(_window.Control(ControlId::PowerOffHourBox));
+}
+
+std::string SettingsViewWin::PowerOffMinuteText() {
+  return SelectedItemTextGbk(_window.Control(ControlId::PowerOffMinuteBox));
+}
+
 std::string EditorViewWin::SelectedTimeText(TimeBox box) { return SelectedItemTextGbk(TimeCombo(box)); }
 
 void EditorViewWin::SelectTimeItem(TimeBox box, int32_t index) {

@@ -39,6 +39,17 @@ class EditorViewWin : public EditorView {
   MainWindow& _window;
 };
 
+class SettingsViewWin : public SettingsView {
+ public:
+  explicit SettingsViewWin(MainWindow& window) : _window(window) {}
+  bool SettingBoxChecked(SettingBox box) override;
+  std::string PowerOffHourText() override;
+  std::string PowerOffMinuteText() override;
+
+ private:
+  MainWindow& _window;
+};
+
 class WindowPromptsWin : public WindowPrompts {
  public:
   explicit WindowPromptsWin(MainWindow& window) : _window(window) {}

@@ -101,7 +101,6 @@ LRESULT CALLBACK PowerOffWarningWindow::WindowProc(HWND window, UINT message, WP
 
 void PowerOffWarningWindow::OnButton(int id) {
   if (id != kShutDownNowButton && id != kCancelButton) return;
-  Close();
   const std::function<void()>& handler = id == kShutDownNowButton ? _shutDownNow : _cancel;
   if (handler) handler();
 }

@@ -1,5 +1,6 @@
 // The small topmost window that counts down to the timed power-off, owned
-// by the main window, with a button to power off now and one to cancel.
+// by the main window, with a button to power off now and one to cancel. It
+// shows what the countdown tells it and reports its buttons.
 #pragma once
 
 #include <windows.h>
@@ -7,17 +8,26 @@
 #include <functional>
 #include <string>
 
+#include "program/power_off_countdown.h"
+
 namespace qom {
 
-class PowerOffWarningWindow {
+class PowerOffWarningWindow : public PowerOffWarningView {
  public:
   PowerOffWarningWindow() = default;
   PowerOffWarningWindow(const PowerOffWarningWindow&) = delete;
   PowerOffWarningWindow& operator=(const PowerOffWarningWindow&) = delete;
-  ~PowerOffWarningWindow() { Close(); }
+  ~PowerOffWarningWindow() override { Close(); }
 
-  // Each runs on the UI thread after the window has closed itself.
+  // Each runs on the UI thread when its button is clicked.
   void SetHandlers(std::function<void()> shutDownNow, std::function<void()> cancel);
+  // Where ShowWarning puts the window: owned by owner.
+  void SetOwner(HINSTANCE instance, HWND owner) {
+    _instance = instance;
+    _owner = owner;
+  }
+  void ShowWarning(const std::string& text) override { Show(_instance, _owner, text); }
+  void CloseWarning() override { Close(); }
 
   // Shows the window with the text (GBK), or puts the text into the one
   // that shows already. Without activating it: a user typing elsewhere
@@ -30,6 +40,8 @@ class PowerOffWarningWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void OnButton(int id);
 
+  HINSTANCE _instance = nullptr;
+  HWND _owner = nullptr;
   HWND _window = nullptr;
   HWND _label = nullptr;
   std::string _text;

@@ -73,6 +73,20 @@ class EditorView {
   virtual void SetCurrentTabQuietly(int32_t page) = 0;
 };
 
+// The Settings tab's check boxes that take effect as they change.
+enum class SettingBox { StartAtBoot, PowerOff, WorkdaysOnly, Unmute };
+
+// The Settings tab as the program reads it.
+class SettingsView {
+ public:
+  virtual ~SettingsView() = default;
+  virtual bool SettingBoxChecked(SettingBox box) = 0;
+  // The selected item's text of the power-off hour or minute box; "" when
+  // the box has no selection.
+  virtual std::string PowerOffHourText() = 0;
+  virtual std::string PowerOffMinuteText() = 0;
+};
+
 enum class MessageBoxKind {
   Notice,               // OK, no icon
   Error,                // OK, exclamation icon

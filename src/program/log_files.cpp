@@ -17,4 +17,10 @@ std::string LogFileRecorder::Record(std::string_view text) {
   return FormatTimeStamp(now, "", "", 3) + "    日志文件写入失败：" + path + "\r\n";
 }
 
+void RemoveExpiredLogFiles(FileSystem& files, const std::string& folder, const CivilDate& today, int keepDays) {
+  for (const std::string& name : ExpiredLogFiles(files.FileNamesIn(folder), today, keepDays)) {
+    files.RemoveFile(folder + "\\" + name);
+  }
+}
+
 }  // namespace qom

@@ -1,5 +1,6 @@
 // The activity log kept in files: each line appended, as it is logged, to
-// the file of its day in the log folder.
+// the file of its day in the log folder, and the files of days past keeping
+// deleted.
 #pragma once
 
 #include <mutex>
@@ -32,5 +33,11 @@ class LogFileRecorder {
   std::mutex _mutex;  // one append at a time keeps the lines in order
   bool _failureTold = false;
 };
+
+// Deletes from folder (GBK, no trailing backslash) the log files of days
+// more than keepDays before today. Any other file there is the user's and
+// stays; a file that cannot be deleted is left for the next start.
+void RemoveExpiredLogFiles(FileSystem& files, const std::string& folder, const CivilDate& today,
+                           int keepDays = kLogFileKeepDays);
 
 }  // namespace qom

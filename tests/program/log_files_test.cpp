@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,37 @@ TEST(ExpiredLogFiles, ChoosesOnlyDatedFilesOlderThanTheKeptDays) {
             (std::vector<std::string>{"2026-06-23.txt", "2025-12-31.txt", "2020-01-01.txt"}));
   EXPECT_EQ(ExpiredLogFiles(names, {2021, 1, 1}, 0), (std::vector<std::string>{"2020-01-01.txt"}));
   EXPECT_TRUE(ExpiredLogFiles({}, today).empty());
+}
+
+// Start-up's deletion through the file system: only the log folder's own
+// dated files past keeping go; a file that will not go leaves the rest to go.
+TEST(RemoveExpiredLogFiles, DeletesOnlyTheFolderOwnFilesPastKeeping) {
+  const std::string folder = "C:\\qom\\QOMdata\\log";
+  fakes::CallJournal journal;
+  fakes::MemoryFileSystem files(journal);
+  const std::vector<std::string> kept = {
+      folder + "\\2026-12-21.txt",        folder + "\\2026-06-24.txt",  folder + "\\notes.txt",
+      folder + "\\2020-01-01.txt.bak",    folder + "\\2020-01-01.TXT",  folder + "\\old\\2020-01-01.txt",
+      "C:\\qom\\QOMdata\\2020-01-01.txt", folder + "\\2019-05-05.txt",  // read-only: cannot go
+  };
+  const std::vector<std::string> gone = {folder + "\\2026-06-23.txt", folder + "\\2020-01-01.txt"};
+  for (const std::string& path : kept) files.files[path] = "x";
+  for (const std::string& path : gone) files.files[path] = "x";
+  files.readOnly.insert(folder + "\\2019-05-05.txt");
+
+  RemoveExpiredLogFiles(files, folder, {2026, 12, 21});
+  for (const std::string& path : kept) EXPECT_EQ(files.files.count(path), 1u) << path;
+  for (const std::string& path : gone) EXPECT_EQ(files.files.count(path), 0u) << path;
+  std::vector<std::string> removals = journal.Entries();
+  std::sort(removals.begin(), removals.end());
+  EXPECT_EQ(removals, (std::vector<std::string>{fakes::Call("RemoveFile", folder + "\\2019-05-05.txt"),
+                                                fakes::Call("RemoveFile", folder + "\\2020-01-01.txt"),
+                                                fakes::Call("RemoveFile", folder + "\\2026-06-23.txt")}));
+
+  // A missing folder: nothing to list, nothing removed.
+  journal.Clear();
+  RemoveExpiredLogFiles(files, "C:\\elsewhere\\log", {2026, 12, 21});
+  EXPECT_TRUE(journal.Entries().empty());
 }
 
 class LogFileRecorderTest : public ::testing::Test {
