@@ -21,6 +21,7 @@
 
 #include "audio/acm_decoder_win.h"
 #include "audio/capture_output.h"
+#include "audio/forwarding_output.h"
 #include "audio/mp3_reader.h"
 #include "audio/player_slot.h"
 #include "audio/waveout_output_win.h"
@@ -68,24 +69,18 @@ void DecodingSpeed(const std::vector<std::string>& files) {
 }
 
 // Forwards to another output and notes when the first samples arrive.
-class FirstWriteClock final : public AudioOutput {
+class FirstWriteClock final : public ForwardingOutput {
  public:
   using Stamp = std::atomic<Steady::rep>;  // ticks of the steady clock, 0: not yet
   FirstWriteClock(std::unique_ptr<AudioOutput> inner, Stamp* firstWrite)
-      : _inner(std::move(inner)), _firstWrite(firstWrite) {}
-  bool Open(const PcmFormat& format) override { return _inner->Open(format); }
+      : ForwardingOutput(std::move(inner)), _firstWrite(firstWrite) {}
   bool Write(std::span<const int16_t> samples) override {
     Steady::rep none = 0;
     _firstWrite->compare_exchange_strong(none, Steady::now().time_since_epoch().count());
-    return _inner->Write(samples);
+    return ForwardingOutput::Write(samples);
   }
-  bool Drain() override { return _inner->Drain(); }
-  void Pause() override { _inner->Pause(); }
-  void Stop() override { _inner->Stop(); }
-  void Close() override { _inner->Close(); }
 
  private:
-  std::unique_ptr<AudioOutput> _inner;
   Stamp* _firstWrite;
 };
 

@@ -12,6 +12,7 @@
 
 #include "audio/audible_broadcast.h"
 #include "audio/capture_output.h"
+#include "audio/forwarding_output.h"
 #include "audio/player_slot.h"
 #include "common/gbk_literals.h"
 #include "schedule/steady_second_waiter.h"
@@ -592,23 +593,17 @@ TEST_F(SchedulerTest, AnEndStopsOnlyTheMusicItsOwnStartPlays) {
 // before its first sample, not when the start at the boundary comes.
 TEST_F(ArmingTest, NoSampleOfTheArmedMusicReachesTheOutputBeforeItsVolumeAndUnmute) {
   // The output journals its writes beside the volumes' calls.
-  class JournalingOutput final : public AudioOutput {
+  class JournalingOutput final : public ForwardingOutput {
    public:
     JournalingOutput(std::unique_ptr<AudioOutput> inner, CallJournal& journal)
-        : _inner(std::move(inner)), _journal(journal) {}
-    bool Open(const PcmFormat& format) override { return _inner->Open(format); }
+        : ForwardingOutput(std::move(inner)), _journal(journal) {}
     bool Write(std::span<const int16_t> samples) override {
       const bool music = std::any_of(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
       _journal.Add(Call("Write", music ? "music" : "silence"));
-      return _inner->Write(samples);
+      return ForwardingOutput::Write(samples);
     }
-    bool Drain() override { return _inner->Drain(); }
-    void Pause() override { _inner->Pause(); }
-    void Stop() override { _inner->Stop(); }
-    void Close() override { _inner->Close(); }
 
    private:
-    std::unique_ptr<AudioOutput> _inner;
     CallJournal& _journal;
   };
   CaptureRecorder recorder;
