@@ -138,7 +138,9 @@ TEST_P(IniForEachKeyTest, GivesWhatAReadOfEachNameGives) {
   EXPECT_EQ(found, c.expected);
   // Every name a read finds is among them (a read of a missing key is empty).
   for (const std::string& name : NamesToAskFor(c.file)) {
-    if (!doc.Get(c.section, name).empty()) EXPECT_EQ(found.count(AsciiLower(name)), 1u) << name;
+    if (!doc.Get(c.section, name).empty()) {
+      EXPECT_EQ(found.count(AsciiLower(name)), 1u) << name;
+    }
   }
 }
 
