@@ -11,6 +11,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "support/editor_saved_files.h"
 #include "support/memory_file_system.h"
 
 using namespace std::string_literals;
@@ -291,21 +292,7 @@ TEST(IniDocumentTest, ParseAndSerializeGiveBackEveryByte) {
   for (const std::string& file : files) EXPECT_EQ(IniDocument(file).Serialize(), file);
 }
 
-// The same file as an editor saves it in UTF-16 LE or UTF-8, each with its
-// byte-order mark. The texts are spelt in the source's own characters, so
-// they do not depend on the conversion under test.
-std::string Utf16File(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
 
-std::string Utf8File(std::u8string_view text) {
-  return "\xEF\xBB\xBF" + std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
 
 struct EncodedCase {
   const char* what;
@@ -329,15 +316,15 @@ TEST(IniEncodingTest, UnicodeFilesReadAsTheSameFileInGbk) {
   const std::vector<IniKey> keys = {{"列表框单选", "0"}, {"列表框单选", "1"}, {"列表框单选", "2"}, {"选择框", "选择框1定时关机"},
                                     {"选择框", "选择框开机启动"}, {"选择框", "x"}, {"s", "k"}};
   for (const EncodedCase& c : kEncodedFiles) {
-    const IniDocument gbk(c.gbk), utf16(Utf16File(c.utf16)), utf8(Utf8File(c.utf8));
+    const IniDocument gbk(c.gbk), utf16(test::Utf16File(c.utf16)), utf8(test::Utf8File(c.utf8));
     for (const IniKey& k : keys) {
       EXPECT_EQ(utf16.Get(k.section, k.key), gbk.Get(k.section, k.key)) << c.what << " UTF-16 " << k.key;
       EXPECT_EQ(utf8.Get(k.section, k.key), gbk.Get(k.section, k.key)) << c.what << " UTF-8 " << k.key;
     }
-    EXPECT_EQ(IniDocument(Utf16File(c.utf16)).Serialize(), Utf16File(c.utf16)) << c.what;
-    EXPECT_EQ(IniDocument(Utf8File(c.utf8)).Serialize(), Utf8File(c.utf8)) << c.what;
+    EXPECT_EQ(IniDocument(test::Utf16File(c.utf16)).Serialize(), test::Utf16File(c.utf16)) << c.what;
+    EXPECT_EQ(IniDocument(test::Utf8File(c.utf8)).Serialize(), test::Utf8File(c.utf8)) << c.what;
   }
-  EXPECT_EQ(IniDocument(Utf16File(u"[选择框]\r\n选择框开机启动=真\r\n")).Get("选择框", "选择框开机启动"), "真");
+  EXPECT_EQ(IniDocument(test::Utf16File(u"[选择框]\r\n选择框开机启动=真\r\n")).Get("选择框", "选择框开机启动"), "真");
 }
 
 TEST(IniEncodingTest, WritesGoIntoTheFileInTheEncodingFound) {
@@ -356,13 +343,13 @@ TEST(IniEncodingTest, WritesGoIntoTheFileInTheEncodingFound) {
       {u"", u"[列表框单选]\r\n0=1\r\n", u8"", u8"[列表框单选]\r\n0=1\r\n", "列表框单选", "0", "1"},
   };
   for (const Case& c : cases) {
-    IniDocument utf16(Utf16File(c.before16));
+    IniDocument utf16(test::Utf16File(c.before16));
     EXPECT_TRUE(utf16.Set(c.section, c.key, c.value));
-    EXPECT_EQ(utf16.Serialize(), Utf16File(c.after16)) << c.key;
+    EXPECT_EQ(utf16.Serialize(), test::Utf16File(c.after16)) << c.key;
     EXPECT_EQ(utf16.Get(c.section, c.key), c.value);
-    IniDocument utf8(Utf8File(c.before8));
+    IniDocument utf8(test::Utf8File(c.before8));
     EXPECT_TRUE(utf8.Set(c.section, c.key, c.value));
-    EXPECT_EQ(utf8.Serialize(), Utf8File(c.after8)) << c.key;
+    EXPECT_EQ(utf8.Serialize(), test::Utf8File(c.after8)) << c.key;
   }
 }
 
@@ -372,7 +359,7 @@ TEST(IniEncodingTest, WritesGoIntoTheFileInTheEncodingFound) {
 // keeps its bytes.
 TEST(IniEncodingTest, CharactersGbkLacksSurviveEveryWrite) {
   const std::u16string before = u"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=a\u0E01b\r\n[ก]\r\nx=3\r\n";
-  for (const std::string& file : {Utf16File(before), Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=aกb\r\n[ก]\r\nx=3\r\n")}) {
+  for (const std::string& file : {test::Utf16File(before), test::Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=aกb\r\n[ก]\r\nx=3\r\n")}) {
     IniDocument doc(file);
     EXPECT_EQ(doc.Get("s", "k?"), "2");
     EXPECT_EQ(doc.Get("s", "v"), "a?b");
@@ -381,16 +368,16 @@ TEST(IniEncodingTest, CharactersGbkLacksSurviveEveryWrite) {
     EXPECT_TRUE(doc.Set("s", "new", "5"));
     EXPECT_TRUE(doc.Set("?", "x", "6"));  // a section of its own, at the end
     const IniDocument expected(file[0] == '\xFF'
-                                   ? Utf16File(u"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n")
-                                   : Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n"));
+                                   ? test::Utf16File(u"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n")
+                                   : test::Utf8File(u8"; 铃 😀 ก\r\n[s]\r\nk😀=1\r\nk?=2\r\nv=4\r\nnew=5\r\n[ก]\r\nx=3\r\n[?]\r\nx=6\r\n"));
     EXPECT_EQ(doc.Serialize(), expected.Serialize());
   }
 }
 
 TEST(IniEncodingTest, DamagedUnicodeFilesGiveBackEveryByteUntilWritten) {
   const std::string files[] = {
-      Utf16File(u"[s]\r\nk=1\r\n") + "\x41",           // an odd last byte
-      Utf16File(u"[s]\r\nk=\xD800\r\nj=2\r\n"),      // an unpaired surrogate
+      test::Utf16File(u"[s]\r\nk=1\r\n") + "\x41",           // an odd last byte
+      test::Utf16File(u"[s]\r\nk=\xD800\r\nj=2\r\n"),      // an unpaired surrogate
       "\xEF\xBB\xBF[s]\r\nk=\xC0\xAF\xFF\r\nj=2\r\n",  // no UTF-8
   };
   for (const std::string& file : files) {

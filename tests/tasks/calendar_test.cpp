@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/gbk_literals.h"
+#include "support/editor_saved_files.h"
 #include "support/memory_file_system.h"
 
 namespace qom {
@@ -124,17 +125,6 @@ TEST(CalendarFileTest, AnIgnoredLineIsKeptByteForByteThroughChangesAndASave) {
   EXPECT_EQ(again.Entries(), calendar->Entries());
 }
 
-// The same calendar as an editor saves it. The texts are spelt in the
-// source's own characters, so they do not depend on the conversion under
-// test; plain literals are GBK.
-std::string Utf16File(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
 
 std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
 
@@ -175,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EncodedCalendar{"GBK", kGbkBefore, kGbkAfter},
         EncodedCalendar{"UTF-16 with its mark",
-                        Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n[上班日]\r\n"
+                        test::Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n[上班日]\r\n"
                                   u"2027-02-07=周四 春节调休\r\n"),
-                        Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n2027-05-01~2027-05-05=劳动节\r\n"
+                        test::Utf16File(u"; 学校\r\n[休息日]\r\n2027-01-20~2027-02-25=寒假\r\n2027-05-01~2027-05-05=劳动节\r\n"
                                   u"[上班日]\r\n2027-02-07=周五\r\n")},
         EncodedCalendar{"UTF-8 with its mark",
                         "\xEF\xBB\xBF" + Utf8Text(u8"; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n2027-01-20~2027-02-25=寒假\r\n"
@@ -194,13 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
 // drops only an odd last byte of UTF-16, which is no character.
 TEST(CalendarFileTest, UnicodeLinesThatNoChangeTouchesKeepTheirBytes) {
   const std::u16string lines = u"; 铃 😀\r\n[休息日]\r\n2027-01-01=元旦 😀\r\n2027-01-02=x\r\n[假期😀]\r\n";
-  CalendarFile calendar(Utf16File(lines) + "\x41");
+  CalendarFile calendar(test::Utf16File(lines) + "\x41");
   ASSERT_EQ(calendar.Entries().size(), 2u);
   EXPECT_EQ(calendar.Entries()[0].description, "元旦 ?");
   EXPECT_EQ(calendar.IgnoredLineCount(), 1u);
-  EXPECT_EQ(calendar.Bytes(), Utf16File(lines) + "\x41");
+  EXPECT_EQ(calendar.Bytes(), test::Utf16File(lines) + "\x41");
   ASSERT_TRUE(calendar.Delete(1));
-  EXPECT_EQ(calendar.Bytes(), Utf16File(u"; 铃 😀\r\n[休息日]\r\n2027-01-01=元旦 😀\r\n[假期😀]\r\n"));
+  EXPECT_EQ(calendar.Bytes(), test::Utf16File(u"; 铃 😀\r\n[休息日]\r\n2027-01-01=元旦 😀\r\n[假期😀]\r\n"));
   // An unterminated last line gets its break in the file's encoding.
   CalendarFile unterminated("\xEF\xBB\xBF" + Utf8Text(u8"[休息日]\r\n2027-01-01=元旦"));
   ASSERT_TRUE(unterminated.Add(Entry(kFeb7, kFeb7, DayKind::Workday, 0, "")));
