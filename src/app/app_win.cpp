@@ -8,7 +8,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "audio/session_volume_win.h"
-#include "schedule/com_thread_win.h"
+#include "common/com_thread_win.h"
 #include "tasks/music_path.h"
 
 namespace qom {

@@ -3,8 +3,6 @@
 // loop runs until it is gone.
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
-#include <ole2.h>
 
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "audio/player_slot.h"
 #include "audio/session_volume_win.h"
 #include "audio/waveout_output_win.h"
+#include "common/com_thread_win.h"
 #include "common/file_system_win.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
@@ -51,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     return 0;
   }
   if (!runDirectory.empty()) SetCurrentDirectoryW(runDirectory.c_str());
-  const HRESULT ole = OleInitialize(nullptr);
+  const qom::OleForThisThread ole;  // the UI thread's COM, for as long as the window lives
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -59,8 +58,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   int result = 1;
   {
     qom::SystemClockWin clock;
+    // Each playback's thread may set the volumes of an armed start.
     qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
-                           qom::WaveOutOutputFactory(), &qom::PathExists);
+                           qom::WaveOutOutputFactory(), &qom::PathExists, {},
+                           {.onThreadStart = &qom::InitializeComForThisThread,
+                            .onThreadEnd = &qom::UninitializeComForThisThread});
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
     qom::CoreAudioEndpointVolume endpoint;
@@ -68,6 +70,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                  qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }
-  if (SUCCEEDED(ole)) OleUninitialize();
   return result;
 }

@@ -5,7 +5,6 @@
 
 #include <utility>
 
-#include "audio/com_for_this_call_win.h"
 #include "common/com_ptr_win.h"
 
 namespace qom {
@@ -29,7 +28,6 @@ CoreAudioEndpointVolume::CoreAudioEndpointVolume(EnumeratorFactory enumerators)
     : _enumerators(std::move(enumerators)) {}
 
 std::optional<EndpointLevel> CoreAudioEndpointVolume::Read() {
-  const ComForThisCall com;
   const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
   if (!volume) return std::nullopt;
   BOOL muted = FALSE;
@@ -39,13 +37,11 @@ std::optional<EndpointLevel> CoreAudioEndpointVolume::Read() {
 }
 
 bool CoreAudioEndpointVolume::SetMuted(bool muted) {
-  const ComForThisCall com;
   const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
   return volume && SUCCEEDED(volume->SetMute(muted ? TRUE : FALSE, nullptr));
 }
 
 bool CoreAudioEndpointVolume::SetLevel(float level) {
-  const ComForThisCall com;
   const ComPtr<IAudioEndpointVolume> volume = DefaultEndpointVolume(_enumerators);
   return volume && SUCCEEDED(volume->SetMasterVolumeLevelScalar(level, nullptr));
 }

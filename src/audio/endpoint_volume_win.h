@@ -14,9 +14,10 @@
 namespace qom {
 
 // Each call finds the default eRender/eConsole device anew (the user may
-// have plugged in another since) and holds nothing afterwards. It brings
-// COM up on the calling thread for its own use when the thread has none, so
-// the scheduler, the UI and a player's thread may all call it.
+// have plugged in another since) and holds nothing afterwards. Any thread
+// of the program may call it: each has COM from its start
+// (common/com_thread_win.h); on a thread without COM it reads and sets
+// nothing.
 class CoreAudioEndpointVolume final : public EndpointVolume {
  public:
   // Gives a new device enumerator, its one reference owned by the caller.

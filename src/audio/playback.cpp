@@ -20,12 +20,14 @@ constexpr auto kSilenceLead = std::chrono::milliseconds(250);
 }  // namespace
 
 Playback::Playback(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders, AudioOutputFactory outputs,
-                   PlayerTiming timing, std::optional<StartTime> startAt, std::function<void()> beforeSound)
+                   PlayerTiming timing, ThreadHooks threadHooks, std::optional<StartTime> startAt,
+                   std::function<void()> beforeSound)
     : _path(std::move(path)),
       _repeatCount(repeatCount),
       _decoders(std::move(decoders)),
       _outputs(std::move(outputs)),
       _timing(std::move(timing)),
+      _threadHooks(std::move(threadHooks)),
       _startAt(startAt),
       _beforeSound(std::move(beforeSound)) {}
 
@@ -92,6 +94,7 @@ void Playback::Discard() {
 // The thread's entry: nothing may unwind out of it (that ends the program).
 // A decoder or an output that throws (out of memory) ends the play.
 void Playback::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
+  RunThreadHook(_threadHooks.onThreadStart);
   const auto stopUnlessDiscarded = [this] {
     State now = _state.load();
     while (now != State::kDiscarded && !_state.compare_exchange_weak(now, State::kStopped)) {
@@ -116,6 +119,7 @@ void Playback::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
     State armed = State::kArmed;
     _state.compare_exchange_strong(armed, State::kStopped);
   }
+  RunThreadHook(_threadHooks.onThreadEnd);
 }
 
 void Playback::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {

@@ -15,6 +15,7 @@
 
 #include "audio/pcm.h"
 #include "audio/player_clock.h"
+#include "common/thread_hooks.h"
 
 namespace qom {
 
@@ -30,12 +31,13 @@ enum class PlayStart { kStarted, kNothingToPlay, kNoDevice };
 // seam. An armed playback is made ahead of its start: it decodes its first
 // sound, then, shortly before the start, writes silence until it and the
 // music after it, so that the music begins at the start by the device's
-// clock, however late the thread that calls Go wakes.
+// clock, however late the thread that calls Go wakes. The playback's thread
+// runs the hooks first and last.
 class Playback {
  public:
   using StartTime = PlayerClock::TimePoint;
   Playback(std::string path, uint32_t repeatCount, PcmDecoderFactory decoders, AudioOutputFactory outputs,
-           PlayerTiming timing, std::optional<StartTime> startAt = std::nullopt,
+           PlayerTiming timing, ThreadHooks threadHooks, std::optional<StartTime> startAt = std::nullopt,
            std::function<void()> beforeSound = {});
   ~Playback() { Discard(); }
   Playback(const Playback&) = delete;
@@ -78,6 +80,7 @@ class Playback {
   const PcmDecoderFactory _decoders;
   const AudioOutputFactory _outputs;
   const PlayerTiming _timing;
+  const ThreadHooks _threadHooks;
   const std::optional<StartTime> _startAt;
   const std::function<void()> _beforeSound;  // an armed playback's, before its first write
 

@@ -20,11 +20,12 @@ std::optional<uint32_t> RepeatCountFor(int32_t loopCount) {
 }  // namespace
 
 PlayerSlot::PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs, FileCheck fileExists,
-                       PlayerTiming timing)
+                       PlayerTiming timing, ThreadHooks threadHooks)
     : _decoders(std::move(decoders)),
       _outputs(std::move(outputs)),
       _fileExists(std::move(fileExists)),
-      _timing(std::move(timing)) {}
+      _timing(std::move(timing)),
+      _threadHooks(std::move(threadHooks)) {}
 
 PlayerSlot::~PlayerSlot() {
   std::lock_guard<std::mutex> serial(_playCalls);
@@ -45,7 +46,7 @@ PlayResult PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
       playback->Go();
       result.outcome = PlayOutcome::kPlaying;
     } else {
-      playback = std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing);
+      playback = std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing, _threadHooks);
       switch (playback->NewPlay()) {
         case PlayStart::kStarted: result.outcome = PlayOutcome::kPlaying; break;
         case PlayStart::kNoDevice: result.outcome = PlayOutcome::kNoDevice; break;
@@ -73,7 +74,8 @@ void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t st
   const std::optional<uint32_t> repeats = RepeatCountFor(loopCount);
   if (!repeats || path.empty()) return;
   auto playback =
-      std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing, startAt, std::move(beforeSound));
+      std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing, _threadHooks, startAt,
+                                 std::move(beforeSound));
   if (playback->NewPlay() != PlayStart::kStarted) return;
   _arm = {path, *repeats, std::move(playback)};
 }

@@ -11,6 +11,7 @@
 #include "audio/music_player.h"
 #include "audio/pcm.h"
 #include "audio/player_clock.h"
+#include "common/thread_hooks.h"
 
 namespace qom {
 
@@ -27,8 +28,9 @@ using FileCheck = std::function<bool(const std::string& path)>;
 class PlayerSlot final : public MusicPlayer {
  public:
   // Without fileExists, a file that gives no decoder counts as missing.
+  // Each playback's thread runs threadHooks first and last (its COM).
   PlayerSlot(PcmDecoderFactory decoders, AudioOutputFactory outputs, FileCheck fileExists = {},
-             PlayerTiming timing = {});
+             PlayerTiming timing = {}, ThreadHooks threadHooks = {});
   ~PlayerSlot() override;  // discards the current playback
   PlayerSlot(const PlayerSlot&) = delete;
   PlayerSlot& operator=(const PlayerSlot&) = delete;
@@ -57,6 +59,7 @@ class PlayerSlot final : public MusicPlayer {
   const AudioOutputFactory _outputs;
   const FileCheck _fileExists;
   const PlayerTiming _timing;
+  const ThreadHooks _threadHooks;
   std::mutex _playCalls;  // one PlayMusic at a time: a playback is discarded once
   std::mutex _slotLock;   // guards _current and _currentStart only; held for moments
   std::shared_ptr<Playback> _current;

@@ -5,7 +5,6 @@
 
 #include <utility>
 
-#include "audio/com_for_this_call_win.h"
 #include "common/com_ptr_win.h"
 
 namespace qom {
@@ -71,7 +70,6 @@ CoreAudioSessionVolume::CoreAudioSessionVolume(EnumeratorFactory enumerators,
 // 0 when a step before failed. The fallback to the default session does not
 // change that: it can reach only this process's own session.
 int32_t CoreAudioSessionVolume::SetSessionVolume(uint32_t processId, float level) {
-  const ComForThisCall com;  // an armed player's thread sets it too
   const ComPtr<IAudioSessionManager2> manager =
       ActivateOnDefaultRenderDevice<IAudioSessionManager2>(_enumerators, eMultimedia, kIidIAudioSessionManager2);
   if (!manager) return 0;

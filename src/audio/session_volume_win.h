@@ -25,7 +25,8 @@ class CoreAudioSessionVolume final : public SessionVolume {
   CoreAudioSessionVolume();
   CoreAudioSessionVolume(EnumeratorFactory enumerators, uint32_t ownProcessId);
 
-  // Any thread: one without COM has it for the call.
+  // Any thread of the program: each has COM from its start
+  // (common/com_thread_win.h); a thread without COM gets 0.
   int32_t SetSessionVolume(uint32_t processId, float level) override;
 
  private:

@@ -563,6 +563,39 @@ TEST_F(PlayerTest, AnArmIsClosedWithTheSlot) {
   EXPECT_EQ(library.LiveDecoders(), 0);
 }
 
+// Each playback's thread runs the slot's hooks on itself (the program's COM):
+// the start before anything of the music, an armed start's set-up included,
+// the end as the thread's last step.
+TEST_F(PlayerTest, EachPlaybacksThreadRunsTheHooksFirstAndLast) {
+  struct Event {
+    std::string what;
+    std::thread::id thread;
+  };
+  std::mutex lock;
+  std::vector<Event> events;
+  const auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> hold(lock);
+    events.push_back({what, std::this_thread::get_id()});
+  };
+  {
+    PlayerSlot hooked{library.Factory(), recorder.Factory(), {}, {},
+                      {.onThreadStart = [&] { note("start"); }, .onThreadEnd = [&] { note("end"); }}};
+    hooked.ArmMusic(1, "b.mp3", 0, [&] { note("before sound"); });
+    hooked.PlayMusic(1, "b.mp3");
+    ASSERT_TRUE(WaitForState(hooked, 0));
+    hooked.PlayMusic(1, "a.mp3");  // the next playback, on a thread of its own (whose id may be the last one's)
+    ASSERT_TRUE(WaitForState(hooked, 0));
+  }
+  std::vector<std::string> order;
+  for (const Event& e : events) order.push_back(e.what);
+  ASSERT_EQ(order, (std::vector<std::string>{"start", "before sound", "end", "start", "end"}));
+  EXPECT_EQ(events[1].thread, events[0].thread);
+  EXPECT_EQ(events[2].thread, events[0].thread);
+  EXPECT_EQ(events[4].thread, events[3].thread);
+  EXPECT_NE(events[0].thread, std::this_thread::get_id());
+  EXPECT_NE(events[3].thread, std::this_thread::get_id());
+}
+
 // Each start says what it found: music, no device (only a start that has
 // a file to play can find that), no file, or a file there that gives no
 // sound (junk.mp3: no decoder opens it); an arm that found no device leaves

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+#include "common/com_thread_win.h"
+
 namespace qom {
 namespace {
 
@@ -195,10 +197,12 @@ TEST_F(EndpointVolumeTest, AMissingDeviceOrAFailingCallGivesNothing) {
   }
 }
 
-// The system's own device, from a thread without COM as a player's thread
-// is: whatever Wine implements, nothing breaks and what was read is put back.
-TEST(SystemEndpointVolume, WorksFromAThreadWithoutCom) {
+// The system's own device, from a thread that sets up COM as it starts, as
+// the scheduler's and a playback's threads do: whatever Wine implements,
+// nothing breaks and what was read is put back.
+TEST(SystemEndpointVolume, WorksFromAThreadOfTheMultithreadedApartment) {
   std::thread([] {
+    InitializeComForThisThread();
     CoreAudioEndpointVolume volume;
     const std::optional<EndpointLevel> before = volume.Read();
     if (before) {
@@ -209,6 +213,7 @@ TEST(SystemEndpointVolume, WorksFromAThreadWithoutCom) {
       EXPECT_EQ(after->muted, before->muted);
       EXPECT_NEAR(after->level, before->level, 0.01f);
     }
+    UninitializeComForThisThread();
   }).join();
 }
 
