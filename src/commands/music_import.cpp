@@ -53,8 +53,8 @@ void MusicImport::ImportMusic() {
     return;
   }
 
-  const std::string target =
-      _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, 4) + std::string(FileNameOf(*source));
+  const std::string target = _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, TimeStampFormat::kDateTime) +
+                             std::string(FileNameOf(*source));
   if (_files.CopyReplacing(*source, target)) {
     _view.SetMusicPathText(target);
     _view.SetMusicNameText(MusicLabelText(target));

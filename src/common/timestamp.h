@@ -1,4 +1,5 @@
-// Time stamp texts: format 3 starts log lines, format 4 names imported music.
+// Time stamp texts: the date and time blank-separated start log lines, date
+// and time joined name imported music.
 #pragma once
 
 #include <string>
@@ -9,15 +10,24 @@
 
 namespace qom {
 
-// 1 HHMMSS, 2 YYYYMMDD, 3 "YYYYMMDD HHMMSS", 4 YYYYMMDDHHMMSS (with the given
-// separators between the date and the time fields); any other format: "".
+// The layouts of a stamp, as they read with the empty separators; each keeps
+// the number that stamp formats have always had.
+enum class TimeStampFormat {
+  kTime = 1,            // HHMMSS
+  kDate = 2,            // YYYYMMDD
+  kDateSpaceTime = 3,   // "YYYYMMDD HHMMSS": begins every log line
+  kDateTime = 4,        // YYYYMMDDHHMMSS: begins the name of imported music
+};
+
+// The layout with the given separators between the date's and between the
+// time's fields; a value outside the names gives "".
 std::string FormatTimeStamp(const LocalTime& time, std::string_view dateSeparator = "-",
-                            std::string_view timeSeparator = ":", int format = 1);
+                            std::string_view timeSeparator = ":", TimeStampFormat format = TimeStampFormat::kTime);
 
 // Reads the clock once and formats with empty separators.
-std::string CurrentTimeStamp(const Clock& clock, int format);
+std::string CurrentTimeStamp(const Clock& clock, TimeStampFormat format);
 
-// Appends one log line: the format 3 stamp read now, the message, CR LF.
+// Appends one log line: the kDateSpaceTime stamp read now, the message, CR LF.
 void AppendStampedLine(LogSink& log, const Clock& clock, std::string_view message);
 
 }  // namespace qom

@@ -14,7 +14,7 @@ std::string LogFileRecorder::Record(std::string_view text) {
   const std::string path = _folder + "\\" + LogFileName(DateOf(now));
   if (_files.AppendToFile(path, text) || _failureTold) return "";
   _failureTold = true;
-  return FormatTimeStamp(now, "", "", 3) + "    日志文件写入失败：" + path + "\r\n";
+  return FormatTimeStamp(now, "", "", TimeStampFormat::kDateSpaceTime) + "    日志文件写入失败：" + path + "\r\n";
 }
 
 void RemoveExpiredLogFiles(FileSystem& files, const std::string& folder, const CivilDate& today, int keepDays) {

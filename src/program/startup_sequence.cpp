@@ -90,7 +90,7 @@ void RemoveLeftoverTemporaryFiles(const StartupContext& context) {
 // the days, which describe its rows, under the same stamp.
 void KeepDamagedTaskFile(const StartupContext& context, const std::string& bytes) {
   const DataPaths& paths = context.paths;
-  const std::string base = ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", 4);
+  const std::string base = ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", TimeStampFormat::kDateTime);
   std::string suffix = base;
   auto taken = [&context, &paths](const std::string& s) {
     return context.ports.PathExists(paths.taskFile + s) || context.ports.PathExists(paths.flagFile + s) ||

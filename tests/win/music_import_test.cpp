@@ -40,7 +40,7 @@ class MusicImportTest : public test::AppWindowTest {
     return path;
   }
   std::string OpenDialogSeen() { return "open: 请选择播放文件（.MP3） / " + run + " / MP3文件（.mp3）"; }
-  std::string Stamp() { return FormatTimeStamp(clock.Now(), "", "", 4); }
+  std::string Stamp() { return FormatTimeStamp(clock.Now(), "", "", TimeStampFormat::kDateTime); }
 
   struct Imported {
     std::vector<std::string> seen;
