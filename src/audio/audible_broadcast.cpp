@@ -47,8 +47,8 @@ PlayResult PlaybackEndWatch::PlayMusic(int32_t loopCount, const std::string& pat
   return result;
 }
 
-void PlaybackEndWatch::PauseMusic() {
-  _player.PauseMusic();
+void PlaybackEndWatch::EndMusic() {
+  _player.EndMusic();
   _broadcast.AfterPlaybackEnds();
 }
 

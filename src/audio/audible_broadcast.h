@@ -54,7 +54,7 @@ class AudibleBroadcast {
 };
 
 // The player as the program calls it, with the end of each playback seen:
-// a pause ends it at once, and Poll, called on the UI thread's tick (four
+// EndMusic ends it at once, and Poll, called on the UI thread's tick (four
 // times a second), finds one that played to its end or never started.
 // Starting another playback does not end the raise: the next task's music
 // keeps it.
@@ -63,7 +63,7 @@ class PlaybackEndWatch final : public MusicPlayer {
   PlaybackEndWatch(MusicPlayer& player, AudibleBroadcast& broadcast) : _player(player), _broadcast(broadcast) {}
 
   PlayResult PlayMusic(int32_t loopCount, const std::string& path) override;
-  void PauseMusic() override;
+  void EndMusic() override;
   int32_t GetPlayState() override { return _player.GetPlayState(); }
   uint64_t CurrentStart() override { return _player.CurrentStart(); }
   // The armed start is the same music: the raise comes with its PlayMusic

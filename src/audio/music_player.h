@@ -33,8 +33,10 @@ class MusicPlayer {
   // Discards the current player, then plays path loopCount times (<= -1:
   // endlessly; 0 or an empty path: nothing). Returns once playback started.
   virtual PlayResult PlayMusic(int32_t loopCount, const std::string& path) = 0;
-  // Pauses the current player if it is playing; nothing resumes it.
-  virtual void PauseMusic() = 0;
+  // Ends the current music where it is, if it plays: it falls silent at
+  // once and nothing resumes it. The player reads paused until the next
+  // PlayMusic.
+  virtual void EndMusic() = 0;
   // kPlayStatePlaying, kPlayStatePaused or kPlayStateStopped.
   virtual int32_t GetPlayState() = 0;
   // The number of the start whose music the player holds now (playing,

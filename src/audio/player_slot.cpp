@@ -106,8 +106,8 @@ void PlayerSlot::RemovePlayback() {
 }
 
 // A PlayMusic running meanwhile may discard the playback this call holds; its
-// Pause then does nothing, as if it had come before.
-void PlayerSlot::PauseMusic() {
+// pause then does nothing, as if it had come before.
+void PlayerSlot::EndMusic() {
   std::shared_ptr<Playback> playback;
   {
     std::lock_guard<std::mutex> hold(_slotLock);

@@ -36,7 +36,7 @@ class PlayerSlot final : public MusicPlayer {
   PlayerSlot& operator=(const PlayerSlot&) = delete;
 
   PlayResult PlayMusic(int32_t loopCount, const std::string& path) override;
-  void PauseMusic() override;
+  void EndMusic() override;
   int32_t GetPlayState() override;
   uint64_t CurrentStart() override;
   // The arm is used by the next PlayMusic with the same path and repeat

@@ -4,7 +4,7 @@ namespace qom {
 
 void StopMusic(MusicPlayer& player, SessionVolume& volume, uint32_t ownProcessId,
                const std::function<void()>& paused) {
-  player.PauseMusic();
+  player.EndMusic();
   if (paused) paused();
   volume.SetSessionVolume(ownProcessId, 1.0f);
 }

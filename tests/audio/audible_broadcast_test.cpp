@@ -141,10 +141,10 @@ TEST_F(PlaybackEndWatchTest, APauseEndsTheRaiseAtOnce) {
   StartTask("a.mp3");
   watch.Poll();
   EXPECT_TRUE(broadcast.Raised());
-  watch.PauseMusic();
+  watch.EndMusic();
   EXPECT_FALSE(broadcast.Raised());
   EXPECT_TRUE(endpoint.now.muted);
-  EXPECT_EQ(playerCalls.Entries(), (Strings{fakes::PlayCall(1, "a.mp3"), fakes::PauseCall()}));
+  EXPECT_EQ(playerCalls.Entries(), (Strings{fakes::PlayCall(1, "a.mp3"), fakes::EndMusicCall()}));
 }
 
 TEST_F(PlaybackEndWatchTest, MusicThatEndsByItselfIsFoundByThePoll) {

@@ -37,7 +37,7 @@ class HeldPlayer {
 };
 
 struct Step {
-  bool play;  // PlayMusic(loopCount, path), else PauseMusic()
+  bool play;  // PlayMusic(loopCount, path), else EndMusic()
   int32_t loopCount;
   const char* path;
   int32_t stateAfter;
@@ -82,7 +82,7 @@ TEST_P(FakePlayerContractTest, SameStateAsTheRealPlayerAfterEveryCall) {
         EXPECT_NE(result.start, before);
         EXPECT_EQ(player->CurrentStart(), result.start);
       } else {
-        player->PauseMusic();
+        player->EndMusic();
         EXPECT_EQ(player->CurrentStart(), before) << "a pause is no start";
       }
     }

@@ -145,7 +145,7 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, NothingPlaysBeforeTheFirstPlayMusic) {
   EXPECT_EQ(slot.GetPlayState(), 0);
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(recorder.OutputsMade(), 0);
 }
 
@@ -186,7 +186,7 @@ TEST_P(LoopCountTest, PlaysTheFileThatManyTimesThenStaysStopped) {
   EXPECT_EQ(recorder.StopCount(), 0);  // ended by itself, not discarded
 
   // An ended player stays current but pausing it does nothing.
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.GetPlayState(), 0);
   EXPECT_EQ(recorder.PauseCount(), 0);
 }
@@ -285,7 +285,7 @@ TEST_F(PlayerTest, PauseHoldsTheSoundAndNothingResumesIt) {
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
   EXPECT_EQ(slot.GetPlayState(), 1);
 
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.GetPlayState(), -1);
   EXPECT_EQ(recorder.PauseCount(), 1);
   const size_t atPause = recorder.SampleCount();
@@ -294,7 +294,7 @@ TEST_F(PlayerTest, PauseHoldsTheSoundAndNothingResumesIt) {
   EXPECT_EQ(recorder.SampleCount(), atPause);
   EXPECT_EQ(slot.GetPlayState(), -1);
 
-  slot.PauseMusic();  // already paused: nothing more
+  slot.EndMusic();  // already paused: nothing more
   EXPECT_EQ(recorder.PauseCount(), 1);
   EXPECT_EQ(slot.GetPlayState(), -1);
 }
@@ -303,7 +303,7 @@ TEST_F(PlayerTest, PlayMusicWhilePausedStartsTheNewFile) {
   recorder.HoldAfter(fileA.AllSamples().size() / 2);
   slot.PlayMusic(-1, "a.mp3");
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
-  slot.PauseMusic();
+  slot.EndMusic();
   const size_t before = recorder.SampleCount();
   recorder.ReleaseHold();
 
@@ -339,7 +339,7 @@ TEST_P(ReplaceTest, StopsTheOldMusicAndPlaysNothing) {
   EXPECT_EQ(recorder.CloseCount(), 1);
   EXPECT_EQ(recorder.OutputsMade(), 1);  // none for the replacement
   EXPECT_EQ(library.LiveDecoders(), 0);
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(recorder.PauseCount(), 0);
 }
 
@@ -375,7 +375,7 @@ TEST_P(EndlessTest, APauseBetweenTwoRepetitionsStopsTheMusic) {
   slot.PlayMusic(GetParam(), "a.mp3");
   ASSERT_TRUE(library.WaitUntilGated());
   EXPECT_EQ(slot.GetPlayState(), 0);
-  slot.PauseMusic();
+  slot.EndMusic();
   library.ReleaseGate();
   ASSERT_TRUE(WaitForState(slot, -1));
   EXPECT_EQ(recorder.PauseCount(), 1);
@@ -412,7 +412,7 @@ TEST_F(PlayerTest, WithoutASoundDeviceNothingPlaysAndTheStateSaysSo) {
   recorder.SetOpenFails(true);
   slot.PlayMusic(-1, "a.mp3");
   EXPECT_EQ(slot.GetPlayState(), 0);
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.GetPlayState(), 0);
   EXPECT_EQ(recorder.SampleCount(), 0u);
   EXPECT_EQ(recorder.PauseCount(), 0);
@@ -454,7 +454,7 @@ TEST_F(PlayerTest, DiscardingAPausedPlayerReleasesItsBlockedThread) {
   recorder.HoldAfter(10);
   slot.PlayMusic(-1, "a.mp3");
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
-  slot.PauseMusic();
+  slot.EndMusic();
   recorder.ReleaseHold();
   slot.PlayMusic(0, "a.mp3");
   EXPECT_EQ(recorder.CloseCount(), 1);
@@ -648,7 +648,7 @@ TEST_F(PlayerTest, TheCurrentStartIsTheLastPlayMusicsUntilTheNext) {
   ASSERT_TRUE(WaitForState(slot, 0));
   EXPECT_EQ(slot.CurrentStart(), first.start) << "played to its end";
   const PlayResult second = slot.PlayMusic(-1, "a.mp3");
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.CurrentStart(), second.start) << "paused";
   EXPECT_NE(second.start, first.start);
   slot.ArmMusic(1, "b.mp3", 0);
@@ -711,7 +711,7 @@ TEST_F(PlayerTest, APauseEndsTheSearchForALostDeviceAndANewStartDoesNotWait) {
   recorder.ReleaseHold();
   ASSERT_TRUE(WaitUntil([&] { return recorder.CloseCount() == 1; }));
   ASSERT_TRUE(clock->WaitForWaitsBegun(1, kPatience));
-  timed.PauseMusic();
+  timed.EndMusic();
   EXPECT_EQ(timed.GetPlayState(), -1);
   recorder.SetWritesFail(false);
   recorder.SetOpenFails(false);
@@ -779,7 +779,7 @@ TEST(PlayerStressTest, ManyThreadsCallingAtRandomLeaveNothingBehind) {
             case 0:
               slot.PlayMusic(loops[random() % loops.size()], paths[random() % paths.size()]);
               break;
-            case 1: slot.PauseMusic(); break;
+            case 1: slot.EndMusic(); break;
             default: {
               const int32_t s = slot.GetPlayState();
               if (s != 0 && s != 1 && s != -1) ++badStates;

@@ -115,9 +115,9 @@ TEST(ToggleTestPlayback, PausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
     std::optional<PlayOutcome> failure = std::nullopt;
   } cases[] = {
       {"playing (a test or a scheduled task)", 1, kStopMusicCaption, true,
-       {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
+       {EndMusicCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
       {"playing, the task's file is missing", 1, kTestMusicCaption, false,
-       {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
+       {EndMusicCall(), VolumeCall(kOwnProcessId, 1.0f)}, kTestMusicCaption},
       {"a test that ended by itself", 0, kStopMusicCaption, true,
        {VolumeCall(kOwnProcessId, 0.4f), PlayCall(1, music)}, kStopMusicCaption},
       {"paused after a task's end", -1, kTestMusicCaption, true,
@@ -161,7 +161,7 @@ TEST(ToggleTestPlayback, TwoClicksStartAndStopATest) {
   world.taskMenu.ToggleTestPlayback();
 
   EXPECT_EQ(world.menu.caption, kTestMusicCaption);
-  EXPECT_EQ(world.journal.Entries(), (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), PauseCall(),
+  EXPECT_EQ(world.journal.Entries(), (Calls{VolumeCall(kOwnProcessId, 1.0f), PlayCall(1, music), EndMusicCall(),
                                           VolumeCall(kOwnProcessId, 1.0f)}));
 }
 

@@ -31,7 +31,7 @@ TEST(TrayMenu, EachItemDoesItsOwnThing) {
   } cases[] = {
       {kTrayMenuShowWindow, {Call("ShowMainWindow")}},
       // As the end of a task: the player pauses, the sound gets its level back.
-      {kTrayMenuStopPlayback, {PauseCall(), VolumeCall(kOwnProcessId, 1.0f)}},
+      {kTrayMenuStopPlayback, {EndMusicCall(), VolumeCall(kOwnProcessId, 1.0f)}},
       {kTrayMenuExit, {Call("RequestClose")}},
       {0, {}},
       {kMenuDeleteTask, {}},

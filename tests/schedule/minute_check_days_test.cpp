@@ -54,7 +54,7 @@ std::vector<std::string> StartCalls(const std::string& id) {
   return {VolumeCall(kOwnPid, 1.0f), PlayCall(1, "a.mp3"), Started(id)};
 }
 std::vector<std::string> StopCalls(const std::string& id) {
-  return {PauseCall(), Stopped(id), VolumeCall(kOwnPid, 1.0f)};
+  return {EndMusicCall(), Stopped(id), VolumeCall(kOwnPid, 1.0f)};
 }
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pieces) {
   std::vector<std::string> all{"Enabled()"};  // the power-off box, read first

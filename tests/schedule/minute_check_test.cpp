@@ -52,7 +52,7 @@ std::string Volume(float level) { return VolumeCall(kOwnPid, level); }
 
 // The calls of a stop of an enabled task, in their order.
 std::vector<std::string> StopCalls(const std::string& id) {
-  return {PauseCall(), Stopped(id), Volume(1.0f)};
+  return {EndMusicCall(), Stopped(id), Volume(1.0f)};
 }
 // The calls of a start of an enabled task.
 std::vector<std::string> StartCalls(const std::string& id, float level, int32_t loops,
@@ -332,7 +332,7 @@ TEST(MinuteCheckAudible, ATaskUnmutesBeforeItsMusicAndItsEndPutsTheMuteBack) {
 
   world.calls.Clear();
   world.Run(context, tasks, 8, 6);
-  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, PauseCall(), SetMutedCall(true), SetLevelCall(0.1f)},
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, EndMusicCall(), SetMutedCall(true), SetLevelCall(0.1f)},
                                          {Stopped("1"), Volume(1.0f)}}));
 }
 

@@ -513,7 +513,7 @@ TEST_P(LeftRunTest, ARunTheClockLeftBehindIsStoppedAndOnlyThen) {
   EXPECT_EQ(player.GetPlayState() == FakePlayer::kPlaying, c.stillPlaying);
   const std::vector<std::string> lines = log.Lines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(startLines), lines.end()), c.lines);
-  EXPECT_EQ(calls.Count(PauseCall()), c.stillPlaying ? 0 : 1);
+  EXPECT_EQ(calls.Count(EndMusicCall()), c.stillPlaying ? 0 : 1);
   EXPECT_EQ(calls.Count(ShutDownCall()), 0);
 }
 
@@ -535,7 +535,7 @@ TEST_F(SchedulerTest, ARunLeftBehindWhoseMusicWasReplacedEndsQuietly) {
   WakeAt(12, 6, 10, 1000);
   scheduler.Stop();
   EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying);
-  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  EXPECT_EQ(calls.Count(EndMusicCall()), 0);
   EXPECT_EQ(log.Lines().back(), "20240305 120610    时间跳变，跳过5分钟未检查\r\n");
 }
 
@@ -553,7 +553,7 @@ TEST_F(SchedulerTest, TheEndOfATaskThisRunDidNotStartStopsNothing) {
   WakeAt(0, 1, 0, 58000);
   scheduler.Stop();
   EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying);
-  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  EXPECT_EQ(calls.Count(EndMusicCall()), 0);
   EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
@@ -578,11 +578,11 @@ TEST_F(SchedulerTest, AnEndStopsOnlyTheMusicItsOwnStartPlays) {
   };
   runMinutes(7 * 60 + 59, 8 * 60 + 5);
   EXPECT_EQ(player.GetPlayState(), FakePlayer::kPlaying) << "A's end stopped B";
-  EXPECT_EQ(calls.Count(PauseCall()), 0);
+  EXPECT_EQ(calls.Count(EndMusicCall()), 0);
   runMinutes(8 * 60 + 6, 8 * 60 + 10);
   scheduler.Stop();
   EXPECT_NE(player.GetPlayState(), FakePlayer::kPlaying);
-  EXPECT_EQ(calls.Count(PauseCall()), 1);
+  EXPECT_EQ(calls.Count(EndMusicCall()), 1);
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20240305 080000    任务开始播放，任务ID：1\r\n",
                                                    "20240305 080300    任务开始播放，任务ID：2\r\n",
                                                    "20240305 081000    任务停止播放，任务ID：2\r\n"}));

@@ -1,6 +1,6 @@
 // The music player as the real one behaves to its callers, without sound:
 // playing after PlayMusic with a loop count and a path, nothing after
-// PlayMusic(0, ...) or with an empty path, paused after PauseMusic of a
+// PlayMusic(0, ...) or with an empty path, paused after EndMusic of a
 // playing player; each PlayMusic a new start number. SetState stands for
 // what the real player does by itself (the music ended). SetFailure stands
 // for what a start may find instead of music (no sound device, no file, a
@@ -24,7 +24,7 @@ namespace qom::fakes {
 inline std::string PlayCall(int32_t loopCount, const std::string& path) {
   return Call("PlayMusic", loopCount, path);
 }
-inline std::string PauseCall() { return Call("PauseMusic"); }
+inline std::string EndMusicCall() { return Call("EndMusic"); }
 inline std::string ArmCall(int32_t loopCount, const std::string& path) {
   return Call("ArmMusic", loopCount, path);
 }
@@ -71,8 +71,8 @@ class FakePlayer : public MusicPlayer {
     std::lock_guard lock(_mutex);
     _armLead = {};
   }
-  void PauseMusic() override {
-    _journal.Add(PauseCall());
+  void EndMusic() override {
+    _journal.Add(EndMusicCall());
     std::lock_guard lock(_mutex);
     if (_state == kPlaying) _state = kPaused;
   }

@@ -47,7 +47,7 @@ TEST_F(AudibleBroadcastTest, APauseFromTheTaskMenuPutsItBackAtOnce) {
   ASSERT_TRUE(Started()) << "the task did not start";
   ClickRow(0);
   ChooseFromTaskMenu(kMenuTestMusic);  // "停止播放" while the music plays
-  EXPECT_EQ(services.calls.Count(fakes::PauseCall()), 1);
+  EXPECT_EQ(services.calls.Count(fakes::EndMusicCall()), 1);
   EXPECT_EQ(services.endpoint.now, (EndpointLevel{true, 0.1f}));
 }
 

@@ -111,7 +111,7 @@ TEST_F(WinPlayerTest, PauseStopsThePcmAndReportsPaused) {
   recorder.HoldAfter(toneSamples.size() / 2);
   slot.PlayMusic(1, tone);
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.GetPlayState(), -1);
   const size_t atPause = recorder.SampleCount();
   recorder.ReleaseHold();
@@ -150,7 +150,7 @@ TEST_F(WinPlayerTest, PlayMusicWhilePausedStartsTheNewFile) {
   recorder.HoldAfter(toneSamples.size() / 2);
   slot.PlayMusic(-1, tone);
   ASSERT_TRUE(recorder.WaitUntilHeld(kPatience));
-  slot.PauseMusic();
+  slot.EndMusic();
   const size_t atPause = recorder.SampleCount();
   recorder.ReleaseHold();
   slot.PlayMusic(1, other);
@@ -223,7 +223,7 @@ TEST_F(WinPlayerTest, ManyThreadsCallingAtRandomLeaveNoThreadOrHandleBehind) {
         for (int i = 0; i < callsEach; ++i) {
           switch (random() % 3) {
             case 0: shared.PlayMusic(loops[random() % loops.size()], paths[random() % paths.size()]); break;
-            case 1: shared.PauseMusic(); break;
+            case 1: shared.EndMusic(); break;
             default: {
               const int32_t s = shared.GetPlayState();
               if (s < -1 || s > 1) ++badStates;

@@ -93,7 +93,7 @@ TEST(SchedulerChain, StartsAndStopsATaskAtItsMinutesWhileTheUiIsBlocked) {
 
   const std::string taskVolume = fakes::VolumeCall(pid, 0.4f);
   const std::string fullVolume = fakes::VolumeCall(pid, 1.0f);
-  const std::string pause = fakes::PauseCall();
+  const std::string pause = fakes::EndMusicCall();
   const int playAt = services.calls.IndexOf(play);
   ASSERT_NE(playAt, -1) << "the task did not start";
   const int volumeAt = services.calls.IndexOf(taskVolume);

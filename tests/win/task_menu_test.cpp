@@ -55,13 +55,13 @@ TEST_F(TaskMenuTest, TestMusicPausesAnyPlaybackOrPlaysTheSelectedTaskOnce) {
   };
   const std::vector<Step> steps = {
       {"nothing plays: the task plays once at its volume", 0, -2, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu, "停止播放"},
-      {"the test plays: paused, full volume, caption back", 0, -2, {fakes::PauseCall(), Volume(1.0f)}, kMenuWhilePlaying,
+      {"the test plays: paused, full volume, caption back", 0, -2, {fakes::EndMusicCall(), Volume(1.0f)}, kMenuWhilePlaying,
        "测试音乐"},
       {"paused counts as not playing", 0, -2, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu, "停止播放"},
       {"ended by itself: the menu offers the test again", 0, 0, {Volume(0.4f), fakes::PlayCall(1, bell)}, kMenu,
        "停止播放"},
-      {"a scheduled playback is paused too", 1, 1, {fakes::PauseCall(), Volume(1.0f)}, kMenuWhilePlaying, "测试音乐"},
-      {"a scheduled bell starts: the menu offers to stop it", 1, 1, {fakes::PauseCall(), Volume(1.0f)},
+      {"a scheduled playback is paused too", 1, 1, {fakes::EndMusicCall(), Volume(1.0f)}, kMenuWhilePlaying, "测试音乐"},
+      {"a scheduled bell starts: the menu offers to stop it", 1, 1, {fakes::EndMusicCall(), Volume(1.0f)},
        kMenuWhilePlaying, "测试音乐"},
       {"paused after its end time: the selected task plays", 1, -1, {Volume(0.75f), fakes::PlayCall(1, gong)}, kMenu,
        "停止播放"},

@@ -143,7 +143,7 @@ TEST_F(TrayIconTest, TheMenuShowsTheWindowAndStopsWhatPlays) {
   seen = WithModals({test::ChooseMenuItem(kTrayMenuStopPlayback)}, [&] { TrayEvent(WM_CONTEXTMENU); });
   EXPECT_EQ(test::Describe(seen).size(), 1u);
   EXPECT_EQ(services.calls.Entries(),
-            (std::vector<std::string>{fakes::PauseCall(),
+            (std::vector<std::string>{fakes::EndMusicCall(),
                                       fakes::VolumeCall(static_cast<uint32_t>(GetCurrentProcessId()), 1.0f)}));
   EXPECT_TRUE(IsWindow(Main()));
 }

@@ -164,7 +164,7 @@ TEST_F(WaveOutTest, ALoopedFileIsHeardWithoutAGapAtItsSeams) {
 TEST_F(WaveOutTest, PauseMakesTheSinkGoSilent) {
   slot.PlayMusic(-1, tone);
   ASSERT_TRUE(listener.WaitUntil(true, kRate / 20, kToneRms / 2));
-  slot.PauseMusic();
+  slot.EndMusic();
   EXPECT_EQ(slot.GetPlayState(), -1);
   ASSERT_TRUE(listener.WaitUntil(false, kRate / 20, kQuiet));
   const size_t silentFrom = listener.Size();
