@@ -210,8 +210,6 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   _events = &events;
 
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &MainWindow::WindowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = AppIcon(instance, SM_CXICON, SM_CYICON);
   windowClass.hIconSm = AppIcon(instance, SM_CXSMICON, SM_CYSMICON);
@@ -219,7 +217,7 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;
-  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!RegisterWindowClass(windowClass)) return false;
 
   // Centred on the work area; the outer size is the designed one, scaled
   // to the screen's DPI.
@@ -233,9 +231,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   const std::wstring title = WidenGbk(kMainWindowTitle);
   if (_trayTip.empty()) _trayTip = title;
   _taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-  _window = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y, width,
-                            height, nullptr, nullptr, instance, this);
-  if (!_window) return false;
+  if (!CreateWindowFor(WS_EX_CONTROLPARENT, kMainWindowClass, title.c_str(), kMainWindowStyle, x, y, width, height,
+                       nullptr, instance)) {
+    return false;
+  }
   if (_dpi != dpi) {
     // Centred on a screen of another scale than the system's.
     const int ownWidth = ScaleForDpi(kMainWindowWidth, _dpi);
@@ -253,26 +252,8 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
   return true;
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  MainWindow* self = nullptr;
-  if (message == WM_NCCREATE) {
-    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->_window = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    EnableCaptionScaling(window);
-  } else {
-    self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind into the system; the event is dropped.
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
-
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) EnableCaptionScaling(_window);
   for (const MessageHandler& handler : _messageHandlers) {
     LRESULT result = 0;
     if (handler(message, wParam, lParam, result)) return result;

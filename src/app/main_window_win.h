@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/base_window_win.h"
 #include "app/tray_icon_win.h"
 #include "common/unique_handle_win.h"
 #include "program/activity_log.h"
@@ -27,7 +28,7 @@ inline constexpr UINT kTrayIconMessage = WM_APP + 2;   // the notification-area 
 inline constexpr UINT kKeyCommandMessage = WM_APP + 3;  // a key's command, run by the window procedure
 extern const wchar_t kMainWindowClass[];
 
-class MainWindow {
+class MainWindow : public BaseWindow<MainWindow> {
  public:
   MainWindow() = default;
   MainWindow(const MainWindow&) = delete;
@@ -36,7 +37,6 @@ class MainWindow {
   // Creates the window centred on the screen with every control, shows it
   // and runs the created event.
   bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
-  HWND Handle() const { return _window; }
 
   HWND Control(ControlId id) const;
   // By design name, where the name is data (the check-box settings file);
@@ -93,7 +93,7 @@ class MainWindow {
   void AddMessageHandler(MessageHandler handler) { _messageHandlers.push_back(std::move(handler)); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  friend class BaseWindow<MainWindow>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void CreateControls();
@@ -122,7 +122,6 @@ class MainWindow {
   void DropWorkForUiThread();
   void RunShutdownOnce();
 
-  HWND _window = nullptr;
   HINSTANCE _instance = nullptr;
   MainWindowEvents* _events = nullptr;
   std::vector<HWND> _controls;  // in design order

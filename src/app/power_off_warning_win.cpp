@@ -27,13 +27,11 @@ void PowerOffWarningWindow::Show(HINSTANCE instance, HWND owner, const std::stri
     return;
   }
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &PowerOffWarningWindow::WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kWarningClass;
-  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+  if (!RegisterWindowClass(windowClass)) return;
 
   // No close box: the countdown ends by one of its buttons or by itself.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
@@ -43,10 +41,10 @@ void PowerOffWarningWindow::Show(HINSTANCE instance, HWND owner, const std::stri
   const int height = frame.bottom - frame.top;
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  _window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWarningClass, WidenGbk("定时关机").c_str(), style,
-                            work.right - width - 16, work.bottom - height - 16, width, height, owner, nullptr,
-                            instance, this);
-  if (!_window) return;
+  if (!CreateWindowFor(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWarningClass, WidenGbk("定时关机").c_str(), style,
+                       work.right - width - 16, work.bottom - height - 16, width, height, owner, instance)) {
+    return;
+  }
   const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   _label = CreateWindowExW(0, L"STATIC", WidenGbk(text).c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 10,
                            14, 300, 24, _window, nullptr, instance, nullptr);
@@ -67,18 +65,12 @@ void PowerOffWarningWindow::Close() {
   _text.clear();
 }
 
-LRESULT CALLBACK PowerOffWarningWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<PowerOffWarningWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<PowerOffWarningWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT PowerOffWarningWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
         try {
-          self->OnButton(LOWORD(wParam));
+          OnButton(LOWORD(wParam));
         } catch (...) {
           // Nothing may unwind into the system; the click is dropped.
         }
@@ -86,16 +78,17 @@ LRESULT CALLBACK PowerOffWarningWindow::WindowProc(HWND window, UINT message, WP
       return 0;
     case WM_CLOSE:
       return 0;  // Alt+F4 does not hide a power-off
-    case WM_DESTROY:
-      // Also when the owner goes first.
-      if (self->_window == window) {
-        self->_window = nullptr;
-        self->_label = nullptr;
-        self->_text.clear();
-      }
-      return 0;
+    case WM_NCDESTROY: {
+      // Also when the owner goes first: the window is forgotten, once the
+      // system has done with its handle.
+      const LRESULT result = DefWindowProcW(_window, message, wParam, lParam);
+      _window = nullptr;
+      _label = nullptr;
+      _text.clear();
+      return result;
+    }
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return DefWindowProcW(_window, message, wParam, lParam);
   }
 }
 

@@ -8,11 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "app/base_window_win.h"
 #include "program/power_off_countdown.h"
 
 namespace qom {
 
-class PowerOffWarningWindow : public PowerOffWarningView {
+class PowerOffWarningWindow : public BaseWindow<PowerOffWarningWindow>, public PowerOffWarningView {
  public:
   PowerOffWarningWindow() = default;
   PowerOffWarningWindow(const PowerOffWarningWindow&) = delete;
@@ -34,15 +35,14 @@ class PowerOffWarningWindow : public PowerOffWarningView {
   // keeps the focus.
   void Show(HINSTANCE instance, HWND owner, const std::string& text);
   void Close();
-  HWND Handle() const { return _window; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  friend class BaseWindow<PowerOffWarningWindow>;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnButton(int id);
 
   HINSTANCE _instance = nullptr;
   HWND _owner = nullptr;
-  HWND _window = nullptr;
   HWND _label = nullptr;
   std::string _text;
   std::function<void()> _shutDownNow;
