@@ -1,4 +1,4 @@
-// fuzz-sources: tasks/calendar_entry.cpp tasks/calendar_file.cpp tasks/calendar_index.cpp common/ini_lines.cpp common/ini_text.cpp common/gbk_unicode_iconv.cpp common/civil_date.cpp common/text.cpp
+// fuzz-sources: tasks/calendar_entry.cpp tasks/calendar_file.cpp tasks/calendar_index.cpp common/ini.cpp common/ini_key_index.cpp common/ini_value.cpp common/ini_text.cpp common/gbk_unicode_iconv.cpp common/civil_date.cpp common/text.cpp
 // Reads any bytes as a calendar file (GBK, UTF-16, UTF-8 with a mark or
 // without), then adds, deletes and imports entries. Checks that the bytes
 // stay as they were until changed, that what is in memory is what the file
