@@ -15,7 +15,7 @@ namespace qom {
 namespace {
 
 // The file's sections, by which a file saved as UTF-8 without a mark is told.
-constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection};
+constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection, kNoBellsSection};
 
 // What a description may hold in a line: no control characters (a line
 // break would split it), no blanks at its ends, no lone lead byte at the
@@ -54,7 +54,14 @@ std::string EntryValue(const CalendarEntry& entry) {
   return value;
 }
 
-std::string_view SectionName(DayKind kind) { return kind == DayKind::DayOff ? kRestDaysSection : kWorkdaysSection; }
+std::string_view SectionName(DayKind kind) {
+  switch (kind) {
+    case DayKind::Workday: return kWorkdaysSection;
+    case DayKind::NoBells: return kNoBellsSection;
+    case DayKind::DayOff: break;
+  }
+  return kRestDaysSection;
+}
 
 bool CanBeWritten(const CalendarEntry& entry) {
   return IsValidDate(entry.first) && IsValidDate(entry.last) && entry.weekday >= kOwnWeekday && entry.weekday <= 6;
@@ -77,17 +84,19 @@ void CalendarFile::Rescan() {
   };
   std::vector<Found> found;
   _ignored = 0;
-  enum class In { Nothing, DayOff, Workday, Other } in = In::Nothing;
+  enum class In { Nothing, DayOff, Workday, NoBells, Other } in = In::Nothing;
   _doc.ForEachLine([&](size_t number, const IniLineInfo& line) {
     if (line.kind == IniLineKind::Blank || IsComment(line.text)) return;
     if (line.kind == IniLineKind::Header) {
       in = EqualsAsciiNoCase(line.name, kRestDaysSection)   ? In::DayOff
            : EqualsAsciiNoCase(line.name, kWorkdaysSection) ? In::Workday
+           : EqualsAsciiNoCase(line.name, kNoBellsSection)  ? In::NoBells
                                                             : In::Other;
       if (in == In::Other) ++_ignored;
       return;
     }
-    const auto dates = in == In::DayOff || in == In::Workday ? ParseCalendarKey(line.name) : std::nullopt;
+    const auto dates = in == In::DayOff || in == In::Workday || in == In::NoBells ? ParseCalendarKey(line.name)
+                                                                                  : std::nullopt;
     if (!dates) {
       ++_ignored;
       return;
@@ -95,7 +104,8 @@ void CalendarFile::Rescan() {
     CalendarEntry entry;
     entry.first = dates->first;
     entry.last = dates->second;
-    if (in == In::DayOff) {
+    if (in == In::DayOff || in == In::NoBells) {
+      if (in == In::NoBells) entry.kind = DayKind::NoBells;
       entry.description = std::string(line.value);
     } else {
       entry.kind = DayKind::Workday;
@@ -130,13 +140,13 @@ std::vector<size_t> CalendarFile::EntriesWithDates(const CivilDate& first, const
 // The lines of removeEntries go, then the new lines go in as the INI
 // document adds keys: after the last line of the first section of their
 // kind that is not blank, or into a new section at the end (the days off
-// first). Lines that stay keep their bytes, in the file's encoding.
+// first, then the workdays, then the days without bells). Lines that stay keep their bytes, in the file's encoding.
 void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vector<CalendarEntry>& add) {
   std::vector<size_t> lines;
   lines.reserve(removeEntries.size());
   for (size_t e : removeEntries) lines.push_back(_lines[e]);
   _doc.RemoveLines(std::move(lines));
-  for (const DayKind kind : {DayKind::DayOff, DayKind::Workday}) {
+  for (const DayKind kind : {DayKind::DayOff, DayKind::Workday, DayKind::NoBells}) {
     for (const CalendarEntry& entry : add) {
       if (entry.kind == kind) _doc.AddKey(SectionName(kind), CalendarKeyText(entry.first, entry.last), EntryValue(entry));
     }

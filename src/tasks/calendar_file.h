@@ -24,7 +24,7 @@ class CalendarFile {
   // Sorted by first date, then last date, then file order.
   const std::vector<CalendarEntry>& Entries() const { return _entries; }
   // Lines that are not blank, not a comment (';' or '#'), not a section
-  // header of the two and not an entry: kept in the file and ignored; and
+  // header of the three and not an entry: kept in the file and ignored; and
   // the workdays that name no weekday.
   size_t IgnoredLineCount() const { return _ignored; }
   // The file as it is to be saved, in its own encoding.
