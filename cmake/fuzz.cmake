@@ -14,7 +14,6 @@ set(fuzz_core_sources
   src/common/ini.cpp
   src/common/ini_file.cpp
   src/common/ini_key_index.cpp
-  src/common/ini_lines.cpp
   src/common/ini_text.cpp
   src/common/ini_value.cpp
   src/common/text.cpp

@@ -1,4 +1,4 @@
-// fuzz-sources: tasks/calendar_entry.cpp tasks/calendar_file.cpp tasks/calendar_index.cpp common/ini_lines.cpp common/ini_text.cpp common/gbk_unicode_iconv.cpp common/civil_date.cpp common/text.cpp
+// fuzz-sources: tasks/calendar_entry.cpp tasks/calendar_file.cpp tasks/calendar_index.cpp common/ini.cpp common/ini_key_index.cpp common/ini_value.cpp common/ini_text.cpp common/gbk_unicode_iconv.cpp common/civil_date.cpp common/text.cpp
 // Reads any bytes as a calendar file (GBK, UTF-16, UTF-8 with a mark or
 // without), then adds, deletes and imports entries. Checks that the bytes
 // stay as they were until changed, that what is in memory is what the file
@@ -27,13 +27,15 @@ qom::DayFacts Plain(const std::vector<qom::CalendarEntry>& entries, int32_t day)
   qom::DayFacts facts{false, qom::WeekdayOf(day)};
   const qom::CalendarEntry* workday = nullptr;
   int32_t workdayLength = 0;
-  bool off = false;
+  bool off = false, noBells = false;
   for (const qom::CalendarEntry& e : entries) {
     if (e.kind == qom::DayKind::Workday && e.weekday == qom::kNoWeekdayNamed) continue;  // ignored
     const int32_t first = qom::DayNumber(e.first), last = qom::DayNumber(e.last);
     if (day < first || day > last) continue;
     if (e.kind == qom::DayKind::DayOff) {
       off = true;
+    } else if (e.kind == qom::DayKind::NoBells) {
+      noBells = true;
     } else if (!workday || last - first < workdayLength) {
       workday = &e;
       workdayLength = last - first;
@@ -44,6 +46,8 @@ qom::DayFacts Plain(const std::vector<qom::CalendarEntry>& entries, int32_t day)
   } else {
     facts.dayOff = off;
   }
+  // A 停铃日 is a day off for the bells only, unless the day is one anyway.
+  if (noBells && !facts.dayOff) facts.dayOff = facts.bellsOffOnly = true;
   return facts;
 }
 
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qom::CalendarEntry entry;
         entry.first = SomeDate(input);
         entry.last = input.ConsumeBool() ? entry.first : SomeDate(input);
-        entry.kind = input.ConsumeBool() ? qom::DayKind::Workday : qom::DayKind::DayOff;
+        const int kind = input.ConsumeIntegralInRange(0, 2);
+        entry.kind = kind == 1 ? qom::DayKind::Workday : kind == 2 ? qom::DayKind::NoBells : qom::DayKind::DayOff;
         entry.weekday = entry.kind == qom::DayKind::Workday ? input.ConsumeIntegralInRange(-2, 7) : qom::kOwnWeekday;
         entry.description = input.ConsumeRandomLengthString(40);
         const bool valid = qom::IsValidDate(entry.first) && qom::IsValidDate(entry.last) && entry.weekday >= -1 &&

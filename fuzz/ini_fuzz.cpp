@@ -8,10 +8,12 @@
 // read back and keep the file in the encoding it was read in.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ini.h"
 
@@ -31,7 +33,39 @@ constexpr std::string_view kProgramSections[] = {
     "\xd3\xd0\xd0\xa7\xc8\xd5\xc6\xda",                          // 有效日期
     "\xd0\xdd\xcf\xa2\xc8\xd5",                                  // 休息日
     "\xc9\xcf\xb0\xe0\xc8\xd5",                                  // 上班日
+    "\xcd\xa3\xc1\xe5\xc8\xd5",                                  // 停铃日
 };
+
+struct LineCopy {
+  qom::IniLineKind kind;
+  std::string text, ending, name, value;
+  bool hasValue;
+  bool operator==(const LineCopy&) const = default;
+};
+
+std::vector<LineCopy> LinesOf(const qom::IniDocument& doc) {
+  std::vector<LineCopy> lines;
+  doc.ForEachLine([&](size_t number, const qom::IniLineInfo& line) {
+    Check(number == lines.size());
+    lines.push_back({line.kind, std::string(line.text), std::string(line.ending), std::string(line.name),
+                     std::string(line.value), line.hasValue});
+  });
+  return lines;
+}
+
+// What the document holds is what its bytes read as, line by line and key
+// by key.
+void CheckReadsAsItsBytes(const qom::IniDocument& doc) {
+  const qom::IniDocument reread(doc.Serialize(), kProgramSections);
+  Check(reread.Serialize() == doc.Serialize());
+  const std::vector<LineCopy> lines = LinesOf(doc);
+  Check(lines == LinesOf(reread));
+  std::string section;
+  for (const LineCopy& line : lines) {
+    if (line.kind == qom::IniLineKind::Header) section = line.name;
+    if (line.kind == qom::IniLineKind::Key) Check(doc.Get(section, line.name) == reread.Get(section, line.name));
+  }
+}
 
 bool IsPlainName(const std::string& s) {
   if (s.empty()) return false;
@@ -82,6 +116,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(reread.Get(section, key) == told.Get(section, key));
     Check(reread.Serialize() == told.Serialize());
     Check(reread.Encoding() == encoding && told.Encoding() == encoding);
+  }
+
+  // Lines removed and keys added beside others of their name: the lines
+  // left keep their bytes (in a GBK file, the bytes are the lines).
+  for (int op = 0; op < 4 && input.remaining_bytes() > 0; ++op) {
+    if (input.ConsumeBool()) {
+      const std::vector<LineCopy> before = LinesOf(told);
+      std::vector<size_t> numbers;
+      for (int n = input.ConsumeIntegralInRange(0, 3); n > 0; --n) {
+        numbers.push_back(input.ConsumeIntegralInRange<size_t>(0, before.size() + 1));
+      }
+      std::string kept;
+      for (size_t l = 0; l < before.size(); ++l) {
+        if (std::find(numbers.begin(), numbers.end(), l) == numbers.end()) kept += before[l].text + before[l].ending;
+      }
+      const bool goes = std::any_of(numbers.begin(), numbers.end(), [&](size_t n) { return n < before.size(); });
+      Check(told.RemoveLines(numbers) == goes);
+      if (told.Encoding() == qom::IniEncoding::Gbk) Check(told.Serialize() == kept);
+    } else {
+      const std::string_view section = kProgramSections[input.ConsumeIntegralInRange<size_t>(0, std::size(kProgramSections) - 1)];
+      const std::string key = input.ConsumeRandomLengthString(24);
+      const std::string value = input.ConsumeRandomLengthString(64);
+      const bool added = told.AddKey(section, key, value);
+      if (IsPlainName(key) && IsPlainName(value)) Check(added);
+    }
+    CheckReadsAsItsBytes(told);
+    Check(told.Encoding() == encoding);
   }
   return 0;
 }

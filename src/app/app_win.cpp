@@ -7,6 +7,8 @@
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "app/month_calendar_marks_win.h"
+#include "program/calendar_warning.h"
 #include "audio/session_volume_win.h"
 #include "common/com_thread_win.h"
 #include "tasks/music_path.h"
@@ -78,16 +80,21 @@ void App::OnMainWindowCreated() {
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
   _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
-  _window.SetDpiChangedHandler([this](int dpi) { _view->ApplyDpi(dpi); });
+  _window.SetDpiChangedHandler([this](int dpi) {
+    _view->ApplyDpi(dpi);
+    _calendarWarning.Relayout();
+  });
   _window.SetDayStateSource([this](int year, int month, int count) {
     return DayOffMasks(*_calendar.Index(), year, month, count);
   });
+  MarkMonthCalendarDays(_window.Control(ControlId::MonthCalendar), &_noBellMarks);
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
   StartLogFiles();
   _table.SetChangeListener([this] { OnTableChanged(); });
   RunStartupSequence(Context());
   _calendarPage.Show();
+  RefreshCalendarWarning();
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
   _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -271,6 +278,20 @@ void App::OnCalendarButtonClicked(int controlId) {
     default: break;
   }
   RefreshNextBell();
+  _calendarWarningDay = {};
+  RefreshCalendarWarning();
+}
+
+void App::OnCalendarEntrySelected() { _calendarPage.EntrySelected(); }
+
+void App::OnCalendarKindChanged() { _calendarPage.KindChanged(); }
+
+// Worked out again when the calendar changed or the day did.
+void App::RefreshCalendarWarning() {
+  const CivilDate today = DateOf(_clock.Now());
+  if (today == _calendarWarningDay) return;
+  _calendarWarningDay = today;
+  _calendarWarning.Show(CalendarWarningText(_calendar.File().Entries(), today));
 }
 
 void App::OnUnmuteSettingChanged() {
@@ -287,6 +308,7 @@ void App::UpdateUnmuteCopy() {
 void App::OnTick() {
   _playback.Poll();
   UpdatePowerOffWarning();
+  RefreshCalendarWarning();
 }
 
 void App::SyncStartAtBoot() {

@@ -4,11 +4,14 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/calendar_view_win.h"
+#include "app/calendar_warning_win.h"
 #include "app/command_ports_win.h"
 #include "app/main_window_win.h"
 #include "app/power_off_warning_win.h"
@@ -106,6 +109,8 @@ class App : public MainWindowEvents {
   void OnSeasonMonthChanged(bool firstMonth) override;
   void OnCalendarButtonClicked(int controlId) override;
   void OnUnmuteSettingChanged() override;
+  void OnCalendarEntrySelected() override;
+  void OnCalendarKindChanged() override;
 
  private:
   StartupContext Context();
@@ -180,6 +185,15 @@ class App : public MainWindowEvents {
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
+  // The Home tab's line while the calendar runs out, for the day it was
+  // worked out for.
+  void RefreshCalendarWarning();
+  CalendarWarningWin _calendarWarning{_window};
+  // The month calendar's line under each day without bells.
+  std::function<std::vector<uint32_t>(int, int, int)> _noBellMarks = [this](int year, int month, int count) {
+    return NoBellDayMasks(*_calendar.Index(), year, month, count);
+  };
+  CivilDate _calendarWarningDay{};
 };
 
 // The message loop of the UI thread, until the main window is gone.

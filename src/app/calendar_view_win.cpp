@@ -8,6 +8,11 @@
 #include "program/window_design.h"
 
 namespace qom {
+namespace {
+
+constexpr wchar_t kDateCue[] = L"2027-07-10";
+
+}  // namespace
 
 void CalendarViewWin::FillChoices() {
   const struct {
@@ -20,6 +25,10 @@ void CalendarViewWin::FillChoices() {
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidenGbk(item).c_str()));
     }
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  }
+  // TRUE: shown in the focused box too, until something is typed.
+  for (const ControlId id : {ControlId::EntryFirstDateBox, ControlId::EntryLastDateBox}) {
+    SendMessageW(_window.Control(id), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(kDateCue));
   }
 }
 
@@ -75,6 +84,24 @@ int32_t CalendarViewWin::WeekdayItem() {
 
 std::string CalendarViewWin::DescriptionText() {
   return GetWindowTextGbk(_window.Control(ControlId::EntryDescriptionBox));
+}
+
+void CalendarViewWin::SelectEntry(int32_t index) {
+  // LB_SETCURSEL scrolls the line into sight.
+  SendMessageW(_window.Control(ControlId::CalendarList), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void CalendarViewWin::ShowEntryFields(const std::string& first, const std::string& last, int32_t kindItem,
+                                      int32_t weekdayItem, const std::string& description) {
+  SetWindowTextGbk(_window.Control(ControlId::EntryFirstDateBox), first);
+  SetWindowTextGbk(_window.Control(ControlId::EntryLastDateBox), last);
+  SendMessageW(_window.Control(ControlId::EntryKindBox), CB_SETCURSEL, static_cast<WPARAM>(kindItem), 0);
+  SendMessageW(_window.Control(ControlId::EntryWeekdayBox), CB_SETCURSEL, static_cast<WPARAM>(weekdayItem), 0);
+  SetWindowTextGbk(_window.Control(ControlId::EntryDescriptionBox), description);
+}
+
+void CalendarViewWin::EnableWeekdayChoice(bool enabled) {
+  EnableWindow(_window.Control(ControlId::EntryWeekdayBox), enabled ? TRUE : FALSE);
 }
 
 }  // namespace qom

@@ -11,7 +11,8 @@ namespace qom {
 class CalendarViewWin : public CalendarView {
  public:
   explicit CalendarViewWin(MainWindow& window) : _window(window) {}
-  // Once: the kind and weekday items, the first of each selected.
+  // Once: the kind and weekday items, the first of each selected, and the
+  // date boxes' cue: the form they take, shown while they are empty.
   void FillChoices();
 
   void ShowEntries(const std::vector<std::string>& lines) override;
@@ -23,6 +24,10 @@ class CalendarViewWin : public CalendarView {
   int32_t KindItem() override;
   int32_t WeekdayItem() override;
   std::string DescriptionText() override;
+  void SelectEntry(int32_t index) override;
+  void ShowEntryFields(const std::string& first, const std::string& last, int32_t kindItem, int32_t weekdayItem,
+                       const std::string& description) override;
+  void EnableWeekdayChoice(bool enabled) override;
 
  private:
   MainWindow& _window;

@@ -761,6 +761,12 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     case ControlId::UnmuteCheckBox:
       if (clicked) _events->OnUnmuteSettingChanged();
       break;
+    case ControlId::CalendarList:
+      if (code == LBN_SELCHANGE) _events->OnCalendarEntrySelected();
+      break;
+    case ControlId::EntryKindBox:
+      if (code == CBN_SELCHANGE) _events->OnCalendarKindChanged();
+      break;
     default:
       break;
   }

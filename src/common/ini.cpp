@@ -1,5 +1,6 @@
 #include "common/ini.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -276,15 +277,24 @@ bool IniDocument::Terminate(Line& line) const {
          ReadsBackAs(line.text, line.ending, line.kind == LineKind::Header, Fold(line.Name()));
 }
 
-bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  section = CutAtZeroByte(section);
-  key = CutAtZeroByte(key);
-  value = TrimProfileBlanksLeft(CutAtZeroByte(value));
-  const std::string foldedSection = Fold(TrimProfileBlanks(section));
-  const std::string foldedKey = Fold(TrimProfileBlanks(key));
-  if (foldedSection.empty() || foldedKey.empty()) return false;
+IniDocument::WriteNames IniDocument::NamesOfWrite(std::string_view section, std::string_view key,
+                                                  std::string_view value) {
+  WriteNames names;
+  names.section = CutAtZeroByte(section);
+  names.key = CutAtZeroByte(key);
+  names.value = TrimProfileBlanksLeft(CutAtZeroByte(value));
+  names.foldedSection = Fold(TrimProfileBlanks(names.section));
+  names.foldedKey = Fold(TrimProfileBlanks(names.key));
+  return names;
+}
 
-  const auto s = _firstSection.find(foldedSection);
+bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const WriteNames names = NamesOfWrite(section, key, value);
+  value = names.value;
+  const std::string& foldedKey = names.foldedKey;
+  if (names.foldedSection.empty() || foldedKey.empty()) return false;
+
+  const auto s = _firstSection.find(names.foldedSection);
   // A key that is there already, with this value: nothing to write (looked
   // at first, since a save mostly writes what the file holds).
   Line* existing = nullptr;
@@ -295,25 +305,41 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   }
   if (existing != nullptr && existing->hasValue && existing->Value() == value) return false;
 
-  // When a line we wrote does not read back as meant (a name holding '=' or
-  // a line break, a value ending in a lead byte that takes the CR with it),
-  // the model is rebuilt from the bytes, which are right either way.
-  bool readsBack = true;
   if (existing != nullptr) {
-    // In place, under the name as the file spells it.
+    // In place, under the name as the file spells it. When a line we wrote
+    // does not read back as meant (a name holding '=' or a line break, a
+    // value ending in a lead byte that takes the CR with it), the model is
+    // rebuilt from the bytes, which are right either way.
     Line& line = *existing;
     line = MakeLine(std::string(line.Name()) + "=" + std::string(value), std::move(line.ending));
     line.firstOfName = true;  // the same name, or the model is rebuilt below
-    readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
+    const bool readsBack = ReadsBackAs(line.text, line.ending, false, foldedKey);
     _tail.clear();
     if (!readsBack) Reparse();
     return true;
   }
+  return AddNewKey(names);
+}
+
+bool IniDocument::AddKey(std::string_view section, std::string_view key, std::string_view value) {
+  const WriteNames names = NamesOfWrite(section, key, value);
+  if (names.foldedSection.empty() || names.foldedKey.empty()) return false;
+  return AddNewKey(names);
+}
+
+bool IniDocument::AddNewKey(const WriteNames& names) {
+  const std::string_view section = names.section;
+  const std::string_view key = names.key;
+  const std::string_view value = names.value;
+  const std::string& foldedSection = names.foldedSection;
+  const std::string& foldedKey = names.foldedKey;
+  const auto s = _firstSection.find(foldedSection);
 
   // New lines are written as the profile functions write them: the name
-  // without leading blanks, '=', the value, CR LF.
+  // without leading blanks, '=', the value, CR LF. As above, lines that do
+  // not read back as meant have the model rebuilt from the bytes.
   Line keyLine = MakeLine(std::string(TrimProfileBlanksLeft(key)) + "=" + std::string(value), "\r\n");
-  readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
+  bool readsBack = ReadsBackAs(keyLine.text, keyLine.ending, false, foldedKey);
 
   if (s == _firstSection.end()) {
     // A new section at the end of the file, with no blank line before it.
@@ -337,6 +363,77 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   }
   _tail.clear();
   if (!readsBack) Reparse();
+  return true;
+}
+
+void IniDocument::ForEachLine(const std::function<void(size_t number, const IniLineInfo& line)>& visit) const {
+  size_t number = 0;
+  for (const Section& section : _sections) {
+    for (const Line& line : section.lines) {
+      IniLineInfo info;
+      info.kind = line.kind;
+      info.text = line.text;
+      info.ending = line.ending;
+      info.name = line.Name();
+      info.value = line.Value();
+      info.hasValue = line.hasValue;
+      visit(number++, info);
+    }
+  }
+}
+
+// The section's index built again, after lines before its keys went.
+void IniDocument::IndexKeys(Section& section) {
+  section.keys.Clear();
+  for (size_t i = 0; i < section.lines.size(); ++i) {
+    Line& line = section.lines[i];
+    line.firstOfName = false;
+    if (line.kind == LineKind::Key && !line.nameLost) IndexKey(section, i);
+  }
+}
+
+bool IniDocument::RemoveLines(std::vector<size_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  bool removed = false;
+  bool rebuild = false;  // the lines left do not read as the model says
+  size_t first = 0;  // number of the section's first line
+  auto next = numbers.begin();
+  for (Section& section : _sections) {
+    const size_t end = first + section.lines.size();
+    while (next != numbers.end() && *next < first) ++next;
+    if (next != numbers.end() && *next < end) {
+      std::vector<Line> kept;
+      kept.reserve(section.lines.size());
+      for (size_t i = 0; i < section.lines.size(); ++i) {
+        if (next != numbers.end() && *next == first + i) {
+          // A header that goes joins its lines to the section before.
+          rebuild = rebuild || section.lines[i].kind == LineKind::Header;
+          while (next != numbers.end() && *next == first + i) ++next;
+          continue;
+        }
+        kept.push_back(std::move(section.lines[i]));
+      }
+      section.lines = std::move(kept);
+      if (!rebuild) IndexKeys(section);
+      removed = true;
+    }
+    first = end;
+  }
+  if (!removed) return false;
+  // A line ending in a lone CR now followed by an empty line ending in LF
+  // would be one line break: "\r" "\n".
+  const Line* previous = nullptr;
+  for (const Section& section : _sections) {
+    for (const Line& line : section.lines) {
+      if (previous != nullptr && previous->ending == "\r" && line.text.empty() && !line.ending.empty() &&
+          line.ending[0] == '\n') {
+        rebuild = true;
+      }
+      previous = &line;
+    }
+  }
+  _tail.clear();
+  if (rebuild) Reparse();
   return true;
 }
 

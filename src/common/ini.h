@@ -18,8 +18,21 @@
 
 namespace qom {
 
-// One INI file in memory. Serialize() gives back every byte that no Set()
-// changed: comments, blank lines, unknown lines, line endings, stale keys.
+enum class IniLineKind { Blank, Header, Key };
+
+// One line of a document as the profile functions read it. The views point
+// into the document and last until it changes.
+struct IniLineInfo {
+  IniLineKind kind = IniLineKind::Blank;
+  std::string_view text;    // without the line break, in GBK
+  std::string_view ending;  // "\r\n", "\n", "\r" or empty on an unterminated last line
+  std::string_view name;    // a section or key name, trimmed, as the file spells it
+  std::string_view value;   // key lines: the text after '=', trimmed
+  bool hasValue = false;    // a key line holds an '='
+};
+
+// One INI file in memory. Serialize() gives back every byte that no change
+// touched: comments, blank lines, unknown lines, line endings, stale keys.
 // A file that starts with a UTF-16 LE or a UTF-8 byte-order mark (an editor
 // saved it so) is read into the same GBK text that the same file in GBK
 // gives, and what Set() writes goes into it in that encoding; a file
@@ -27,7 +40,9 @@ namespace qom {
 // see DetectIniForm), and is written back without a mark.
 class IniDocument {
  public:
-  IniDocument() = default;
+  // An empty file: the part before the first header is there, empty, as
+  // in a document read from no bytes.
+  IniDocument() { _sections.emplace_back(); }
   explicit IniDocument(std::string_view bytes, IniSectionNames knownSections = {});
 
   // The value GetPrivateProfileStringA gives with room for 10240 bytes and an
@@ -46,11 +61,27 @@ class IniDocument {
   void ForEachKey(std::string_view section,
                   const std::function<void(std::string_view foldedName, std::string_view value)>& visit) const;
 
+  // Every line in file order, numbered from 0, for a file whose keys are
+  // not known in advance.
+  void ForEachLine(const std::function<void(size_t number, const IniLineInfo& line)>& visit) const;
+
+  // Removes the lines of these numbers (as ForEachLine numbers them; a
+  // number of no line is passed over). The lines that stay keep their
+  // bytes, and what the rest reads as is what the bytes left read as.
+  // Returns whether a line went.
+  bool RemoveLines(std::vector<size_t> numbers);
+
+  // A new key line written as Set() writes one (after the section's last
+  // line that is not blank, or in a new section at the end of the file),
+  // even when the section holds the name already: Get() still finds the
+  // first. False, and nothing written, when a name is empty.
+  bool AddKey(std::string_view section, std::string_view key, std::string_view value);
+
   std::string Serialize() const;
   IniEncoding Encoding() const { return _encoding; }
 
  private:
-  enum class LineKind { Blank, Header, Key };
+  using LineKind = IniLineKind;
   struct Line {
     std::string text;    // without the line break, in GBK
     std::string ending;  // "\r\n", "\n", "\r" or empty on an unterminated last line
@@ -75,6 +106,14 @@ class IniDocument {
     IniKeyIndex keys;  // the first key line of each folded name
   };
 
+  // The names of a write, as it takes them.
+  struct WriteNames {
+    std::string_view section, key, value;
+    std::string foldedSection, foldedKey;
+  };
+  static WriteNames NamesOfWrite(std::string_view section, std::string_view key, std::string_view value);
+  bool AddNewKey(const WriteNames& names);
+  static void IndexKeys(Section& section);
   static Line MakeLine(std::string text, std::string ending, const std::vector<size_t>& lost = {});
   static size_t KeyInsertPoint(const Section& section);
   bool Terminate(Line& line) const;

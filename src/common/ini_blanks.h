@@ -1,6 +1,6 @@
 // How the profile functions read one INI line: the blanks they trim around
 // names and values, the zero character that ends them, headers and keys.
-// Shared by the INI document and the line reader.
+// Shared by the INI document and the test of a file's encoding.
 #pragma once
 
 #include <string_view>

@@ -38,6 +38,8 @@ std::string CalendarEntryText(const CalendarEntry& entry) {
   std::string text = CalendarKeyText(entry.first, entry.last);
   if (entry.kind == DayKind::DayOff) {
     text += "  休息日";
+  } else if (entry.kind == DayKind::NoBells) {
+    text += "  停铃日";
   } else if (entry.weekday == kNoWeekdayNamed) {
     // The value as the file has it: the description holds all of it.
     text += "  上班日";
@@ -54,13 +56,16 @@ std::string IgnoredLinesText(size_t count) {
   return "日历文件中有 " + IntToText(static_cast<int32_t>(count)) + " 行无法识别，已忽略（保留在文件中）";
 }
 
-std::vector<uint32_t> DayOffMasks(const CalendarIndex& calendar, int year, int month, int count) {
+namespace {
+
+template <typename Marked>
+std::vector<uint32_t> DayMasks(int year, int month, int count, Marked marked) {
   std::vector<uint32_t> masks;
   for (int i = 0; i < count; ++i) {
     uint32_t mask = 0;
     const int days = DaysInMonth(year, month);
     for (int d = 1; d <= days; ++d) {
-      if (calendar.IsDayOff({year, month, d})) mask |= 1u << (d - 1);
+      if (marked(CivilDate{year, month, d})) mask |= 1u << (d - 1);
     }
     masks.push_back(mask);
     if (++month > 12) {
@@ -69,6 +74,28 @@ std::vector<uint32_t> DayOffMasks(const CalendarIndex& calendar, int year, int m
     }
   }
   return masks;
+}
+
+// The kind box's items, in the order of the design.
+constexpr int32_t kWorkdayItem = 1;
+constexpr int32_t kNoBellsItem = 2;
+
+DayKind KindOfItem(int32_t item) {
+  return item == kWorkdayItem ? DayKind::Workday : item == kNoBellsItem ? DayKind::NoBells : DayKind::DayOff;
+}
+
+int32_t ItemOfKind(DayKind kind) {
+  return kind == DayKind::Workday ? kWorkdayItem : kind == DayKind::NoBells ? kNoBellsItem : 0;
+}
+
+}  // namespace
+
+std::vector<uint32_t> DayOffMasks(const CalendarIndex& calendar, int year, int month, int count) {
+  return DayMasks(year, month, count, [&](const CivilDate& day) { return calendar.IsDayOff(day); });
+}
+
+std::vector<uint32_t> NoBellDayMasks(const CalendarIndex& calendar, int year, int month, int count) {
+  return DayMasks(year, month, count, [&](const CivilDate& day) { return calendar.Lookup(day).bellsOffOnly; });
 }
 
 CalendarPage::CalendarPage(CalendarStore& store, CalendarView& view, OpenFileDialog& openDialog,
@@ -81,6 +108,7 @@ void CalendarPage::Show() {
   _view.ShowEntries(lines);
   _view.ShowIgnoredLines(IgnoredLinesText(_store.File().IgnoredLineCount()));
   _view.RefreshMonthCalendar();
+  KindChanged();
 }
 
 void CalendarPage::Change(CalendarFile changed) {
@@ -99,7 +127,7 @@ void CalendarPage::AddEntry() {
   CalendarEntry entry;
   entry.first = dates->first;
   entry.last = dates->second;
-  entry.kind = _view.KindItem() == 1 ? DayKind::Workday : DayKind::DayOff;
+  entry.kind = KindOfItem(_view.KindItem());
   const int32_t weekdayItem = _view.WeekdayItem();
   if (entry.kind == DayKind::Workday) {
     entry.weekday = weekdayItem >= 1 && weekdayItem <= 7 ? weekdayItem - 1 : DefaultWorkdayWeekday(entry.first, entry.last);
@@ -111,7 +139,26 @@ void CalendarPage::AddEntry() {
     return;
   }
   Change(std::move(changed));
+  // The one entry of these dates now: the user sees where it went.
+  const std::vector<CalendarEntry>& entries = _store.File().Entries();
+  for (size_t e = 0; e < entries.size(); ++e) {
+    if (entries[e].first == entry.first && entries[e].last == entry.last) _view.SelectEntry(static_cast<int32_t>(e));
+  }
 }
+
+void CalendarPage::EntrySelected() {
+  const int32_t selected = _view.SelectedEntry();
+  const std::vector<CalendarEntry>& entries = _store.File().Entries();
+  if (selected < 0 || static_cast<size_t>(selected) >= entries.size()) return;
+  const CalendarEntry& entry = entries[static_cast<size_t>(selected)];
+  const int32_t weekdayItem = entry.kind == DayKind::Workday && entry.weekday >= 0 && entry.weekday <= 6 ? entry.weekday + 1 : 0;
+  _view.ShowEntryFields(CalendarKeyText(entry.first, entry.first),
+                        entry.IsRange() ? CalendarKeyText(entry.last, entry.last) : std::string(),
+                        ItemOfKind(entry.kind), weekdayItem, entry.description);
+  KindChanged();
+}
+
+void CalendarPage::KindChanged() { _view.EnableWeekdayChoice(KindOfItem(_view.KindItem()) == DayKind::Workday); }
 
 void CalendarPage::DeleteSelectedEntry() {
   const int32_t selected = _view.SelectedEntry();
@@ -142,7 +189,11 @@ void CalendarPage::ImportCalendar() {
 void CalendarPage::ExportCalendar() {
   const std::optional<std::string> path = _saveDialog.ChooseSaveFile("导出日历", kFilterName, kFilterPattern, "qomcal.ini");
   if (!path) return;
-  if (!_files.ReplaceFileAtomically(*path, _store.File().Bytes())) Tell("保存失败：" + *path);
+  if (!_files.ReplaceFileAtomically(*path, _store.File().Bytes())) {
+    Tell("保存失败：" + *path);
+    return;
+  }
+  Tell("日历已导出到：" + *path);
 }
 
 }  // namespace qom

@@ -34,6 +34,8 @@ class MainWindowEvents {
   virtual void OnAllYearClicked() {}
   virtual void OnSeasonMonthChanged(bool firstMonth) {}
   virtual void OnCalendarButtonClicked(int controlId) {}
+  virtual void OnCalendarEntrySelected() {}
+  virtual void OnCalendarKindChanged() {}
   virtual void OnUnmuteSettingChanged() = 0;
 };
 

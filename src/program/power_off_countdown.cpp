@@ -14,7 +14,7 @@ PowerOffCountdown::PowerOffCountdown(PowerOffWarningView& view, PowerOffSettingC
 void PowerOffCountdown::Update(const PowerOffPlan& shown, bool workdaysOnly, const CalendarIndex* calendar) {
   const PowerOffWarning warning =
       DecidePowerOffWarning(_clock.Now(), shown, _cancelled, [workdaysOnly, calendar](const CivilDate& day) {
-        return !workdaysOnly || !calendar || !calendar->Lookup(day).dayOff;
+        return !workdaysOnly || !calendar || calendar->Lookup(day).IsWorkingDay();
       });
   if (!warning.show) {
     _view.CloseWarning();

@@ -7,6 +7,7 @@
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
+#include "program/calendar_warning.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/music_path.h"
 #include "tasks/table_save.h"
@@ -230,6 +231,10 @@ void RunStartupSequence(const StartupContext& context) {
   LogLine(context, "    启动成功，等待初始化。。");
   InitialiseMainWindow(context);
   LogLine(context, "    初始化通过，运行中。。。");
+  if (context.calendar) {
+    LogCalendarWarningOncePerDay(context.calendar->File().Entries(), context.log, context.clock, context.files,
+                                 context.paths.logFolder);
+  }
 }
 
 bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts) {

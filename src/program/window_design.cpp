@@ -104,9 +104,14 @@ constexpr ControlSpec kControls[] = {
     {I::DeleteEntryButton, "按钮删除日期", K::Button, 3, "", 596, 358, 72, 28, "删除日期", kNoOption},
     {I::ImportCalendarButton, "按钮导入日历", K::Button, 3, "", 516, 400, 72, 28, "导入日历", kNoOption},
     {I::ExportCalendarButton, "按钮导出日历", K::Button, 3, "", 596, 400, 72, 28, "导出日历", kNoOption},
+
+    // Home: the line that says the calendar runs out. No room of its own in
+    // the design: while it has a text, the window gives it the log box's
+    // last line (CalendarWarningWin).
+    {I::CalendarWarningLabel, "标签日历提醒", K::Label, 0, "", 29, 459, 731, 0, "", kNoOption},
 };
 
-constexpr const char* kEntryKinds[] = {"休息日", "上班日"};
+constexpr const char* kEntryKinds[] = {"休息日", "上班日", "停铃日"};
 constexpr const char* kEntryWeekdays[] = {"本日", "周一", "周二", "周三", "周四", "周五", "周六", "周日"};
 
 constexpr MenuItemSpec kTaskMenu[] = {

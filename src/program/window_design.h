@@ -106,6 +106,7 @@ enum class ControlId : int {
   ImportCalendarButton = 1422,
   ExportCalendarButton = 1423,
   UnmuteCheckBox = 1207,
+  CalendarWarningLabel = 1430,
 };
 
 struct ControlSpec {

@@ -125,7 +125,8 @@ void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, cons
   // still run: a late bell is better than none.
   if (entry == MinuteEntry::AtItsBeginning) {
     // A shutdown request returns at once; the tasks of this minute still run.
-    const bool dayOff = day && day->calendar.Lookup(day->date).dayOff;
+    // A 停铃日 silences the bells, not the power-off.
+    const bool dayOff = day && !day->calendar.Lookup(day->date).IsWorkingDay();
     CheckTimedPowerOff(context.powerOff, context.power, hour, minute, dayOff, [&context, hour, minute] {
       // The day is read only for a power-off that is due.
       if (context.powerOff.Cancelled(MinuteNumberOnDayOf(context.clock.Now(), hour, minute))) return false;

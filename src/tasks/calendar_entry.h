@@ -11,7 +11,9 @@
 
 namespace qom {
 
-enum class DayKind { DayOff, Workday };
+// NoBells: a "停铃日", a day off for the bells (an exam day, say) that is a
+// working day for everything else, the power-off among them.
+enum class DayKind { DayOff, Workday, NoBells };
 
 constexpr int kOwnWeekday = -1;
 // A workday whose value starts as a weekday name but names none ("周八"):

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
-#include "common/ini_lines.h"
-#include "common/ini_text.h"
+#include "common/ini.h"
 #include "common/text.h"
 #include "tasks/day_texts.h"
 
@@ -17,7 +15,7 @@ namespace qom {
 namespace {
 
 // The file's sections, by which a file saved as UTF-8 without a mark is told.
-constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection};
+constexpr std::string_view kCalendarSections[] = {kRestDaysSection, kWorkdaysSection, kNoBellsSection};
 
 // What a description may hold in a line: no control characters (a line
 // break would split it), no blanks at its ends, no lone lead byte at the
@@ -48,15 +46,22 @@ std::string CleanDescription(std::string_view text) {
   return out.substr(first, end - first);
 }
 
-std::string EntryLine(const CalendarEntry& entry) {
+std::string EntryValue(const CalendarEntry& entry) {
   std::string value = CleanDescription(entry.description);
   if (entry.kind == DayKind::Workday && entry.weekday != kOwnWeekday) {
     value = WeekdayName(entry.weekday) + (value.empty() ? "" : " " + value);
   }
-  return CalendarKeyText(entry.first, entry.last) + "=" + value + "\r\n";
+  return value;
 }
 
-std::string_view SectionName(DayKind kind) { return kind == DayKind::DayOff ? kRestDaysSection : kWorkdaysSection; }
+std::string_view SectionName(DayKind kind) {
+  switch (kind) {
+    case DayKind::Workday: return kWorkdaysSection;
+    case DayKind::NoBells: return kNoBellsSection;
+    case DayKind::DayOff: break;
+  }
+  return kRestDaysSection;
+}
 
 bool CanBeWritten(const CalendarEntry& entry) {
   return IsValidDate(entry.first) && IsValidDate(entry.last) && entry.weekday >= kOwnWeekday && entry.weekday <= 6;
@@ -70,71 +75,45 @@ bool IsComment(std::string_view text) {
 
 }  // namespace
 
-CalendarFile::CalendarFile(std::string bytes) {
-  const IniForm form = DetectIniForm(bytes, kCalendarSections);
-  if (form.encoding == IniEncoding::Gbk) {
-    _text = std::move(bytes);
-    Rescan();
-    return;
-  }
-  const size_t markSize = form.mark.size();
-  Decode(std::move(bytes), form.encoding, markSize);
-}
-
-// A file in a Unicode encoding: its lines in GBK, each line's own bytes
-// kept for the rewrite.
-void CalendarFile::Decode(std::string bytes, IniEncoding encoding, size_t markSize) {
-  const IniForm form = IniFormOf(bytes, encoding, markSize);
-  _encoding = encoding;
-  _mark = std::string(form.mark);
-  _text.clear();
-  _encodedLines.clear();
-  for (const IniTextLine& line : DecodeUnicodeIniLines(encoding, form.body)) {
-    _text += line.text;
-    _text += line.ending;
-    _encodedLines.push_back(line.original + EncodeIniText(encoding, line.ending));
-  }
-  _bytes = std::move(bytes);
-  Rescan();
-}
-
-const std::string& CalendarFile::Bytes() const { return _encoding == IniEncoding::Gbk ? _text : _bytes; }
+CalendarFile::CalendarFile(std::string bytes) : _doc(bytes, kCalendarSections) { Rescan(); }
 
 void CalendarFile::Rescan() {
   struct Found {
     CalendarEntry entry;
-    Located line;
+    size_t line;
   };
   std::vector<Found> found;
   _ignored = 0;
-  enum class In { Nothing, DayOff, Workday, Other } in = In::Nothing;
-  for (const IniLine& line : ScanIniLines(_text)) {
-    const std::string_view text = std::string_view(_text).substr(line.offset, line.textSize);
-    if (line.kind == IniLineKind::Blank || IsComment(text)) continue;
+  enum class In { Nothing, DayOff, Workday, NoBells, Other } in = In::Nothing;
+  _doc.ForEachLine([&](size_t number, const IniLineInfo& line) {
+    if (line.kind == IniLineKind::Blank || IsComment(line.text)) return;
     if (line.kind == IniLineKind::Header) {
-      in = IniNamesMatch(line.name, kRestDaysSection)   ? In::DayOff
-           : IniNamesMatch(line.name, kWorkdaysSection) ? In::Workday
-                                                        : In::Other;
+      in = EqualsAsciiNoCase(line.name, kRestDaysSection)   ? In::DayOff
+           : EqualsAsciiNoCase(line.name, kWorkdaysSection) ? In::Workday
+           : EqualsAsciiNoCase(line.name, kNoBellsSection)  ? In::NoBells
+                                                            : In::Other;
       if (in == In::Other) ++_ignored;
-      continue;
+      return;
     }
-    const auto dates = in == In::DayOff || in == In::Workday ? ParseCalendarKey(line.name) : std::nullopt;
+    const auto dates = in == In::DayOff || in == In::Workday || in == In::NoBells ? ParseCalendarKey(line.name)
+                                                                                  : std::nullopt;
     if (!dates) {
       ++_ignored;
-      continue;
+      return;
     }
     CalendarEntry entry;
     entry.first = dates->first;
     entry.last = dates->second;
-    if (in == In::DayOff) {
+    if (in == In::DayOff || in == In::NoBells) {
+      if (in == In::NoBells) entry.kind = DayKind::NoBells;
       entry.description = std::string(line.value);
     } else {
       entry.kind = DayKind::Workday;
       ReadWorkdayValue(line.value, entry);
       if (entry.weekday == kNoWeekdayNamed) ++_ignored;
     }
-    found.push_back({std::move(entry), {line.offset, line.size}});
-  }
+    found.push_back({std::move(entry), number});
+  });
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     const int32_t af = DayNumber(a.entry.first), bf = DayNumber(b.entry.first);
     if (af != bf) return af < bf;
@@ -158,71 +137,21 @@ std::vector<size_t> CalendarFile::EntriesWithDates(const CivilDate& first, const
   return same;
 }
 
-// One rebuild of the bytes: the lines of removeEntries go, the new lines
-// go after the last line of the first section of their kind that is not
-// blank, or into a new section at the end. A file in a Unicode encoding
-// keeps it: its lines that stay keep their own bytes, and the result is
-// read again as the file would be.
+// The lines of removeEntries go, then the new lines go in as the INI
+// document adds keys: after the last line of the first section of their
+// kind that is not blank, or into a new section at the end (the days off
+// first, then the workdays, then the days without bells). Lines that stay keep their bytes, in the file's encoding.
 void CalendarFile::Edit(const std::vector<size_t>& removeEntries, const std::vector<CalendarEntry>& add) {
-  std::set<size_t> removed;
-  for (size_t e : removeEntries) removed.insert(_lines[e].offset);
-  std::vector<std::string> newLines[2];
-  for (const CalendarEntry& entry : add) newLines[entry.kind == DayKind::DayOff ? 0 : 1].push_back(EntryLine(entry));
-
-  const std::vector<IniLine> lines = ScanIniLines(_text);
-  // Per kind: the line after which its new lines go (npos: no section).
-  size_t after[2] = {std::string::npos, std::string::npos};
-  for (int k = 0; k < 2; ++k) {
-    const std::string_view name = SectionName(k == 0 ? DayKind::DayOff : DayKind::Workday);
-    for (size_t l = 0; l < lines.size(); ++l) {
-      if (lines[l].kind != IniLineKind::Header || !IniNamesMatch(lines[l].name, name)) continue;
-      after[k] = l;
-      for (size_t m = l + 1; m < lines.size() && lines[m].kind != IniLineKind::Header; ++m) {
-        if (lines[m].kind != IniLineKind::Blank && !removed.count(lines[m].offset)) after[k] = m;
-      }
-      break;
+  std::vector<size_t> lines;
+  lines.reserve(removeEntries.size());
+  for (size_t e : removeEntries) lines.push_back(_lines[e]);
+  _doc.RemoveLines(std::move(lines));
+  for (const DayKind kind : {DayKind::DayOff, DayKind::Workday, DayKind::NoBells}) {
+    for (const CalendarEntry& entry : add) {
+      if (entry.kind == kind) _doc.AddKey(SectionName(kind), CalendarKeyText(entry.first, entry.last), EntryValue(entry));
     }
   }
-
-  const bool gbk = _encoding == IniEncoding::Gbk;
-  std::string out = gbk ? std::string() : _mark;
-  auto put = [&](std::string_view gbkLine) { out += gbk ? std::string(gbkLine) : EncodeIniText(_encoding, gbkLine); };
-  // A line that ends the file without a line break gets one before a line
-  // is put after it (its last byte may be a CR that a lead byte took).
-  bool unterminated = false;
-  auto terminate = [&] {
-    if (unterminated) put("\r\n");
-    unterminated = false;
-  };
-  for (size_t l = 0; l < lines.size(); ++l) {
-    if (!removed.count(lines[l].offset)) {
-      if (gbk) {
-        out.append(_text, lines[l].offset, lines[l].size);
-      } else {
-        out += _encodedLines[l];
-      }
-      unterminated = lines[l].size == lines[l].textSize;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (after[k] != l || newLines[k].empty()) continue;
-      terminate();
-      for (const std::string& line : newLines[k]) put(line);
-    }
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (after[k] != std::string::npos || newLines[k].empty()) continue;
-    terminate();
-    put("[" + std::string(SectionName(k == 0 ? DayKind::DayOff : DayKind::Workday)) + "]\r\n");
-    for (const std::string& line : newLines[k]) put(line);
-  }
-  if (gbk) {
-    _text = std::move(out);
-    Rescan();
-  } else {
-    // An odd last byte of UTF-16, no character, goes with the first change.
-    const size_t markSize = _mark.size();
-    Decode(std::move(out), _encoding, markSize);
-  }
+  Rescan();
 }
 
 bool CalendarFile::Add(const CalendarEntry& entry) {

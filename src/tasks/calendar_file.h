@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "common/ini_text.h"
+#include "common/ini.h"
 #include "tasks/calendar_entry.h"
 
 namespace qom {
@@ -18,17 +18,17 @@ namespace qom {
 // say so) is read as the same file in GBK and keeps its encoding.
 class CalendarFile {
  public:
-  CalendarFile() { Rescan(); }
+  CalendarFile() = default;
   explicit CalendarFile(std::string bytes);
 
   // Sorted by first date, then last date, then file order.
   const std::vector<CalendarEntry>& Entries() const { return _entries; }
   // Lines that are not blank, not a comment (';' or '#'), not a section
-  // header of the two and not an entry: kept in the file and ignored; and
+  // header of the three and not an entry: kept in the file and ignored; and
   // the workdays that name no weekday.
   size_t IgnoredLineCount() const { return _ignored; }
   // The file as it is to be saved, in its own encoding.
-  const std::string& Bytes() const;
+  std::string Bytes() const { return _doc.Serialize(); }
 
   // Puts the entry at the end of its section (made when missing), in place
   // of every entry of the same dates. False, and nothing changed, when a
@@ -48,23 +48,13 @@ class CalendarFile {
   size_t AddAll(const std::vector<CalendarEntry>& entries);
 
  private:
-  struct Located {
-    size_t offset, size;  // the entry's line in _bytes
-  };
   void Rescan();
-  void Decode(std::string bytes, IniEncoding encoding, size_t markSize);
   void Edit(const std::vector<size_t>& removeEntries, const std::vector<CalendarEntry>& add);
   std::vector<size_t> EntriesWithDates(const CivilDate& first, const CivilDate& last) const;
 
-  IniEncoding _encoding = IniEncoding::Gbk;
-  std::string _text;  // the file in GBK: a GBK file's bytes themselves
-  // Files in a Unicode encoding: their bytes, the mark, and for each line
-  // of _text its own bytes (with its line break).
-  std::string _bytes;
-  std::string _mark;
-  std::vector<std::string> _encodedLines;
+  IniDocument _doc;
   std::vector<CalendarEntry> _entries;
-  std::vector<Located> _lines;  // per entry of _entries, in _text
+  std::vector<size_t> _lines;  // per entry of _entries, the number of its line in _doc
   size_t _ignored = 0;
 };
 

@@ -26,6 +26,7 @@ CalendarIndex::CalendarIndex(const std::vector<CalendarEntry>& entries) {
   std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.day < b.day; });
 
   int dayOffs = 0;
+  int noBells = 0;
   std::set<std::pair<int32_t, size_t>> workdays;  // (length, entry): the first counts
   for (size_t i = 0; i < events.size();) {
     const int32_t day = events[i].day;
@@ -33,23 +34,26 @@ CalendarIndex::CalendarIndex(const std::vector<CalendarEntry>& entries) {
       const CalendarEntry& entry = entries[events[i].entry];
       if (entry.kind == DayKind::DayOff) {
         dayOffs += events[i].start ? 1 : -1;
+      } else if (entry.kind == DayKind::NoBells) {
+        noBells += events[i].start ? 1 : -1;
       } else {
         const std::pair<int32_t, size_t> key{DayNumber(entry.last) - DayNumber(entry.first), events[i].entry};
         if (events[i].start) workdays.insert(key);
         else workdays.erase(key);
       }
     }
-    if (i == events.size() || (dayOffs == 0 && workdays.empty())) continue;
+    if (i == events.size() || (dayOffs == 0 && noBells == 0 && workdays.empty())) continue;
     Piece piece;
     piece.first = day;
     piece.last = events[i].day - 1;
     piece.dayOff = dayOffs > 0;
+    piece.noBells = noBells > 0;
     if (!workdays.empty()) {
       const int weekday = entries[workdays.begin()->second].weekday;
       piece.workday = static_cast<int8_t>(weekday >= 0 && weekday <= 6 ? weekday : kOwnWeekday);
     }
     if (!_pieces.empty() && _pieces.back().last + 1 == piece.first && _pieces.back().dayOff == piece.dayOff &&
-        _pieces.back().workday == piece.workday) {
+        _pieces.back().noBells == piece.noBells && _pieces.back().workday == piece.workday) {
       _pieces.back().last = piece.last;
     } else {
       _pieces.push_back(piece);
@@ -67,9 +71,13 @@ DayFacts CalendarIndex::Lookup(int32_t dayNumber) const {
   if (it->last < dayNumber) return facts;
   if (it->workday != kNoWorkday) {
     if (it->workday != kOwnWeekday) facts.weekday = it->workday;
-    return facts;
+  } else {
+    facts.dayOff = it->dayOff;
   }
-  facts.dayOff = it->dayOff;
+  if (it->noBells && !facts.dayOff) {
+    facts.dayOff = true;
+    facts.bellsOffOnly = true;
+  }
   return facts;
 }
 

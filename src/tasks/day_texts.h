@@ -10,6 +10,7 @@ namespace qom {
 
 inline constexpr std::string_view kRestDaysSection = "\xd0\xdd\xcf\xa2\xc8\xd5";  // 休息日
 inline constexpr std::string_view kWorkdaysSection = "\xc9\xcf\xb0\xe0\xc8\xd5";  // 上班日
+inline constexpr std::string_view kNoBellsSection = "\xcd\xa3\xc1\xe5\xc8\xd5";  // 停铃日
 
 inline constexpr std::string_view kPlayDaysSection = "\xb2\xa5\xb7\xc5\xc8\xd5\xc6\xda";  // 播放日期
 inline constexpr std::string_view kSkipDaysOffSection = "\xbd\xda\xbc\xd9\xc8\xd5\xb2\xbb\xb2\xa5\xb7\xc5";  // 节假日不播放

@@ -33,7 +33,18 @@ class FakeCalendarView : public CalendarView {
   int32_t KindItem() override { return kind; }
   int32_t WeekdayItem() override { return weekday; }
   std::string DescriptionText() override { return description; }
+  // As the controls do: the selection and the fields change with them.
+  void SelectEntry(int32_t index) override { selected = index; }
+  void ShowEntryFields(const std::string& f, const std::string& l, int32_t k, int32_t w, const std::string& d) override {
+    first = f;
+    last = l;
+    kind = k;
+    weekday = w;
+    description = d;
+  }
+  void EnableWeekdayChoice(bool enabled) override { weekdayEnabled = enabled; }
 
+  bool weekdayEnabled = true;
   std::vector<std::string> lines;
   int32_t selected = -1;
   std::string ignored;
@@ -215,11 +226,89 @@ TEST(CalendarPage, ExportWritesTheCalendarAsItIsAndSaysWhenItCannot) {
   EXPECT_EQ(world.disk.files["E:\\给二中.ini"], kFile);
   EXPECT_EQ(world.saveDialog.shownPattern, "*.ini");
 
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text, "日历已导出到：E:\\给二中.ini");
+
   world.disk.readOnly.insert("E:\\只读.ini");
   world.saveDialog.answer = "E:\\只读.ini";
   world.page.ExportCalendar();
-  ASSERT_EQ(world.prompts.boxes.size(), 1u);
-  EXPECT_EQ(world.prompts.boxes[0].text, "保存失败：E:\\只读.ini");
+  ASSERT_EQ(world.prompts.boxes.size(), 2u);
+  EXPECT_EQ(world.prompts.boxes[1].text, "保存失败：E:\\只读.ini");
+}
+
+// The kind box's third item: a day without bells, listed, saved in its own
+// section and a day off for the bells only.
+TEST(CalendarPage, ADayWithoutBellsIsAddedListedAndSaved) {
+  CalendarWorld world(kFile);
+  world.view.first = "2027-06-07";
+  world.view.last = "2027-06-08";
+  world.view.kind = 2;
+  world.view.weekday = 3;  // left from a workday: no part of it
+  world.view.description = "高考";
+
+  world.page.AddEntry();
+
+  EXPECT_NE(world.Saved().find("[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n"), std::string::npos) << world.Saved();
+  EXPECT_EQ(world.view.lines.back(), "2027-06-07~2027-06-08  停铃日  高考");
+  EXPECT_EQ(world.store.Index()->Lookup(CivilDate{2027, 6, 8}), (DayFacts{true, 1, true}));
+}
+
+// 添加日期 selects the entry it wrote, wherever the date order puts it;
+// selecting an entry puts it into the fields, so that 添加日期 changes it.
+TEST(CalendarPage, TheNewEntryIsSelectedAndASelectedOneFillsTheFields) {
+  CalendarWorld world(kFile);
+  world.view.first = "2027-01-20";
+  world.view.description = "寒假";
+  world.page.AddEntry();
+  EXPECT_EQ(world.view.selected, 1);
+  EXPECT_EQ(world.view.lines[1], "2027-01-20  休息日  寒假");
+
+  const struct {
+    int32_t selected;
+    std::string first, last;
+    int32_t kind, weekday;
+    std::string description;
+    bool weekdayEnabled;
+  } cases[] = {
+      {0, "2027-01-01", "", 0, 0, "元旦", false},
+      {2, "2027-02-07", "", 1, 4, "春节调休", true},
+  };
+  for (const auto& c : cases) {
+    world.view.selected = c.selected;
+    world.page.EntrySelected();
+    EXPECT_EQ(world.view.first, c.first);
+    EXPECT_EQ(world.view.last, c.last);
+    EXPECT_EQ(world.view.kind, c.kind);
+    EXPECT_EQ(world.view.weekday, c.weekday);
+    EXPECT_EQ(world.view.description, c.description);
+    EXPECT_EQ(world.view.weekdayEnabled, c.weekdayEnabled);
+  }
+  // Other dates typed over the filled fields make an entry of their own; the
+  // entry of the dates as they were stays.
+  world.view.weekday = 2;
+  world.view.last = "2027-02-08";
+  world.page.AddEntry();
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{"2027-01-01  休息日  元旦", "2027-01-20  休息日  寒假",
+                                                        "2027-02-07  上班日  周四  春节调休",
+                                                        "2027-02-07~2027-02-08  上班日  周二  春节调休"}));
+  EXPECT_EQ(world.view.selected, 3);
+  // A range fills both boxes; nothing selected changes nothing.
+  world.page.EntrySelected();
+  EXPECT_EQ(world.view.last, "2027-02-08");
+  world.view.selected = -1;
+  world.view.first = "x";
+  world.page.EntrySelected();
+  EXPECT_EQ(world.view.first, "x");
+}
+
+TEST(CalendarPage, TheWeekdayToFollowIsAWorkdaysOnly) {
+  CalendarWorld world(kFile);
+  EXPECT_FALSE(world.view.weekdayEnabled) << "the first kind shown is 休息日";
+  for (const auto& [kind, enabled] : std::vector<std::pair<int32_t, bool>>{{1, true}, {0, false}, {2, false}, {1, true}}) {
+    world.view.kind = kind;
+    world.page.KindChanged();
+    EXPECT_EQ(world.view.weekdayEnabled, enabled) << kind;
+  }
 }
 
 // The month calendar's bold days: bit d - 1 of each month, over a year's end.
@@ -227,6 +316,14 @@ TEST(CalendarPage, DayOffMasksMarkTheDaysOffOfEachMonth) {
   const CalendarIndex calendar(CalendarFile("[休息日]\r\n2026-12-31~2027-01-02=元旦\r\n2027-02-28=x\r\n"
                                             "[上班日]\r\n2027-01-02=周一\r\n").Entries());
   EXPECT_EQ(DayOffMasks(calendar, 2026, 12, 3), (std::vector<uint32_t>{1u << 30, 1u << 0, 1u << 27}));
+}
+
+// Days without bells are bold too, and marked apart unless they are days off.
+TEST(CalendarPage, NoBellDayMasksMarkTheDaysOffForTheBellsOnly) {
+  const CalendarIndex calendar(CalendarFile("[休息日]\r\n2027-06-10=端午\r\n[停铃日]\r\n2027-05-31~2027-06-01=考试\r\n"
+                                            "2027-06-10=端午考试\r\n").Entries());
+  EXPECT_EQ(DayOffMasks(calendar, 2027, 5, 2), (std::vector<uint32_t>{1u << 30, 1u << 0 | 1u << 9}));
+  EXPECT_EQ(NoBellDayMasks(calendar, 2027, 5, 2), (std::vector<uint32_t>{1u << 30, 1u << 0}));
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ struct CountdownCase {
   std::optional<LocalTime> cancelled;  // the power-off minute kept from powering off
 };
 
-// 2026-12-21 is a day off in the calendar of these cases.
+// 2026-12-21 is a day off in the calendar of these cases; 2026-12-22 a
+// 停铃日, a working day for the power-off.
 const CalendarIndex& DayOffCalendar() {
   static const CalendarIndex calendar(
-      std::vector<CalendarEntry>{{{2026, 12, 21}, {2026, 12, 21}, DayKind::DayOff, kOwnWeekday, "假"}});
+      std::vector<CalendarEntry>{{{2026, 12, 21}, {2026, 12, 21}, DayKind::DayOff, kOwnWeekday, "假"},
+                                 {{2026, 12, 22}, {2026, 12, 22}, DayKind::NoBells, kOwnWeekday, "考试"}});
   return calendar;
 }
 

@@ -91,6 +91,7 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::ImportCalendarButton, "按钮导入日历"},
       {ControlId::ExportCalendarButton, "按钮导出日历"},
       {ControlId::UnmuteCheckBox, "选择框广播时取消静音"},
+      {ControlId::CalendarWarningLabel, "标签日历提醒"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {

@@ -172,5 +172,32 @@ TEST(MinuteCheckDaysPowerOff, WorkdaysOnlyKeepsTheComputerOnOnADayOff) {
   }
 }
 
+// A 停铃日 silences the bells, not the power-off: for "仅工作日" it is a
+// working day, unless it is a day off as well.
+TEST(MinuteCheckDaysPowerOff, ADayWithoutBellsIsAWorkingDayForThePowerOff) {
+  CalendarEntry noBells = DayOff(kToday, kToday);
+  noBells.kind = DayKind::NoBells;
+  const struct {
+    const char* what;
+    std::vector<CalendarEntry> entries;
+    bool shutsDown;
+  } cases[] = {
+      {"a 停铃日", {noBells}, true},
+      {"a 停铃日 that is a day off too", {noBells, DayOff(kToday, kToday)}, false},
+  };
+  for (const auto& c : cases) {
+    World world;
+    world.powerOff.Set(true, "8", "5");
+    world.powerOff.SetWorkdaysOnly(true);
+    const CalendarIndex calendar(c.entries);
+    const MinuteDay day{kToday, calendar};
+
+    RunMinuteCheck(world.Context(), world.memory, TaskRows{}, 8, 5, MinuteEntry::AtItsBeginning, &day);
+
+    const std::vector<std::string> entries = world.calls.Entries();
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), ShutDownCall()) != entries.end(), c.shutsDown) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qom

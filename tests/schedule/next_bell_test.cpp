@@ -138,6 +138,37 @@ TEST_P(NextBellTableTest, GivesTheLineOfTheBellThatIsHeardNext) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextBellTableTest, ::testing::ValuesIn(kCases));
 
+// A 停铃日 is a day off for the bells: a task kept off days off is passed
+// over as on a holiday, the others still ring; the same on a workday's
+// timetable (2027-01-02, a Saturday worked as a Monday).
+TEST(NextBellTest, ADayWithoutBellsSkipsTheTasksKeptOffDaysOff) {
+  const CalendarIndex calendar(
+      CalendarFile("[上班日]\r\n2027-01-02=周一 调休\r\n[停铃日]\r\n2026-12-21=期末考试\r\n2027-01-02=补考\r\n").Entries());
+  const struct {
+    const char* what;
+    bool skipDaysOff;
+    LocalTime now;
+    const char* expected;
+  } cases[] = {
+      {"kept off days off: the day after", true, At(2026, 12, 21, 7, 0), "下次广播：周二 12-22 08:00 任务ID：1 上课铃.mp3"},
+      {"rings on days off: today", false, At(2026, 12, 21, 7, 0), "下次广播：周一 08:00 任务ID：1 上课铃.mp3"},
+      {"kept off days off, a worked Saturday: the Monday after", true, At(2027, 1, 1, 9, 0),
+       "下次广播：周一 01-04 08:00 任务ID：1 上课铃.mp3"},
+      {"rings on days off, a worked Saturday", false, At(2027, 1, 1, 9, 0),
+       "下次广播：周六 01-02 08:00 任务ID：1 上课铃.mp3"},
+  };
+  for (const auto& c : cases) {
+    TaskRows rows(1);
+    rows[0].Cell(Column::TaskId) = "1";
+    rows[0].Cell(Column::StartTime) = "8:00";
+    rows[0].Cell(Column::EndTime) = "23:59";
+    rows[0].Cell(Column::MusicPath) = "D:\\广播\\QOMdata\\sound\\20260105074512上课铃.mp3";
+    rows[0].stateImage = StateImageForFlag(1);
+    const Tasks tasks = CompileTasks(rows, TaskDaysList{TaskDays{kMonToFri, c.skipDaysOff, std::nullopt}});
+    EXPECT_EQ(NextBellText(FindNextBell(tasks, calendar, c.now), tasks, c.now), c.expected) << c.what;
+  }
+}
+
 // Rows the days list does not reach yet (a table older than its days file)
 // play every day.
 TEST(NextBellTest, RowsBeyondTheDaysListPlayEveryDay) {

@@ -102,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {}, 9},
         LineCase{"an unterminated last line", "[休息日]\r\n2027-01-01=元旦",
                  {Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "元旦")}, 0},
+        LineCase{"days without bells, single and ranges, in a section of their own",
+                 "[休息日]\r\n2027-01-01=元旦\r\n[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n2027-01-20\r\n"
+                 "2027-01-21=周一 不是星期\r\n",
+                 {Entry(kJan1, kJan1, DayKind::DayOff, kOwnWeekday, "元旦"),
+                  Entry({2027, 1, 20}, {2027, 1, 20}, DayKind::NoBells, kOwnWeekday, ""),
+                  Entry({2027, 1, 21}, {2027, 1, 21}, DayKind::NoBells, kOwnWeekday, "周一 不是星期"),
+                  Entry({2027, 6, 7}, {2027, 6, 8}, DayKind::NoBells, kOwnWeekday, "高考")},
+                 0},
         LineCase{"empty", "", {}, 0}));
 
 TEST(CalendarFileTest, AnIgnoredLineIsKeptByteForByteThroughChangesAndASave) {
@@ -229,6 +237,28 @@ TEST(CalendarFileTest, AddWritesAtTheEndOfItsSectionAndReplacesTheSameDates) {
   EXPECT_EQ(calendar.Entries()[0], Entry(kJan1, kJan1, DayKind::Workday, 0, "补课"));
 }
 
+// A new kind's section goes after the others when the file has none; an
+// entry of the same dates of another kind moves to its section.
+TEST(CalendarFileTest, DaysWithoutBellsAreWrittenInTheirOwnSectionAndReadBack) {
+  CalendarFile calendar("; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n\r\n[上班日]\r\n2027-02-07=周四\r\n");
+  ASSERT_TRUE(calendar.Add(Entry({2027, 6, 7}, {2027, 6, 8}, DayKind::NoBells, kOwnWeekday, "高考")));
+  EXPECT_EQ(calendar.Bytes(), "; 学校\r\n[休息日]\r\n2027-01-01=元旦\r\n\r\n[上班日]\r\n2027-02-07=周四\r\n"
+                              "[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n");
+  ASSERT_TRUE(calendar.Add(Entry(kJan1, kJan1, DayKind::NoBells, 3, "期末")));  // a weekday is a workday's only
+  EXPECT_EQ(calendar.Bytes(), "; 学校\r\n[休息日]\r\n\r\n[上班日]\r\n2027-02-07=周四\r\n"
+                              "[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n2027-01-01=期末\r\n");
+  EXPECT_EQ(CalendarFile(calendar.Bytes()).Entries(), calendar.Entries());
+  EXPECT_EQ(calendar.Entries()[0], Entry(kJan1, kJan1, DayKind::NoBells, kOwnWeekday, "期末"));
+  ASSERT_TRUE(calendar.Delete(2));
+  EXPECT_EQ(calendar.Bytes(), "; 学校\r\n[休息日]\r\n\r\n[上班日]\r\n2027-02-07=周四\r\n[停铃日]\r\n2027-01-01=期末\r\n");
+  // Both new sections at once: the workdays first, as the kinds go.
+  CalendarFile empty;
+  EXPECT_EQ(empty.AddAll({Entry(kJan1, kJan1, DayKind::NoBells, kOwnWeekday, "a"),
+                          Entry(kFeb7, kFeb7, DayKind::Workday, 0, "")}),
+            2u);
+  EXPECT_EQ(empty.Bytes(), "[上班日]\r\n2027-02-07=周一\r\n[停铃日]\r\n2027-01-01=a\r\n");
+}
+
 TEST(CalendarFileTest, AnUnterminatedLastLineGetsALineBreakEvenWhenItEndsInALeadByteAndCR) {
   // The lead byte takes the CR: the line has no break of its own.
   CalendarFile calendar("[休息日]\r\nx\xDA\r");
@@ -325,6 +355,32 @@ TEST(CalendarIndexTest, AnswersForEachDay) {
   EXPECT_FALSE(offOnly.IsDayOff({2027, 2, 9}));
 }
 
+// A 停铃日 is a day off for the bells whatever else the day is, and a
+// working day for the rest unless it is a day off too.
+TEST(CalendarIndexTest, ADayWithoutBellsIsADayOffForTheBellsOnly) {
+  // 2027-06-07 Monday, 2027-06-12 Saturday, 2027-06-13 Sunday.
+  const CalendarIndex index(CalendarFile("[休息日]\r\n2027-06-10~2027-06-11=端午\r\n[上班日]\r\n2027-06-12=周四\r\n"
+                                         "[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n2027-06-11~2027-06-13=考试\r\n")
+                                .Entries());
+  const LookupCase cases[] = {
+      {{2027, 6, 6}, {false, 6, false}},
+      {{2027, 6, 7}, {true, 0, true}},
+      {{2027, 6, 8}, {true, 1, true}},
+      {{2027, 6, 9}, {false, 2, false}},
+      {{2027, 6, 10}, {true, 3, false}},  // a day off
+      {{2027, 6, 11}, {true, 4, false}},  // a day off and a 停铃日: a day off
+      {{2027, 6, 12}, {true, 3, true}},   // a workday's timetable without bells
+      {{2027, 6, 13}, {true, 6, true}},
+      {{2027, 6, 14}, {false, 0, false}},
+  };
+  for (const LookupCase& c : cases) {
+    EXPECT_EQ(index.Lookup(c.date), c.facts) << c.date.month << "-" << c.date.day;
+  }
+  EXPECT_TRUE(index.Lookup(CivilDate{2027, 6, 7}).IsWorkingDay());
+  EXPECT_FALSE(index.Lookup(CivilDate{2027, 6, 11}).IsWorkingDay());
+  EXPECT_TRUE(index.Lookup(CivilDate{2027, 6, 9}).IsWorkingDay());
+}
+
 // A workday whose value names no weekday plays no part: the day is what the
 // other entries make it.
 TEST(CalendarIndexTest, AWorkdayThatNamesNoWeekdayIsIgnored) {
@@ -362,12 +418,14 @@ TEST(CalendarDefaultsTest, AWeekendWorkdayFollowsMondayAndAWeekdayItself) {
 DayFacts Naive(const std::vector<CalendarEntry>& entries, int32_t day) {
   DayFacts facts{false, WeekdayOf(day)};
   const CalendarEntry* workday = nullptr;
-  bool off = false;
+  bool off = false, noBells = false;
   for (const CalendarEntry& e : entries) {
     const int32_t first = DayNumber(e.first), last = DayNumber(e.last);
     if (day < first || day > last) continue;
     if (e.kind == DayKind::DayOff) {
       off = true;
+    } else if (e.kind == DayKind::NoBells) {
+      noBells = true;
     } else if (!workday || last - first < DayNumber(workday->last) - DayNumber(workday->first)) {
       workday = &e;
     }
@@ -377,6 +435,7 @@ DayFacts Naive(const std::vector<CalendarEntry>& entries, int32_t day) {
   } else {
     facts.dayOff = off;
   }
+  if (noBells && !facts.dayOff) facts.dayOff = facts.bellsOffOnly = true;
   return facts;
 }
 
@@ -389,7 +448,8 @@ TEST(CalendarIndexTest, AgreesWithThePlainRuleOverRandomCalendars) {
     for (int e = 0; e < count; ++e) {
       const int32_t first = base + static_cast<int32_t>(random() % 60);
       const int32_t last = first + static_cast<int32_t>(random() % 15) - 2;  // some reversed
-      const DayKind kind = random() % 3 == 0 ? DayKind::Workday : DayKind::DayOff;
+      const uint32_t pick = random() % 6;
+      const DayKind kind = pick < 2 ? DayKind::Workday : pick == 2 ? DayKind::NoBells : DayKind::DayOff;
       const int weekday = static_cast<int>(random() % 8) - 1;
       entries.push_back(Entry(DateOfDayNumber(first), DateOfDayNumber(last), kind, weekday, ""));
     }

@@ -99,6 +99,25 @@ TEST(DayRuleTest, LooksTheDayUpOnceForManyTasks) {
   EXPECT_FALSE(PlaysOn(Days(kSaturday), facts, {2027, 2, 20}));
 }
 
+// 2027-06-07 is a Monday, 2027-06-12 a Saturday.
+TEST(DayRuleTest, ADayWithoutBellsRingsAsADayOff) {
+  const CalendarIndex calendar(CalendarFile("[休息日]\r\n2027-06-10=端午\r\n[上班日]\r\n2027-06-12=周四\r\n"
+                                            "[停铃日]\r\n2027-06-07~2027-06-08=高考\r\n2027-06-10=端午考试\r\n"
+                                            "2027-06-12=补考\r\n")
+                                   .Entries());
+  const RuleCase cases[] = {
+      {"停铃日, box ticked", Days(kMonToFri, true), {2027, 6, 7}, false},
+      {"停铃日, its last day, box ticked", Days(kMonToFri, true), {2027, 6, 8}, false},
+      {"停铃日, box clear", Days(kMonToFri), {2027, 6, 8}, true},
+      {"the day after, box ticked", Days(kMonToFri, true), {2027, 6, 9}, true},
+      {"停铃日 on a day off, box ticked", Days(kMonToFri, true), {2027, 6, 10}, false},
+      {"停铃日 on a worked Saturday, box ticked", Days(kThursday, true), {2027, 6, 12}, false},
+      {"停铃日 on a worked Saturday, box clear: its timetable", Days(kThursday), {2027, 6, 12}, true},
+      {"停铃日 on a worked Saturday, box clear: not its own", Days(kSaturday), {2027, 6, 12}, false},
+  };
+  for (const RuleCase& c : cases) EXPECT_EQ(PlaysOnDay(c.days, calendar, c.date), c.plays) << c.what;
+}
+
 struct RunCase {
   CivilDate endDay;
   int start, end;

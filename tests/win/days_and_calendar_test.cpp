@@ -7,6 +7,7 @@
 #include "common/gbk_literals.h"
 #include "support/app_window_fixture.h"
 #include "support/fake_services.h"
+#include "support/process_support.h"
 
 namespace qom {
 namespace {
@@ -121,8 +122,10 @@ TEST_F(DaysAndCalendarTest, CalendarEntriesAreAddedDeletedExportedAndImported) {
   EXPECT_TRUE(HasLine("2018-08-04  上班日  周一  补课"));
 
   const std::string exported = run + "\\导出.ini";
-  EXPECT_EQ(Describe(WithModals({test::OpenFile(WidenGbk(exported))}, [&] { Click(ControlId::ExportCalendarButton); })).size(),
-            1u);
+  const std::vector<std::string> told = Describe(WithModals({test::OpenFile(WidenGbk(exported)), test::PressButton(IDOK)},
+                                                            [&] { Click(ControlId::ExportCalendarButton); }));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].find("日历已导出到：" + exported), std::string::npos) << told[1];
   EXPECT_EQ(ReadFileBytes(exported), ReadFileBytes(paths.calendarFile));
 
   const std::vector<std::string> before = CalendarLines();
@@ -145,6 +148,91 @@ TEST_F(DaysAndCalendarTest, CalendarEntriesAreAddedDeletedExportedAndImported) {
   EXPECT_TRUE(HasLine("2018-08-04  休息日  台风")) << "the entry of the same date is replaced";
   EXPECT_FALSE(HasLine("2018-08-04  上班日  周一  补课"));
   EXPECT_NE(ReadFileBytes(paths.calendarFile).find("2018-09-10=教师节"), std::string::npos);
+}
+
+// The tab as a user meets it: the date boxes show the form they take, the
+// weekday box is a workday's only, an added entry is selected, a selected
+// one fills the fields; a day without bells is listed as such.
+TEST_F(DaysAndCalendarTest, TheBoxesShowTheirFormAndFollowTheSelectedEntry) {
+  // The window made as qom.exe makes it: with the common controls of its
+  // manifest (version 6), whose edit boxes show a cue.
+  ACTCTXW manifest{};
+  manifest.cbSize = sizeof manifest;
+  const std::wstring exe = test::BuiltExePath();
+  manifest.lpSource = exe.c_str();
+  manifest.lpResourceName = MAKEINTRESOURCEW(1);
+  manifest.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  HANDLE context = CreateActCtxW(&manifest);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE);
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(ActivateActCtx(context, &cookie));
+  Open();
+  DeactivateActCtx(0, cookie);
+  ReleaseActCtx(context);
+  ClickTab(kCalendarPage);
+  for (const ControlId box : {ControlId::EntryFirstDateBox, ControlId::EntryLastDateBox}) {
+    wchar_t cue[32] = {};
+    EXPECT_TRUE(SendMessageW(Control(box), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), std::size(cue)));
+    EXPECT_STREQ(cue, L"2027-07-10");
+  }
+  EXPECT_FALSE(IsWindowEnabled(Control(ControlId::EntryWeekdayBox)));
+  Choose(ControlId::EntryKindBox, 1);
+  EXPECT_TRUE(IsWindowEnabled(Control(ControlId::EntryWeekdayBox)));
+  Choose(ControlId::EntryKindBox, 2);
+  EXPECT_FALSE(IsWindowEnabled(Control(ControlId::EntryWeekdayBox)));
+
+  SetWindowTextGbk(Control(ControlId::EntryFirstDateBox), "2018-06-07");
+  SetWindowTextGbk(Control(ControlId::EntryLastDateBox), "2018-06-08");
+  SetWindowTextGbk(Control(ControlId::EntryDescriptionBox), "高考");
+  Click(ControlId::AddEntryButton);
+  Pump();
+  const std::vector<std::string> lines = CalendarLines();
+  const auto added = std::find(lines.begin(), lines.end(), "2018-06-07~2018-06-08  停铃日  高考");
+  ASSERT_NE(added, lines.end());
+  EXPECT_EQ(SendMessageW(Control(ControlId::CalendarList), LB_GETCURSEL, 0, 0), added - lines.begin());
+  EXPECT_NE(ReadFileBytes(paths.calendarFile).find("[停铃日]\r\n2018-06-07~2018-06-08=高考\r\n"), std::string::npos);
+
+  // A workday of the official calendar, chosen in the list as the user does.
+  const auto workday = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("  上班日  ") != std::string::npos;
+  });
+  ASSERT_NE(workday, lines.end());
+  HWND list = Control(ControlId::CalendarList);
+  SendMessageW(list, LB_SETCURSEL, workday - lines.begin(), 0);
+  SendMessageW(app->Window().Handle(), WM_COMMAND,
+               MAKEWPARAM(static_cast<int>(ControlId::CalendarList), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(GetWindowTextGbk(Control(ControlId::EntryFirstDateBox)), workday->substr(0, 10));
+  EXPECT_EQ(GetWindowTextGbk(Control(ControlId::EntryLastDateBox)), "");
+  EXPECT_EQ(SendMessageW(Control(ControlId::EntryKindBox), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(IsWindowEnabled(Control(ControlId::EntryWeekdayBox)));
+}
+
+// A calendar without a day off this year: the Home tab says so in a line
+// of its own under the log, which goes once the year has one.
+TEST_F(DaysAndCalendarTest, TheHomeTabSaysWhenTheCalendarRunsOut) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  ASSERT_TRUE(WriteFileBytes(paths.calendarFile, "[休息日]\r\n2017-10-01~2017-10-08=国庆节\r\n"));
+  Open();
+  HWND label = Control(ControlId::CalendarWarningLabel);
+  HWND log = Control(ControlId::LogBox);
+  EXPECT_EQ(GetWindowTextGbk(label), "日历：没有2018年的节假日安排，节假日会照常播放，请在“日历”页导入");
+  EXPECT_TRUE(IsWindowVisible(label));
+  RECT labelRect{}, logRect{};
+  GetWindowRect(label, &labelRect);
+  GetWindowRect(log, &logRect);
+  EXPECT_GT(labelRect.bottom - labelRect.top, 0);
+  EXPECT_LE(logRect.bottom, labelRect.top) << "the line is no part of the log box";
+  EXPECT_NE(Log().find("    日历中没有2018年的节假日安排\r\n"), std::string::npos);
+
+  ClickTab(kCalendarPage);
+  SetWindowTextGbk(Control(ControlId::EntryFirstDateBox), "2018-10-01");
+  SetWindowTextGbk(Control(ControlId::EntryDescriptionBox), "国庆节");
+  Click(ControlId::AddEntryButton);
+  Pump();
+  EXPECT_EQ(GetWindowTextGbk(label), "");
+  GetWindowRect(label, &labelRect);
+  GetWindowRect(log, &logRect);
+  EXPECT_EQ(labelRect.bottom - labelRect.top, 0);
 }
 
 // Two tasks due at the next minute: one whose day box of today's weekday is

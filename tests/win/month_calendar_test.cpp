@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "common/gbk_literals.h"
@@ -102,6 +105,57 @@ TEST_F(MonthCalendarTest, EveryMonthPagedToGetsItsDaysOffInBold) {
     EXPECT_TRUE(covered) << "page " << page;
   }
   EXPECT_TRUE(sawJanuary && sawFebruary && sawDecember);
+}
+
+// The cell of a day as the control draws it, found by asking what lies
+// under each point.
+RECT CellOf(HWND calendar, WORD year, WORD month, WORD day) {
+  RECT area{}, cell{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  GetClientRect(calendar, &area);
+  for (int y = 0; y < area.bottom; ++y) {
+    for (int x = 0; x < area.right; ++x) {
+      MCHITTESTINFO hit{};
+      hit.cbSize = sizeof hit;
+      hit.pt = {x, y};
+      SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.uHit != MCHT_CALENDARDATE || hit.st.wYear != year || hit.st.wMonth != month || hit.st.wDay != day) continue;
+      cell = {std::min<LONG>(cell.left, x), std::min<LONG>(cell.top, y), std::max<LONG>(cell.right, x + 1),
+              std::max<LONG>(cell.bottom, y + 1)};
+    }
+  }
+  return cell;
+}
+
+// How many pixels of the cell have the colour of the mark, as the screen
+// shows the control now.
+int MarkPixels(HWND calendar, const RECT& cell) {
+  HDC dc = GetDC(calendar);
+  int count = 0;
+  for (int y = cell.top; y < cell.bottom; ++y) {
+    for (int x = cell.left; x < cell.right; ++x) count += GetPixel(dc, x, y) == RGB(0xD0, 0x20, 0x20);
+  }
+  ReleaseDC(calendar, dc);
+  return count;
+}
+
+// A day without bells gets a line under its number; a day off and an
+// ordinary day get none.
+TEST_F(MonthCalendarTest, ADayWithoutBellsIsMarkedApart) {
+  ASSERT_TRUE(EnsureDirectory(paths.dataFolder));
+  ASSERT_TRUE(test::WriteFileBytes(paths.calendarFile, std::string(kCalendar) + "[停铃日]\r\n2026-12-22=期末考试\r\n"));
+  Open();
+  SetWindowPos(app->Window().Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ClickTab(kCalendarPage);
+  HWND calendar = Control(ControlId::MonthCalendar);
+  SYSTEMTIME december{2026, 12, 0, 15, 0, 0, 0, 0};
+  ASSERT_TRUE(SendMessageW(calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&december)));
+  RedrawWindow(calendar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  const RECT examDay = CellOf(calendar, 2026, 12, 22);
+  ASSERT_LT(examDay.left, examDay.right) << "the 22nd is shown";
+  EXPECT_GT(MarkPixels(calendar, examDay), 0);
+  EXPECT_EQ(MarkPixels(calendar, CellOf(calendar, 2026, 12, 25)), 0) << "a day off is bold only";
+  EXPECT_EQ(MarkPixels(calendar, CellOf(calendar, 2026, 12, 23)), 0);
 }
 
 }  // namespace

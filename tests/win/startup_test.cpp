@@ -12,6 +12,8 @@
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "common/system_clock_win.h"
+#include "tasks/calendar_coverage.h"
+#include "tasks/official_calendar.h"
 #include "tasks/task_file.h"
 #include "support/fake_services.h"
 #include "support/modal_script.h"
@@ -44,6 +46,14 @@ TaskRow Task(const char* id, const char* start, const char* end, const std::stri
 // Log lines with the time stamps replaced by "T", so they compare exactly.
 std::string LogWithoutTimes(const std::string& log) {
   return std::regex_replace(log, std::regex("[0-9]{8} [0-9]{6}"), "T");
+}
+
+// What the start-up says after its report when the official calendar that
+// a first start writes has no day off in the year of the bells today.
+std::string CalendarRunsOutLine() {
+  const CivilDate today = DateOf(SystemClockWin().Now());
+  const std::optional<int> year = YearWithoutDaysOff(OfficialCalendarFile(today).Entries(), today);
+  return year ? "T    日历中没有" + std::to_string(*year) + "年的节假日安排\r\n" : "";
 }
 
 class StartupTest : public ::testing::Test {
@@ -90,7 +100,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyFolderMakesTheFoldersAndWritesNothing) {
   EXPECT_EQ(LogWithoutTimes(Log()),
             "T    启动成功，等待初始化。。\r\n"
             "T    总任务数：0 启用任务数：0\r\n"
-            "T    初始化通过，运行中。。。\r\n");
+            "T    初始化通过，运行中。。。\r\n" + CalendarRunsOutLine());
   EXPECT_EQ(app->Window().CurrentTab(), 0);
   // Every time box holds its numbers and shows 0.
   for (const ControlId hours : {ControlId::StartHourBox, ControlId::EndHourBox, ControlId::PowerOffHourBox}) {
@@ -122,7 +132,7 @@ TEST_F(StartupTest, SavedTasksComeBackWithFlagsBoxesAndTheReport) {
             "T    未找到播放日期文件，所有任务按每天播放：" + paths.taskDaysFile + "\r\n"
             "T    总任务数：3 启用任务数：2\r\n"
             "------任务ID：2  的音乐文件不存在\r\n"
-            "T    初始化通过，运行中。。。\r\n");
+            "T    初始化通过，运行中。。。\r\n" + CalendarRunsOutLine());
   TaskTable& table = app->Table();
   ASSERT_EQ(table.RowCount(), 3);
   EXPECT_EQ(table.EnabledFlag(0), 1);
@@ -159,7 +169,7 @@ TEST_F(StartupTest, ManyMissingMusicFilesAreEachNamedInTheLog) {
     rows.push_back(Task(id.c_str(), "8:0", "8:30", music));
     if (music != ring) expected += "------任务ID：" + id + "  的音乐文件不存在\r\n";
   }
-  expected += "T    初始化通过，运行中。。。\r\n";
+  expected += "T    初始化通过，运行中。。。\r\n" + CalendarRunsOutLine();
   WriteFileBytes(paths.taskFile, EncodeTaskFile(rows));
   WriteFileBytes(paths.taskDaysFile, "");
   Open();

@@ -101,6 +101,21 @@ TEST_F(DpiLayoutTest, WindowAndEveryControlAreTheDesignTimesTheScale) {
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(HWND_DESKTOP, reference, reinterpret_cast<POINT*>(&rect), 2);
+    // While the calendar runs out (a first start's official calendar may
+    // lack the coming year), its line takes the log box's last line: the
+    // two together are the log box of the design.
+    if (spec.id == ControlId::CalendarWarningLabel) continue;
+    if (spec.id == ControlId::LogBox) {
+      RECT line{};
+      GetWindowRect(Control(ControlId::CalendarWarningLabel), &line);
+      MapWindowPoints(HWND_DESKTOP, reference, reinterpret_cast<POINT*>(&line), 2);
+      if (line.bottom > line.top) {
+        EXPECT_EQ(line.top, rect.bottom);
+        EXPECT_EQ(line.left, rect.left);
+        EXPECT_EQ(line.right, rect.right);
+        rect.bottom = line.bottom;
+      }
+    }
     EXPECT_NEAR(rect.left, Scaled(spec.x), kTolerance);
     EXPECT_NEAR(rect.top, Scaled(spec.y), kTolerance);
     EXPECT_NEAR(rect.right - rect.left, Scaled(spec.width), kTolerance);
