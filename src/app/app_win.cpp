@@ -262,6 +262,14 @@ void App::OnSeasonMonthChanged(bool firstMonth) {
   _editor.OnSeasonMonthChanged(firstMonth ? SeasonBox::FirstMonth : SeasonBox::LastMonth);
 }
 
+void App::OnChosenDatesClicked(bool addDate) {
+  if (addDate) {
+    _editor.AddPickedDate();
+  } else {
+    _editor.OnChosenDatesClicked();
+  }
+}
+
 void App::OnCalendarButtonClicked(int controlId) {
   switch (static_cast<ControlId>(controlId)) {
     case ControlId::AddEntryButton: _calendarPage.AddEntry(); break;

@@ -104,6 +104,7 @@ class App : public MainWindowEvents {
   void OnTrayMenuCommand(int itemId) override;
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;
+  void OnChosenDatesClicked(bool addDate) override;
   void OnCalendarButtonClicked(int controlId) override;
   void OnUnmuteSettingChanged() override;
 

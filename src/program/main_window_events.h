@@ -34,6 +34,8 @@ class MainWindowEvents {
   virtual void OnAllYearClicked() {}
   virtual void OnSeasonMonthChanged(bool firstMonth) {}
   virtual void OnCalendarButtonClicked(int controlId) {}
+  // The "指定日期" box (addDate false) or the button that adds the picked date.
+  virtual void OnChosenDatesClicked(bool addDate) {}
   virtual void OnUnmuteSettingChanged() = 0;
 };
 

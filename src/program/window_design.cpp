@@ -104,6 +104,14 @@ constexpr ControlSpec kControls[] = {
     {I::DeleteEntryButton, "按钮删除日期", K::Button, 3, "", 596, 358, 72, 28, "删除日期", kNoOption},
     {I::ImportCalendarButton, "按钮导入日历", K::Button, 3, "", 516, 400, 72, 28, "导入日历", kNoOption},
     {I::ExportCalendarButton, "按钮导出日历", K::Button, 3, "", 596, 400, 72, 28, "导出日历", kNoOption},
+
+    // Add: chosen dates. The box closes the day group's first row; the dates
+    // as typed, the picker and its button are a row under the group, as wide
+    // as it, enabled while the box is ticked (the editor sets it from the start).
+    {I::ChosenDatesBox, "选择框指定日期", K::CheckBox, 1, "分组框4", 476, 24, 88, 24, "指定日期", kEditorState},
+    {I::ChosenDatesEdit, "编辑框指定日期", K::Edit, 1, "", 43, 404, 440, 24, "", kNoOption},
+    {I::ChosenDatePicker, "日期框指定日期", K::DatePicker, 1, "", 491, 404, 104, 24, "", kNoOption},
+    {I::AddChosenDateButton, "按钮加入指定日期", K::Button, 1, "", 601, 402, 55, 28, "加入", kNoOption},
 };
 
 constexpr const char* kEntryKinds[] = {"休息日", "上班日"};

@@ -11,7 +11,7 @@
 
 namespace qom {
 
-enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox, ListBox, MonthCalendar };
+enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox, ListBox, MonthCalendar, DatePicker };
 
 enum ControlOption : uint32_t {
   kNoOption = 0,
@@ -106,6 +106,11 @@ enum class ControlId : int {
   ImportCalendarButton = 1422,
   ExportCalendarButton = 1423,
   UnmuteCheckBox = 1207,
+  // Add: chosen dates
+  ChosenDatesBox = 1180,
+  ChosenDatesEdit = 1181,
+  ChosenDatePicker = 1182,
+  AddChosenDateButton = 1183,
 };
 
 struct ControlSpec {
