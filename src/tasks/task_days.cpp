@@ -63,7 +63,8 @@ size_t DateSeparatorAt(std::string_view s, size_t i) {
   return 0;
 }
 
-// "2027-06-07" (or "2027-6-7") as the whole piece.
+// "2027-06-07" (or "2027-6-7", or "2027/6/7" as a spreadsheet writes a
+// date) as the whole piece.
 std::optional<int32_t> ParseChosenDate(std::string_view piece) {
   if (piece.size() < 8 || piece.size() > 10) return std::nullopt;
   size_t i = 0;
@@ -72,9 +73,11 @@ std::optional<int32_t> ParseChosenDate(std::string_view piece) {
     if (!IsDigit(piece[i])) return std::nullopt;
     year = year * 10 + (piece[i] - '0');
   }
-  if (!Expect(piece, i, '-')) return std::nullopt;
+  const char separator = piece[i];
+  if (separator != '-' && separator != '/') return std::nullopt;
+  ++i;
   const std::optional<int> month = ReadNumber(piece, i);
-  if (!month || !Expect(piece, i, '-')) return std::nullopt;
+  if (!month || !Expect(piece, i, separator)) return std::nullopt;
   const std::optional<int> day = ReadNumber(piece, i);
   if (!day || i != piece.size()) return std::nullopt;
   const CivilDate date{year, *month, *day};

@@ -58,7 +58,8 @@ std::optional<Season> ParseSeason(std::string_view text);
 std::optional<bool> ParseSkipDaysOff(std::string_view text);      // "真" / "假"
 // "2027-06-07,2027-06-08": the dates in order, each once.
 std::string ChosenDatesText(const std::vector<int32_t>& dates);
-// Dates as YYYY-MM-DD (month and day of one or two digits) between
+// Dates as YYYY-MM-DD (month and day of one or two digits; '/' for '-'
+// read too) between
 // separators (',', '，', '、', ';', line ends or blanks, any number of
 // them); sorted and each kept once. Nothing when a piece is not a date; no
 // date at all is an empty list.

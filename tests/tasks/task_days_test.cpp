@@ -69,7 +69,8 @@ TEST(TaskDaysTextTest, ChosenDatesTexts) {
       {"06-07", std::nullopt},
       {"27-06-07", std::nullopt},
       {"2027-06-007", std::nullopt},
-      {"2027/06/07", std::nullopt},
+      {"2027/06/07,2027/6/8", std::vector{june7, june8}},  // as a spreadsheet writes dates
+      {"2027/06-07", std::nullopt},
       {"2027-06-07~2027-06-09", std::nullopt},
       {"Ö", std::nullopt},
   };
