@@ -26,6 +26,7 @@
 #include "commands/startup_registration_win.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
+#include "commands/task_table_transfer.h"
 #include "commands/tray_menu.h"
 #include "common/data_paths.h"
 #include "common/file_system_win.h"
@@ -105,6 +106,7 @@ class App : public MainWindowEvents {
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;
   void OnChosenDatesClicked(bool addDate) override;
+  void OnTaskTableFileClicked(bool exportTable) override;
   void OnCalendarButtonClicked(int controlId) override;
   void OnUnmuteSettingChanged() override;
 
@@ -169,6 +171,7 @@ class App : public MainWindowEvents {
   CalendarViewWin _calendarView;
   CalendarStore _calendar;
   CalendarPage _calendarPage;
+  TaskTableTransfer _tableTransfer;
   PowerOffSettingCopy _powerOff;
   PowerOffWarningWindow _powerOffWarning;
   PowerOffCountdown _powerOffCountdown{_powerOffWarning, _powerOff, _services.power, _log, _clock};  // UI thread

@@ -765,6 +765,10 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     case ControlId::AllYearBox:
       if (clicked) _events->OnAllYearClicked();
       break;
+    case ControlId::ExportTableButton:
+    case ControlId::ImportTableButton:
+      if (clicked) _events->OnTaskTableFileClicked(static_cast<ControlId>(id) == ControlId::ExportTableButton);
+      break;
     case ControlId::ChosenDatesBox:
     case ControlId::AddChosenDateButton:
       if (clicked) _events->OnChosenDatesClicked(static_cast<ControlId>(id) == ControlId::AddChosenDateButton);

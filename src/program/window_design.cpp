@@ -112,6 +112,10 @@ constexpr ControlSpec kControls[] = {
     {I::ChosenDatesEdit, "编辑框指定日期", K::Edit, 1, "", 43, 404, 440, 24, "", kNoOption},
     {I::ChosenDatePicker, "日期框指定日期", K::DatePicker, 1, "", 491, 404, 104, 24, "", kNoOption},
     {I::AddChosenDateButton, "按钮加入指定日期", K::Button, 1, "", 601, 402, 55, 28, "加入", kNoOption},
+
+    // Settings: beside the clean-up button, the task table to and from CSV.
+    {I::ExportTableButton, "按钮导出任务表", K::Button, 2, "", 259, 10, 96, 32, "导出任务表", kNoOption},
+    {I::ImportTableButton, "按钮导入任务表", K::Button, 2, "", 363, 10, 96, 32, "导入任务表", kNoOption},
 };
 
 constexpr const char* kEntryKinds[] = {"休息日", "上班日"};

@@ -111,6 +111,9 @@ enum class ControlId : int {
   ChosenDatesEdit = 1181,
   ChosenDatePicker = 1182,
   AddChosenDateButton = 1183,
+  // Settings: the task table to and from a CSV file
+  ExportTableButton = 1208,
+  ImportTableButton = 1209,
 };
 
 struct ControlSpec {

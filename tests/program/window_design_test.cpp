@@ -95,6 +95,8 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::ChosenDatesEdit, "编辑框指定日期"},
       {ControlId::ChosenDatePicker, "日期框指定日期"},
       {ControlId::AddChosenDateButton, "按钮加入指定日期"},
+      {ControlId::ExportTableButton, "按钮导出任务表"},
+      {ControlId::ImportTableButton, "按钮导入任务表"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {
