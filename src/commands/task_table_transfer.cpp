@@ -21,6 +21,13 @@ constexpr const char* kDefaultName = "任务表.csv";
 
 std::string SizeText(size_t n) { return IntToText(static_cast<int32_t>(n)); }
 
+// "D:\x.mp3" or "\\server\x.mp3": a relative path would be looked up from
+// wherever the program happens to run, so it names no file of its own.
+bool IsAbsolutePath(const std::string& path) {
+  const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return drive || path.rfind("\\\\", 0) == 0;
+}
+
 }  // namespace
 
 std::string ImportErrorsText(const std::vector<std::string>& errors) {
@@ -60,12 +67,13 @@ void TaskTableTransfer::ExportTable() {
   }
 }
 
-// A file that is not where the row says: beside the CSV file (copied into
+// A file that is not where the row says (a name without a folder, as the
+// template has, is nowhere yet): beside the CSV file (copied into
 // the library, as "设置音乐" does), or in the library under its own name or
 // as an import of that name. Otherwise the row keeps its path.
 std::string TaskTableTransfer::LocateMusic(const std::string& music, const std::string& csvPath, bool& exists) {
   exists = true;
-  if (music.empty() || _files.Exists(music)) return music;
+  if (music.empty() || (IsAbsolutePath(music) && _files.Exists(music))) return music;
   const std::string name(FileNameOf(music));
   const std::string library = _files.SoundLibraryFolder();
   const std::string beside = std::string(FolderOfFile(csvPath)) + "\\" + name;

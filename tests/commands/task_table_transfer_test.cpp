@@ -160,7 +160,8 @@ TEST(TaskTableImport, MusicThatMovedWithTheFileIsFoundAndImported) {
       "是,4,17:00,17:05,0,F:\\旧电脑\\放学.mp3,100,12345,是,,\r\n"
       "是,5,18:00,18:05,0,E:\\现有.mp3,100,12345,是,,\r\n"
       "是,6,19:00,19:05,0,F:\\旧电脑\\不见了.mp3,100,12345,是,,\r\n"
-      "是,7,20:00,20:05,0,,100,12345,是,,\r\n");
+      "是,7,20:00,20:05,0,,100,12345,是,,\r\n"
+      "是,8,21:00,21:05,0,上课铃.mp3,100,12345,是,,\r\n");
   world.prompts.answer = MessageBoxAnswer::Yes;
   world.transfer.ImportTable();
   const std::string copy = "C:\\qom\\QOMdata\\sound\\20180509153000上课铃.mp3";
@@ -172,10 +173,11 @@ TEST(TaskTableImport, MusicThatMovedWithTheFileIsFoundAndImported) {
                                           "C:\\qom\\QOMdata\\sound\\放学.mp3",
                                           "E:\\现有.mp3",
                                           "F:\\旧电脑\\不见了.mp3",
-                                          ""};
-  ASSERT_EQ(world.table.RowCount(), 7);
-  for (int32_t r = 0; r < 7; ++r) EXPECT_EQ(world.table.CellText(r, Column::MusicPath), music[static_cast<size_t>(r)]);
-  EXPECT_EQ(world.log.Lines(), (std::vector<std::string>{"20180509 153000    导入任务表，任务数：7\r\n",
+                                          "",
+                                          copy};
+  ASSERT_EQ(world.table.RowCount(), 8);
+  for (int32_t r = 0; r < 8; ++r) EXPECT_EQ(world.table.CellText(r, Column::MusicPath), music[static_cast<size_t>(r)]);
+  EXPECT_EQ(world.log.Lines(), (std::vector<std::string>{"20180509 153000    导入任务表，任务数：8\r\n",
                                                          "------任务ID：6  的音乐文件不存在\r\n"}));
   EXPECT_EQ(world.saves, 1);
 }
