@@ -59,10 +59,9 @@ std::optional<bool> ParseSkipDaysOff(std::string_view text);      // "真" / "�
 // "2027-06-07,2027-06-08": the dates in order, each once.
 std::string ChosenDatesText(const std::vector<int32_t>& dates);
 // Dates as YYYY-MM-DD (month and day of one or two digits; '/' for '-'
-// read too) between
-// separators (',', '，', '、', ';', line ends or blanks, any number of
-// them); sorted and each kept once. Nothing when a piece is not a date; no
-// date at all is an empty list.
+// read too) between separators (',', '，', '、', ';', line ends or blanks,
+// any number of them); sorted and each kept once. Nothing when a piece is
+// not a date; no date at all is an empty list.
 std::optional<std::vector<int32_t>> ParseChosenDates(std::string_view text);
 
 // How many chosen dates the list column names before "等N天".
@@ -101,8 +100,9 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list,
                            PastEndRows pastEnd = PastEndRows::Reset);
 
 // A file written afresh for the rows: every row's weekdays and its
-// "节假日不播放" box, and its season and chosen dates when it has them, so the file says what
-// each row does without relying on what a missing key means.
+// "节假日不播放" box, and its season and chosen dates when it has them, so
+// the file says what each row does without relying on what a missing key
+// means.
 std::string NewTaskDaysFile(const TaskDaysList& list);
 
 }  // namespace qom
