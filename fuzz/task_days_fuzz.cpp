@@ -1,4 +1,4 @@
-// fuzz-sources: tasks/task_days.cpp common/ini.cpp common/ini_text.cpp common/text.cpp
+// fuzz-sources: tasks/task_days.cpp common/ini.cpp common/ini_text.cpp common/text.cpp common/civil_date.cpp
 // Reads any bytes as a task-days file for some rows, brings it in step with
 // other days, and checks that the file then reads as those days, that rows
 // past the end read as they did before this file existed (or as the file
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "tasks/task_days.h"
@@ -45,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 input.ConsumeIntegralInRange(1, 12), input.ConsumeIntegralInRange(1, 28)};
     } else {
       days.season.reset();
+    }
+    // Chosen dates: ascending, each once, days of years 1900 to 2099.
+    days.dates.clear();
+    const int count = input.ConsumeIntegralInRange(0, 4);
+    int32_t day = input.ConsumeIntegralInRange<int32_t>(-25567, 40000);
+    for (int d = 0; d < count; ++d) {
+      days.dates.push_back(day);
+      day += input.ConsumeIntegralInRange<int32_t>(1, 400);
     }
   }
   const std::string updated = qom::UpdateTaskDays(file, wanted);

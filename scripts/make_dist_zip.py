@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Packs the release zip: qom.exe and the instructions, 使用说明.txt.
+"""Packs the release zip: qom.exe, the instructions, 使用说明.txt, and the
+template of a task table, 任务表模板.csv.
 
-Usage: make_dist_zip.py OUTPUT.zip qom.exe usage.txt
+Usage: make_dist_zip.py OUTPUT.zip qom.exe usage.txt template.csv
 
 usage.txt is UTF-8 in the source tree; in the zip it is GBK with CR LF, as
-Notepad on a Chinese Windows reads it. Its name is stored in GBK as well,
+Notepad on a Chinese Windows reads it; so is the template, as a spreadsheet
+on a Chinese Windows reads a CSV file and as "导入任务表" takes it. Their names is stored in GBK as well,
 the way the zip tools and Explorer of a Chinese Windows read names without
 the UTF-8 flag, plus the Info-ZIP Unicode path field with the UTF-8 name for
 tools that look for it. Times come from the input files, so the same inputs
@@ -18,6 +20,7 @@ import zipfile
 import zlib
 
 USAGE_NAME = "使用说明.txt"
+TEMPLATE_NAME = "任务表模板.csv"
 
 
 class GbkNamedInfo(zipfile.ZipInfo):
@@ -41,14 +44,17 @@ def member(name, source_path, data):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: make_dist_zip.py OUTPUT.zip qom.exe usage.txt")
-    out_path, exe_path, usage_path = sys.argv[1:]
+    if len(sys.argv) != 5:
+        sys.exit("usage: make_dist_zip.py OUTPUT.zip qom.exe usage.txt template.csv")
+    out_path, exe_path, usage_path, template_path = sys.argv[1:]
     with open(exe_path, "rb") as f:
         exe = f.read()
     with open(usage_path, encoding="utf-8") as f:
         usage = f.read().replace("\r\n", "\n").replace("\n", "\r\n").encode("gbk")
-    members = [member("qom.exe", exe_path, exe), member(USAGE_NAME, usage_path, usage)]
+    with open(template_path, encoding="utf-8") as f:
+        template = f.read().replace("\r\n", "\n").replace("\n", "\r\n").encode("gbk")
+    members = [member("qom.exe", exe_path, exe), member(USAGE_NAME, usage_path, usage),
+               member(TEMPLATE_NAME, template_path, template)]
     temporary = out_path + ".tmp"
     with zipfile.ZipFile(temporary, "w") as archive:
         for info, data in members:

@@ -52,7 +52,9 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _saveDialog(_window),
       _calendarView(_window),
       _calendar(_files, _log, _clock, _paths.calendarFile),
-      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files) {}
+      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
+      _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _commandFiles, _files, _log, _clock,
+                     [this] { SaveTables(); }) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
@@ -267,6 +269,22 @@ void App::OnAllYearClicked() { _editor.OnAllYearClicked(); }
 
 void App::OnSeasonMonthChanged(bool firstMonth) {
   _editor.OnSeasonMonthChanged(firstMonth ? SeasonBox::FirstMonth : SeasonBox::LastMonth);
+}
+
+void App::OnChosenDatesClicked(bool addDate) {
+  if (addDate) {
+    _editor.AddPickedDate();
+  } else {
+    _editor.OnChosenDatesClicked();
+  }
+}
+
+void App::OnTaskTableFileClicked(bool exportTable) {
+  if (exportTable) {
+    _tableTransfer.ExportTable();
+  } else {
+    _tableTransfer.ImportTable();
+  }
 }
 
 void App::OnCalendarButtonClicked(int controlId) {

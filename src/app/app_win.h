@@ -29,6 +29,7 @@
 #include "commands/startup_registration_win.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
+#include "commands/task_table_transfer.h"
 #include "commands/tray_menu.h"
 #include "common/data_paths.h"
 #include "common/file_system_win.h"
@@ -107,6 +108,8 @@ class App : public MainWindowEvents {
   void OnTrayMenuCommand(int itemId) override;
   void OnAllYearClicked() override;
   void OnSeasonMonthChanged(bool firstMonth) override;
+  void OnChosenDatesClicked(bool addDate) override;
+  void OnTaskTableFileClicked(bool exportTable) override;
   void OnCalendarButtonClicked(int controlId) override;
   void OnUnmuteSettingChanged() override;
   void OnCalendarEntrySelected() override;
@@ -173,6 +176,7 @@ class App : public MainWindowEvents {
   CalendarViewWin _calendarView;
   CalendarStore _calendar;
   CalendarPage _calendarPage;
+  TaskTableTransfer _tableTransfer;
   PowerOffSettingCopy _powerOff;
   PowerOffWarningWindow _powerOffWarning;
   PowerOffCountdown _powerOffCountdown{_powerOffWarning, _powerOff, _services.power, _log, _clock};  // UI thread

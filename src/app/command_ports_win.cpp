@@ -108,6 +108,7 @@ HWND EditorViewWin::SeasonCombo(SeasonBox box) const {
 static HWND DayBoxControl(MainWindow& window, DayBox box) {
   if (box == DayBox::SkipDaysOff) return window.Control(ControlId::SkipDaysOffBox);
   if (box == DayBox::AllYear) return window.Control(ControlId::AllYearBox);
+  if (box == DayBox::ChosenDates) return window.Control(ControlId::ChosenDatesBox);
   return window.Control(static_cast<ControlId>(static_cast<int>(ControlId::MondayBox) + static_cast<int>(box)));
 }
 
@@ -138,6 +139,31 @@ void EditorViewWin::FillSeasonItems(SeasonBox box, int32_t count) {
 void EditorViewWin::EnableSeasonBoxes(bool enabled) {
   for (const SeasonBox box : {SeasonBox::FirstMonth, SeasonBox::FirstDay, SeasonBox::LastMonth, SeasonBox::LastDay}) {
     EnableWindow(SeasonCombo(box), enabled ? TRUE : FALSE);
+  }
+}
+
+std::string EditorViewWin::ChosenDatesText() { return GetWindowTextGbk(_window.Control(ControlId::ChosenDatesEdit)); }
+
+void EditorViewWin::SetChosenDatesText(const std::string& text) {
+  SetWindowTextGbk(_window.Control(ControlId::ChosenDatesEdit), text);
+}
+
+CivilDate EditorViewWin::PickedDate() {
+  SYSTEMTIME picked{};
+  if (SendMessageW(_window.Control(ControlId::ChosenDatePicker), DTM_GETSYSTEMTIME, 0,
+                   reinterpret_cast<LPARAM>(&picked)) != GDT_VALID) {
+    GetLocalTime(&picked);
+  }
+  return CivilDate{picked.wYear, picked.wMonth, picked.wDay};
+}
+
+void EditorViewWin::EnableChosenDates(bool chosen) {
+  for (const ControlId id : {ControlId::ChosenDatesEdit, ControlId::ChosenDatePicker, ControlId::AddChosenDateButton}) {
+    EnableWindow(_window.Control(id), chosen ? TRUE : FALSE);
+  }
+  for (const DayBox box : {DayBox::Monday, DayBox::Tuesday, DayBox::Wednesday, DayBox::Thursday, DayBox::Friday,
+                           DayBox::Saturday, DayBox::Sunday, DayBox::SkipDaysOff, DayBox::AllYear}) {
+    EnableWindow(DayBoxControl(_window, box), chosen ? FALSE : TRUE);
   }
 }
 

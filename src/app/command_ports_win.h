@@ -30,6 +30,10 @@ class EditorViewWin : public EditorView {
   void SelectSeasonItem(SeasonBox box, int32_t index) override;
   void FillSeasonItems(SeasonBox box, int32_t count) override;
   void EnableSeasonBoxes(bool enabled) override;
+  std::string ChosenDatesText() override;
+  void SetChosenDatesText(const std::string& text) override;
+  CivilDate PickedDate() override;
+  void EnableChosenDates(bool chosen) override;
   int32_t CurrentTab() override { return _window.CurrentTab(); }
   void SetCurrentTabQuietly(int32_t page) override { _window.SetCurrentTab(page); }
 

@@ -199,6 +199,8 @@ ControlClass ClassFor(const ControlSpec& spec) {
       return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE};
     case ControlKind::MonthCalendar:
       return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
+    case ControlKind::DatePicker:
+      return {DATETIMEPICK_CLASSW, WS_TABSTOP | DTS_SHORTDATEFORMAT, 0};
   }
   return {WC_STATICW, 0, 0};
 }
@@ -369,7 +371,7 @@ void MainWindow::CreateControls() {
   _dpi = DpiOfWindow(_window);
   CreateFonts();
   _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
-  // The month calendar's class.
+  // The month calendar's and the date picker's classes.
   INITCOMMONCONTROLSEX dateClasses{sizeof dateClasses, ICC_DATE_CLASSES};
   InitCommonControlsEx(&dateClasses);
 
@@ -743,6 +745,14 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
       break;
     case ControlId::AllYearBox:
       if (clicked) _events->OnAllYearClicked();
+      break;
+    case ControlId::ExportTableButton:
+    case ControlId::ImportTableButton:
+      if (clicked) _events->OnTaskTableFileClicked(static_cast<ControlId>(id) == ControlId::ExportTableButton);
+      break;
+    case ControlId::ChosenDatesBox:
+    case ControlId::AddChosenDateButton:
+      if (clicked) _events->OnChosenDatesClicked(static_cast<ControlId>(id) == ControlId::AddChosenDateButton);
       break;
     case ControlId::SeasonFirstMonthBox:
     case ControlId::SeasonLastMonthBox:

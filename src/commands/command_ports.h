@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/byte_source.h"
+#include "common/civil_date.h"
 #include "common/data_paths.h"
 
 namespace qom {
@@ -22,8 +23,8 @@ using SaveTables = std::function<void()>;
 enum class TimeBox { StartHour, StartMinute, EndHour, EndMinute };
 
 // The Add tab's day group: the seven day boxes (Monday first), the
-// holiday box and the all-year box.
-enum class DayBox { Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, SkipDaysOff, AllYear };
+// holiday box, the all-year box and the "指定日期" box.
+enum class DayBox { Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday, SkipDaysOff, AllYear, ChosenDates };
 // The season's combo boxes; item i of a month box is month i + 1, item i of
 // a day box is day i + 1.
 enum class SeasonBox { FirstMonth, FirstDay, LastMonth, LastDay };
@@ -67,6 +68,14 @@ class EditorView {
   virtual void FillSeasonItems(SeasonBox box, int32_t count) = 0;
   // The four season boxes are enabled together.
   virtual void EnableSeasonBoxes(bool enabled) = 0;
+  // The box of chosen dates as typed, and the date its picker shows.
+  virtual std::string ChosenDatesText() = 0;
+  virtual void SetChosenDatesText(const std::string& text) = 0;
+  virtual CivilDate PickedDate() = 0;
+  // Chosen dates: the date box, its picker and its button enabled, the
+  // weekday, holiday and all-year boxes disabled; the other way round when
+  // not chosen.
+  virtual void EnableChosenDates(bool chosen) = 0;
 
   // Current page of the tab control; setting it raises no tab-changed event.
   virtual int32_t CurrentTab() = 0;

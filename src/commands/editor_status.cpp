@@ -1,5 +1,7 @@
 #include "commands/editor_status.h"
 
+#include <algorithm>
+
 #include "commands/music_import.h"
 #include "common/civil_date.h"
 #include "common/gbk_literals.h"
@@ -19,6 +21,14 @@ bool SeasonsOverlap(const std::optional<Season>& a, const std::optional<Season>&
   return false;
 }
 
+// A chosen date on which the other task's weekdays and season would ring.
+bool ChosenDateOnDays(const std::vector<int32_t>& dates, const TaskDays& other) {
+  return std::any_of(dates.begin(), dates.end(), [&](int32_t day) {
+    const CivilDate date = DateOfDayNumber(day);
+    return other.PlaysOnWeekday(WeekdayOf(day)) && (!other.season || InSeason(*other.season, date.month, date.day));
+  });
+}
+
 }  // namespace
 
 std::string MusicLabelText(const std::string& musicPath) {
@@ -32,6 +42,12 @@ std::string EditorModeText(const TaskTable& table, const std::string& taskIdText
 }
 
 bool ShareADay(const TaskDays& a, const TaskDays& b) {
+  if (a.HasChosenDates() && b.HasChosenDates()) {
+    return std::any_of(a.dates.begin(), a.dates.end(),
+                       [&](int32_t day) { return std::binary_search(b.dates.begin(), b.dates.end(), day); });
+  }
+  if (a.HasChosenDates()) return ChosenDateOnDays(a.dates, b);
+  if (b.HasChosenDates()) return ChosenDateOnDays(b.dates, a);
   return (a.weekdays & b.weekdays & kAllWeekdays) != 0 && SeasonsOverlap(a.season, b.season);
 }
 

@@ -19,7 +19,9 @@ std::string MusicLabelText(const std::string& musicPath);
 std::string EditorModeText(const TaskTable& table, const std::string& taskIdText);
 
 // Two tasks share a day when some weekday is ticked in both and their seasons
-// (all year without one) have a month and day in common. The calendar is not
+// (all year without one) have a month and day in common; a task of chosen
+// dates shares a day with another when one of its dates is one of the
+// other's, or a day of the other's weekdays and season. The calendar is not
 // asked: the notice is about the timetable, not one year's days off.
 bool ShareADay(const TaskDays& a, const TaskDays& b);
 

@@ -1,5 +1,6 @@
 #include "commands/task_editor.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,7 @@ void TaskEditor::PrefillNewTask() {
   _view.SetEditorModeText(EditorModeText(_table, ""));
   _view.SetSliderPosition(kSliderMax);
   UpdateVolumeLabel();
-  ShowDays(kTaskDaysOfNewTask);
+  ShowDays(_lastSavedDays.value_or(kTaskDaysOfNewTask));
 }
 
 // The tab is switched without the tab-changed event, so the new-task
@@ -107,7 +108,7 @@ void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::strin
 // The ID text is only the key: a new task always gets the next ID, worked
 // out before its row exists (the new row's empty ID would give 1).
 int32_t TaskEditor::SaveTask() {
-  if (!LongRunConfirmed()) return -1;
+  if (!ChosenDatesValid() || !LongRunConfirmed()) return -1;
   const int32_t found = _table.FindTaskRow(_view.TaskIdText());
   int32_t id = _table.NextTaskId();
   std::string label;
@@ -125,8 +126,22 @@ int32_t TaskEditor::SaveTask() {
     loggedId = _table.CellText(found, Column::TaskId);
   }
   AppendStampedLine(_log, _clock, label + loggedId);
+  _lastSavedDays = _table.Days(row);
   if (_saveTables) _saveTables();
   return row;
+}
+
+// With "指定日期" ticked the box must name at least one date and nothing
+// else; asked before anything is stored, like the long run.
+bool TaskEditor::ChosenDatesValid() {
+  if (!_view.DayBoxChecked(DayBox::ChosenDates)) return true;
+  const std::string text = _view.ChosenDatesText();
+  const std::optional<std::vector<int32_t>> dates = ParseChosenDates(text);
+  if (dates && !dates->empty()) return true;
+  _prompts.PlayDefaultBeep();
+  _prompts.ShowMessageBox(dates ? std::string("请填写指定日期") : "指定日期“" + text + "”无效", "错误：",
+                          MessageBoxKind::Notice);
+  return false;
 }
 
 // Asked before anything is stored or shown, so No leaves the editor as it is.
@@ -166,6 +181,31 @@ void TaskEditor::FillSeasonBoxes() {
 
 void TaskEditor::OnAllYearClicked() { _view.EnableSeasonBoxes(!_view.DayBoxChecked(DayBox::AllYear)); }
 
+void TaskEditor::OnChosenDatesClicked() {
+  EnableDayBoxes(_view.DayBoxChecked(DayBox::ChosenDates), _view.DayBoxChecked(DayBox::AllYear));
+}
+
+void TaskEditor::EnableDayBoxes(bool chosenDates, bool allYear) {
+  _view.EnableChosenDates(chosenDates);
+  _view.EnableSeasonBoxes(!chosenDates && !allYear);
+}
+
+// The box is rewritten in order when it reads as dates; a text that does
+// not keeps what was typed, with the date added at its end.
+void TaskEditor::AddPickedDate() {
+  const int32_t picked = DayNumber(_view.PickedDate());
+  const std::string text = _view.ChosenDatesText();
+  std::optional<std::vector<int32_t>> dates = ParseChosenDates(text);
+  if (!dates) {
+    _view.SetChosenDatesText(text + "," + ChosenDatesText({picked}));
+    return;
+  }
+  if (!std::binary_search(dates->begin(), dates->end(), picked)) {
+    dates->insert(std::lower_bound(dates->begin(), dates->end(), picked), picked);
+  }
+  _view.SetChosenDatesText(ChosenDatesText(*dates));
+}
+
 // The day stays chosen where the new month has it, else the month's last.
 void TaskEditor::OnSeasonMonthChanged(SeasonBox monthBox) {
   const int32_t day = _view.SelectedSeasonItem(DayBoxOf(monthBox)) + 1;
@@ -187,6 +227,9 @@ TaskDays TaskEditor::DaysInEditor() {
     if (_view.DayBoxChecked(kWeekdayBoxes[i])) days.weekdays |= static_cast<uint8_t>(1u << i);
   }
   days.skipDaysOff = _view.DayBoxChecked(DayBox::SkipDaysOff);
+  if (_view.DayBoxChecked(DayBox::ChosenDates)) {
+    days.dates = ParseChosenDates(_view.ChosenDatesText()).value_or(std::vector<int32_t>{});
+  }
   if (!_view.DayBoxChecked(DayBox::AllYear)) {
     const Season season{_view.SelectedSeasonItem(SeasonBox::FirstMonth) + 1,
                         _view.SelectedSeasonItem(SeasonBox::FirstDay) + 1,
@@ -209,7 +252,9 @@ void TaskEditor::ShowDays(const TaskDays& days) {
   FillSeasonDays(SeasonBox::FirstMonth, season.firstDay);
   _view.SelectSeasonItem(SeasonBox::LastMonth, season.lastMonth - 1);
   FillSeasonDays(SeasonBox::LastMonth, season.lastDay);
-  _view.EnableSeasonBoxes(!!days.season);
+  _view.SetDayBoxChecked(DayBox::ChosenDates, days.HasChosenDates());
+  _view.SetChosenDatesText(ChosenDatesText(days.dates));
+  EnableDayBoxes(days.HasChosenDates(), !days.season);
 }
 
 std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {

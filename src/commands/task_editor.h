@@ -31,7 +31,9 @@ class TaskEditor {
 
   // The volume slider moved: the label shows its position and "%".
   void UpdateVolumeLabel();
-  // The user switched tabs: on the Add tab, the editor shows a new task.
+  // The user switched tabs: on the Add tab, the editor shows a new task,
+  // with the days of the task saved last (every day but days off before
+  // the first save).
   void PrefillNewTask();
   // Menu item "edit task": the selected row into the editor, on the Add tab.
   void LoadTaskIntoEditor();
@@ -52,12 +54,18 @@ class TaskEditor {
   void OnAllYearClicked();
   // The user chose a season month: its day box offers the days of that month.
   void OnSeasonMonthChanged(SeasonBox monthBox);
+  // The user ticked or cleared "指定日期": the boxes it rules follow it.
+  void OnChosenDatesClicked();
+  // The button beside the date picker: its date joins the chosen dates.
+  void AddPickedDate();
   // The days as the day group shows them, and the group showing days.
   TaskDays DaysInEditor();
   void ShowDays(const TaskDays& days);
 
  private:
   bool LongRunConfirmed();
+  bool ChosenDatesValid();
+  void EnableDayBoxes(bool chosenDates, bool allYear);
   void FillSeasonDays(SeasonBox monthBox, int32_t day);
   void SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText);
   std::string TimeText(TimeBox hourBox, TimeBox minuteBox);
@@ -69,6 +77,8 @@ class TaskEditor {
   LogSink& _log;
   const Clock& _clock;
   SaveTables _saveTables;
+  // The days of the task saved last, which a new task starts from.
+  std::optional<TaskDays> _lastSavedDays;
 };
 
 }  // namespace qom

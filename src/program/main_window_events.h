@@ -36,6 +36,10 @@ class MainWindowEvents {
   virtual void OnCalendarButtonClicked(int controlId) {}
   virtual void OnCalendarEntrySelected() {}
   virtual void OnCalendarKindChanged() {}
+  // The "指定日期" box (addDate false) or the button that adds the picked date.
+  virtual void OnChosenDatesClicked(bool addDate) {}
+  // "导出任务表" (exportTable true) or "导入任务表" on the Settings tab.
+  virtual void OnTaskTableFileClicked(bool exportTable) {}
   virtual void OnUnmuteSettingChanged() = 0;
 };
 

@@ -109,6 +109,17 @@ constexpr ControlSpec kControls[] = {
     // the design: while it has a text, the window gives it the log box's
     // last line (CalendarWarningWin).
     {I::CalendarWarningLabel, "标签日历提醒", K::Label, 0, "", 29, 459, 731, 0, "", kNoOption},
+    // Add: chosen dates. The box closes the day group's first row; the dates
+    // as typed, the picker and its button are a row under the group, as wide
+    // as it, enabled while the box is ticked (the editor sets it from the start).
+    {I::ChosenDatesBox, "选择框指定日期", K::CheckBox, 1, "分组框4", 476, 24, 88, 24, "指定日期", kEditorState},
+    {I::ChosenDatesEdit, "编辑框指定日期", K::Edit, 1, "", 43, 404, 440, 24, "", kNoOption},
+    {I::ChosenDatePicker, "日期框指定日期", K::DatePicker, 1, "", 491, 404, 104, 24, "", kNoOption},
+    {I::AddChosenDateButton, "按钮加入指定日期", K::Button, 1, "", 601, 402, 55, 28, "加入", kNoOption},
+
+    // Settings: beside the clean-up button, the task table to and from CSV.
+    {I::ExportTableButton, "按钮导出任务表", K::Button, 2, "", 259, 10, 96, 32, "导出任务表", kNoOption},
+    {I::ImportTableButton, "按钮导入任务表", K::Button, 2, "", 363, 10, 96, 32, "导入任务表", kNoOption},
 };
 
 constexpr const char* kEntryKinds[] = {"休息日", "上班日", "停铃日"};

@@ -11,7 +11,7 @@
 
 namespace qom {
 
-enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox, ListBox, MonthCalendar };
+enum class ControlKind { Tab, ListView, Edit, Label, GroupBox, Button, ComboBox, Slider, CheckBox, ListBox, MonthCalendar, DatePicker };
 
 enum ControlOption : uint32_t {
   kNoOption = 0,
@@ -107,6 +107,14 @@ enum class ControlId : int {
   ExportCalendarButton = 1423,
   UnmuteCheckBox = 1207,
   CalendarWarningLabel = 1430,
+  // Add: chosen dates
+  ChosenDatesBox = 1180,
+  ChosenDatesEdit = 1181,
+  ChosenDatePicker = 1182,
+  AddChosenDateButton = 1183,
+  // Settings: the task table to and from a CSV file
+  ExportTableButton = 1208,
+  ImportTableButton = 1209,
 };
 
 struct ControlSpec {

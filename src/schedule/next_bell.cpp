@@ -57,14 +57,21 @@ std::optional<NextBell> FindNextBell(const Tasks& tasks, const CalendarIndex& ca
     const std::optional<int>& minute = tasks[row].startMinute;
     if (!minute) continue;
     const TaskDays& rowDays = tasks[row].days;
-    const auto [it, added] = groupOfKey.try_emplace(DaysKey(rowDays), groups.size());
-    if (added) groups.push_back({rowDays});
-    DaysGroup& group = groups[it->second];
+    // A row of chosen dates is a group of its own: such rows are few.
+    size_t groupIndex = groups.size();
+    if (rowDays.HasChosenDates()) {
+      groups.push_back({rowDays});
+    } else {
+      const auto [it, added] = groupOfKey.try_emplace(DaysKey(rowDays), groups.size());
+      if (added) groups.push_back({rowDays});
+      groupIndex = it->second;
+    }
+    DaysGroup& group = groups[groupIndex];
     if (Earlier(*minute, row, group.firstMinute, group.rowAtFirst)) {
       group.firstMinute = *minute;
       group.rowAtFirst = row;
     }
-    starts.push_back({*minute, row, it->second});
+    starts.push_back({*minute, row, groupIndex});
   }
   if (starts.empty()) return std::nullopt;
 

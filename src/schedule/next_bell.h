@@ -20,7 +20,8 @@ namespace qom {
 // a week that begins then still holds every weekday before the end, so any
 // task with such a season (or none) is found. A task that plays more rarely
 // (only on 02-29, or a season of a few days that misses its weekday this
-// year) may lie beyond and then counts as no bell.
+// year) may lie beyond and then counts as no bell; so does a chosen date
+// further ahead.
 inline constexpr int kNextBellDaysAhead = 371;
 
 struct NextBell {

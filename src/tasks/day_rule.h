@@ -1,5 +1,6 @@
-// Whether a task plays on a day: its day box for the weekday whose tasks
-// play that day, its "节假日不播放" box against a day off, its season.
+// Whether a task plays on a day: on its chosen dates only when it has any;
+// otherwise its day box for the weekday whose tasks play that day, its
+// "节假日不播放" box against a day off, its season.
 #pragma once
 
 #include "common/civil_date.h"

@@ -15,6 +15,7 @@ inline constexpr std::string_view kNoBellsSection = "\xcd\xa3\xc1\xe5\xc8\xd5"; 
 inline constexpr std::string_view kPlayDaysSection = "\xb2\xa5\xb7\xc5\xc8\xd5\xc6\xda";  // 播放日期
 inline constexpr std::string_view kSkipDaysOffSection = "\xbd\xda\xbc\xd9\xc8\xd5\xb2\xbb\xb2\xa5\xb7\xc5";  // 节假日不播放
 inline constexpr std::string_view kSeasonSection = "\xd3\xd0\xd0\xa7\xc8\xd5\xc6\xda";  // 有效日期
+inline constexpr std::string_view kChosenDatesSection = "\xd6\xb8\xb6\xa8\xc8\xd5\xc6\xda";  // 指定日期
 inline constexpr std::string_view kTrueText = "\xd5\xe6";  // 真
 inline constexpr std::string_view kFalseText = "\xbc\xd9";  // 假
 
@@ -38,5 +39,9 @@ inline constexpr std::string_view kSundayOtherChar = "\xcc\xec";  // 天
 inline constexpr std::string_view kEveryDay = "\xc3\xbf\xcc\xec";  // 每天
 inline constexpr std::string_view kSkipDaysOffSuffix = "\xa3\xac\xbd\xda\xbc\xd9\xc8\xd5\xcd\xa3";  // ，节假日停
 inline constexpr std::string_view kColumnSeparator = "\xa3\xac";  // ，
+inline constexpr std::string_view kChosenDatesPrefix = "\xd6\xb8\xb6\xa8\xa3\xba";  // 指定：
+inline constexpr std::string_view kChosenDatesJoiner = "\xa1\xa2";  // 、
+inline constexpr std::string_view kChosenDatesMore = "\xb5\xc8";  // 等
+inline constexpr std::string_view kChosenDatesDays = "\xcc\xec";  // 天
 
 }  // namespace qom

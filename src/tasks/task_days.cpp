@@ -1,8 +1,10 @@
 #include "tasks/task_days.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "common/civil_date.h"
 #include "common/ini.h"
 #include "common/text.h"
 #include "tasks/day_texts.h"
@@ -50,13 +52,45 @@ std::optional<size_t> RowOfKey(std::string_view key) {
 }
 
 // The file's sections, by which a file saved as UTF-8 without a mark is told.
-constexpr std::string_view kSections[] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
+constexpr std::string_view kSections[] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection,
+                                          kChosenDatesSection};
+
+// The length of the separator of chosen dates at i, 0 when there is none.
+size_t DateSeparatorAt(std::string_view s, size_t i) {
+  if (s[i] == ',' || s[i] == ';' || s[i] == '\r' || s[i] == '\n') return 1;
+  if (IsFieldBlankAt(s, i)) return 1;
+  if (s.substr(i, 2) == kColumnSeparator || s.substr(i, 2) == kChosenDatesJoiner) return 2;
+  return 0;
+}
+
+// "2027-06-07" (or "2027-6-7", or "2027/6/7" as a spreadsheet writes a
+// date) as the whole piece.
+std::optional<int32_t> ParseChosenDate(std::string_view piece) {
+  if (piece.size() < 8 || piece.size() > 10) return std::nullopt;
+  size_t i = 0;
+  int year = 0;
+  for (; i < 4; ++i) {
+    if (!IsDigit(piece[i])) return std::nullopt;
+    year = year * 10 + (piece[i] - '0');
+  }
+  const char separator = piece[i];
+  if (separator != '-' && separator != '/') return std::nullopt;
+  ++i;
+  const std::optional<int> month = ReadNumber(piece, i);
+  if (!month || !Expect(piece, i, separator)) return std::nullopt;
+  const std::optional<int> day = ReadNumber(piece, i);
+  if (!day || i != piece.size()) return std::nullopt;
+  const CivilDate date{year, *month, *day};
+  if (!IsValidDate(date)) return std::nullopt;
+  return DayNumber(date);
+}
 
 // What the file means for each field of one row.
 struct FileRow {
   uint8_t weekdays = kAllWeekdays;
   bool skipDaysOff = false;
   std::optional<Season> season;
+  std::vector<int32_t> dates;
 };
 
 // What the file says of the table's rows, and of the rows past its end that
@@ -72,9 +106,8 @@ struct FileRows {
 FileRows ReadFileRows(const IniDocument& doc, size_t rowCount) {
   FileRows rows;
   rows.table.resize(rowCount);
-  const std::string_view sections[3] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection};
-  for (int s = 0; s < 3; ++s) {
-    doc.ForEachKey(sections[s], [&](std::string_view name, std::string_view value) {
+  for (int s = 0; s < 4; ++s) {
+    doc.ForEachKey(kSections[s], [&](std::string_view name, std::string_view value) {
       FileRow* row = nullptr;
       // A table row's key is RowKey of its index, which reads back exactly;
       // a table cannot hold 10^13 rows, where RowKey would change its form.
@@ -87,6 +120,7 @@ FileRows ReadFileRows(const IniDocument& doc, size_t rowCount) {
       if (s == 0) row->weekdays = ParseWeekdays(value).value_or(kAllWeekdays);
       if (s == 1) row->skipDaysOff = ParseSkipDaysOff(value).value_or(false);
       if (s == 2) row->season = ParseSeason(value);
+      if (s == 3) row->dates = ParseChosenDates(value).value_or(std::vector<int32_t>{});
     });
   }
   return rows;
@@ -159,7 +193,50 @@ std::optional<bool> ParseSkipDaysOff(std::string_view text) {
   return std::nullopt;
 }
 
+std::string ChosenDatesText(const std::vector<int32_t>& dates) {
+  std::string text;
+  for (const int32_t day : dates) {
+    if (!text.empty()) text += ',';
+    const CivilDate date = DateOfDayNumber(day);
+    text += TwoDigits(date.year / 100) + TwoDigits(date.year % 100) + "-" + TwoDigits(date.month) + "-" + TwoDigits(date.day);
+  }
+  return text;
+}
+
+std::optional<std::vector<int32_t>> ParseChosenDates(std::string_view text) {
+  std::vector<int32_t> dates;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (const size_t separator = DateSeparatorAt(text, i)) {
+      i += separator;
+      continue;
+    }
+    const size_t start = i;
+    while (i < text.size() && DateSeparatorAt(text, i) == 0) i += GbkCharLength(text, i);
+    const std::optional<int32_t> date = ParseChosenDate(text.substr(start, i - start));
+    if (!date) return std::nullopt;
+    dates.push_back(*date);
+  }
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  return dates;
+}
+
 std::string TaskDaysColumnText(const TaskDays& days) {
+  if (days.HasChosenDates()) {
+    std::string text(kChosenDatesPrefix);
+    for (size_t d = 0; d < days.dates.size() && d < kChosenDatesShownInColumn; ++d) {
+      if (d > 0) text += kChosenDatesJoiner;
+      const CivilDate date = DateOfDayNumber(days.dates[d]);
+      text += TwoDigits(date.month) + "-" + TwoDigits(date.day);
+    }
+    if (days.dates.size() > kChosenDatesShownInColumn) {
+      text += kChosenDatesMore;
+      text += IntToText(static_cast<int32_t>(days.dates.size()));
+      text += kChosenDatesDays;
+    }
+    return text;
+  }
   std::string text = days.weekdays == kAllWeekdays ? std::string(kEveryDay) : WeekdaysText(days.weekdays);
   if (days.skipDaysOff) text += kSkipDaysOffSuffix;
   if (days.season) {
@@ -176,7 +253,7 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
   const FileRows rows = ReadFileRows(doc, rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
     const FileRow& row = rows.table[r];
-    list[r] = TaskDays{row.weekdays, row.skipDaysOff, row.season};
+    list[r] = TaskDays{row.weekdays, row.skipDaysOff, row.season, row.dates};
   }
   return list;
 }
@@ -193,7 +270,10 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list,
   };
   std::vector<Change> changes;
   auto consider = [&](size_t r, const FileRow& now, const TaskDays& wanted) {
-    if (now.weekdays == wanted.weekdays && now.skipDaysOff == wanted.skipDaysOff && now.season == wanted.season) return;
+    if (now.weekdays == wanted.weekdays && now.skipDaysOff == wanted.skipDaysOff && now.season == wanted.season &&
+        now.dates == wanted.dates) {
+      return;
+    }
     changes.push_back({RowKey(r), now, &wanted});
   };
   for (size_t r = 0; r < list.size(); ++r) consider(r, rows.table[r], list[r]);
@@ -215,6 +295,10 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list,
       doc.Set(kSeasonSection, c.key, c.wanted->season ? SeasonText(*c.wanted->season) : std::string());
     }
   }
+  for (const Change& c : changes) {
+    // No chosen dates is no key, as for the season.
+    if (c.now.dates != c.wanted->dates) doc.Set(kChosenDatesSection, c.key, ChosenDatesText(c.wanted->dates));
+  }
   return doc.Serialize();
 }
 
@@ -226,6 +310,9 @@ std::string NewTaskDaysFile(const TaskDaysList& list) {
   }
   for (size_t r = 0; r < list.size(); ++r) {
     if (list[r].season) doc.Set(kSeasonSection, RowKey(r), SeasonText(*list[r].season));
+  }
+  for (size_t r = 0; r < list.size(); ++r) {
+    if (list[r].HasChosenDates()) doc.Set(kChosenDatesSection, RowKey(r), ChosenDatesText(list[r].dates));
   }
   return doc.Serialize();
 }

@@ -27,6 +27,13 @@ struct TaskDays {
   uint8_t weekdays = kAllWeekdays;
   bool skipDaysOff = false;        // "节假日不播放"
   std::optional<Season> season;    // none: all year
+  // Chosen dates ("指定日期", DayNumber), ascending, each once. When there
+  // are any the task rings on them and on no other day, whatever its
+  // weekdays, its season and the calendar say; the other fields are kept
+  // for when the dates are cleared.
+  std::vector<int32_t> dates;
+
+  bool HasChosenDates() const { return !dates.empty(); }
 
   bool PlaysOnWeekday(int weekday) const { return weekday >= 0 && weekday < 7 && (weekdays >> weekday) & 1; }
   friend bool operator==(const TaskDays&, const TaskDays&) = default;
@@ -34,24 +41,35 @@ struct TaskDays {
 
 // What a row without keys means: every day, days off too, all year, so a
 // table that never had days rings as before.
-inline constexpr TaskDays kTaskDaysOfOldRows{};
+inline const TaskDays kTaskDaysOfOldRows{};
 // What the editor offers for a new task: every day but not on days off.
-inline constexpr TaskDays kTaskDaysOfNewTask{kAllWeekdays, true, std::nullopt};
+inline const TaskDays kTaskDaysOfNewTask{kAllWeekdays, true, std::nullopt};
 
 // Month 1-12 and a day that month has in a leap year (02-29 is a day).
 bool IsValidSeasonDay(int month, int day);
 bool InSeason(const Season& season, int month, int day);
 
-// The texts of the file's three sections. Parsers give nothing for a text
+// The texts of the file's sections. Parsers give nothing for a text
 // they cannot read, which then counts as no key.
 std::string WeekdaysText(uint8_t weekdays);                       // "一二三四五"
 std::optional<uint8_t> ParseWeekdays(std::string_view text);      // blanks skipped
 std::string SeasonText(const Season& season);                     // "05-01~09-30"
 std::optional<Season> ParseSeason(std::string_view text);
 std::optional<bool> ParseSkipDaysOff(std::string_view text);      // "真" / "假"
+// "2027-06-07,2027-06-08": the dates in order, each once.
+std::string ChosenDatesText(const std::vector<int32_t>& dates);
+// Dates as YYYY-MM-DD (month and day of one or two digits; '/' for '-'
+// read too) between separators (',', '，', '、', ';', line ends or blanks,
+// any number of them); sorted and each kept once. Nothing when a piece is
+// not a date; no date at all is an empty list.
+std::optional<std::vector<int32_t>> ParseChosenDates(std::string_view text);
+
+// How many chosen dates the list column names before "等N天".
+inline constexpr size_t kChosenDatesShownInColumn = 3;
 
 // The list column: "每天" or the day characters, then "，节假日停" and the
-// season.
+// season; for chosen dates "指定：06-07、06-08", the first
+// kChosenDatesShownInColumn of them, then "等N天" with N all of them.
 std::string TaskDaysColumnText(const TaskDays& days);
 
 // One TaskDays per row, in the table's order.
@@ -82,8 +100,9 @@ std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list,
                            PastEndRows pastEnd = PastEndRows::Reset);
 
 // A file written afresh for the rows: every row's weekdays and its
-// "节假日不播放" box, and its season when it has one, so the file says what
-// each row does without relying on what a missing key means.
+// "节假日不播放" box, and its season and chosen dates when it has them, so
+// the file says what each row does without relying on what a missing key
+// means.
 std::string NewTaskDaysFile(const TaskDaysList& list);
 
 }  // namespace qom

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/civil_date.h"
 #include "common/gbk_literals.h"
 #include "fakes/command_world.h"
 #include "tasks/music_path.h"
@@ -50,6 +51,12 @@ TEST(EditorStatus, AFileRightInTheLibraryInAnyLetterCaseLiesInIt) {
 
 constexpr uint8_t kMonday = 1, kTuesday = 2, kMonToFri = 0x1F;
 
+TaskDays Chosen(std::vector<CivilDate> dates, uint8_t weekdays = kAllWeekdays) {
+  TaskDays days{weekdays, false, std::nullopt};
+  for (const CivilDate& d : dates) days.dates.push_back(DayNumber(d));
+  return days;
+}
+
 TEST(EditorStatus, TwoTasksShareADayWhenAWeekdayAndAPartOfTheSeasonsAreCommon) {
   const struct {
     const char* what;
@@ -64,6 +71,13 @@ TEST(EditorStatus, TwoTasksShareADayWhenAWeekdayAndAPartOfTheSeasonsAreCommon) {
       {"seasons meeting on one day", {kMonToFri, false, Season{5, 1, 9, 30}}, {kMonToFri, false, Season{9, 30, 4, 30}},
        true},
       {"a season against all year", {kMonToFri, false, Season{2, 29, 2, 29}}, kTaskDaysOfOldRows, true},
+      // 2027-06-07 is a Monday, 2027-06-08 a Tuesday.
+      {"chosen dates in common", Chosen({{2027, 6, 7}, {2027, 6, 8}}), Chosen({{2027, 6, 8}}), true},
+      {"chosen dates apart", Chosen({{2027, 6, 7}}), Chosen({{2027, 6, 8}}), false},
+      {"a chosen Monday and a Monday task", Chosen({{2027, 6, 7}}, kTuesday), {kMonday, false, std::nullopt}, true},
+      {"a chosen Tuesday and a Monday task", Chosen({{2027, 6, 8}}, kMonday), {kMonday, false, std::nullopt}, false},
+      {"a chosen date outside the other's season", Chosen({{2027, 6, 7}}), {kMonToFri, false, Season{9, 1, 1, 31}},
+       false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShareADay(c.a, c.b), c.share) << c.what;

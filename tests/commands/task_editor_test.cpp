@@ -391,7 +391,8 @@ TEST(EditorDays, ANewTaskStartsWithEveryDayNoBroadcastOnDaysOffAndAllYear) {
 
   world.editor.PrefillNewTask();
 
-  EXPECT_EQ(world.view.dayBoxes, (std::array<bool, 9>{true, true, true, true, true, true, true, true, true}));
+  EXPECT_EQ(world.view.dayBoxes,
+            (std::array<bool, 10>{true, true, true, true, true, true, true, true, true, false}));
   EXPECT_FALSE(world.view.seasonEnabled) << "all year: the season boxes are disabled";
   world.view.SelectTimes(8, 0, 8, 30);
   world.editor.SaveTask();
@@ -402,16 +403,19 @@ TEST(EditorDays, EditingATaskShowsItsDaysAndSavingStoresTheChangedOnes) {
   const struct {
     const char* what;
     TaskDays days;
-    std::array<bool, 9> boxes;  // Monday ... Sunday, holiday box, all year
+    std::array<bool, 10> boxes;  // Monday ... Sunday, holiday box, all year, chosen dates
     std::array<int32_t, 4> seasonItems;
   } cases[] = {
-      {"row without days", kTaskDaysOfOldRows, {true, true, true, true, true, true, true, false, true}, {0, 0, 11, 30}},
+      {"row without days", kTaskDaysOfOldRows, {true, true, true, true, true, true, true, false, true, false}, {0, 0, 11, 30}},
       {"weekdays, summer", {0x1F, true, Season{5, 1, 9, 30}},
-       {true, true, true, true, true, false, false, true, false}, {4, 0, 8, 29}},
+       {true, true, true, true, true, false, false, true, false, false}, {4, 0, 8, 29}},
       {"weekend, winter over the new year", {0x60, false, Season{10, 1, 4, 30}},
-       {false, false, false, false, false, true, true, false, false}, {9, 0, 3, 29}},
+       {false, false, false, false, false, true, true, false, false, false}, {9, 0, 3, 29}},
       {"29 February", {0x01, false, Season{2, 29, 2, 29}},
-       {true, false, false, false, false, false, false, false, false}, {1, 28, 1, 28}},
+       {true, false, false, false, false, false, false, false, false, false}, {1, 28, 1, 28}},
+      {"chosen dates over weekdays and a season",
+       {0x1F, true, Season{5, 1, 9, 30}, {DayNumber({2027, 6, 7}), DayNumber({2027, 6, 8})}},
+       {true, true, true, true, true, false, false, true, false, true}, {4, 0, 8, 29}},
   };
   for (const auto& c : cases) {
     CommandWorld world;
@@ -423,7 +427,9 @@ TEST(EditorDays, EditingATaskShowsItsDaysAndSavingStoresTheChangedOnes) {
 
     EXPECT_EQ(world.view.dayBoxes, c.boxes) << c.what;
     EXPECT_EQ(world.view.seasonSelected, c.seasonItems) << c.what;
-    EXPECT_EQ(world.view.seasonEnabled, c.days.season.has_value()) << c.what;
+    EXPECT_EQ(world.view.seasonEnabled, c.days.season.has_value() && !c.days.HasChosenDates()) << c.what;
+    EXPECT_EQ(world.view.chosenDatesEnabled, c.days.HasChosenDates()) << c.what;
+    EXPECT_EQ(world.view.chosenDates, ChosenDatesText(c.days.dates)) << c.what;
     world.editor.SaveTask();
     EXPECT_EQ(world.table.Days(row), c.days) << c.what << ": saved back unchanged";
   }
@@ -448,6 +454,112 @@ TEST(EditorDays, TheUsersChoicesAreSavedWithTheTask) {
   world.editor.SaveTask();
 
   EXPECT_EQ(world.table.Days(0), (TaskDays{0x1F, false, Season{5, 1, 9, 30}}));
+}
+
+// A run of weekday bells: each new task starts from the days of the task
+// saved last, not from every day again; a changed task counts as saved.
+TEST(EditorDays, ANewTaskStartsFromTheDaysOfTheTaskSavedLast) {
+  CommandWorld world;
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.view.SetDayBoxChecked(DayBox::Saturday, false);
+  world.view.SetDayBoxChecked(DayBox::Sunday, false);
+  world.view.SelectTimes(8, 0, 8, 30);
+  ASSERT_EQ(world.editor.SaveTask(), 0);
+
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  EXPECT_FALSE(world.view.DayBoxChecked(DayBox::Saturday));
+  EXPECT_FALSE(world.view.DayBoxChecked(DayBox::Sunday));
+  EXPECT_TRUE(world.view.DayBoxChecked(DayBox::Monday));
+  world.view.SelectTimes(9, 0, 9, 30);
+  ASSERT_EQ(world.editor.SaveTask(), 1);
+  EXPECT_EQ(world.table.Days(1), (TaskDays{0x1F, true, std::nullopt}));
+
+  // Task 1 changed to Saturdays only: the next new task starts so.
+  world.table.SetSelectedRow(0);
+  world.editor.LoadTaskIntoEditor();
+  for (int d = 0; d < 7; ++d) world.view.SetDayBoxChecked(static_cast<DayBox>(d), d == 5);
+  ASSERT_EQ(world.editor.SaveTask(), 0);
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  world.view.SelectTimes(10, 0, 10, 30);
+  ASSERT_EQ(world.editor.SaveTask(), 2);
+  EXPECT_EQ(world.table.Days(2), (TaskDays{0x20, true, std::nullopt}));
+}
+
+// "指定日期": the box rules the date row and the other day boxes; typed and
+// picked dates are saved in order, and the task shows them when edited.
+TEST(EditorDays, ChosenDatesAreTypedPickedSavedAndShownAgain) {
+  CommandWorld world;
+  world.view.tab = kAddPage;
+  world.editor.PrefillNewTask();
+  EXPECT_FALSE(world.view.chosenDatesEnabled);
+  world.view.SetDayBoxChecked(DayBox::AllYear, false);
+  world.editor.OnAllYearClicked();
+  world.view.SetDayBoxChecked(DayBox::ChosenDates, true);
+  world.editor.OnChosenDatesClicked();
+  EXPECT_TRUE(world.view.chosenDatesEnabled);
+  EXPECT_FALSE(world.view.seasonEnabled) << "chosen dates rule out the season";
+
+  world.view.chosenDates = "2027-06-08， 2027-6-7";
+  world.view.picked = {2027, 6, 9};
+  world.editor.AddPickedDate();
+  EXPECT_EQ(world.view.chosenDates, "2027-06-07,2027-06-08,2027-06-09");
+  world.editor.AddPickedDate();
+  EXPECT_EQ(world.view.chosenDates, "2027-06-07,2027-06-08,2027-06-09") << "a date already there is not added twice";
+  world.view.SelectTimes(8, 0, 8, 30);
+  ASSERT_EQ(world.editor.SaveTask(), 0);
+  const std::vector<int32_t> expected{DayNumber({2027, 6, 7}), DayNumber({2027, 6, 8}), DayNumber({2027, 6, 9})};
+  EXPECT_EQ(world.table.Days(0).dates, expected);
+  EXPECT_EQ(TaskDaysColumnText(world.table.Days(0)), "指定：06-07、06-08、06-09");
+
+  world.view.SetDayBoxChecked(DayBox::ChosenDates, false);
+  world.view.chosenDates.clear();
+  world.editor.OnChosenDatesClicked();
+  EXPECT_FALSE(world.view.chosenDatesEnabled);
+  EXPECT_TRUE(world.view.seasonEnabled) << "the season boxes are back as the all-year box says";
+  world.table.SetSelectedRow(0);
+  world.editor.LoadTaskIntoEditor();
+  EXPECT_TRUE(world.view.DayBoxChecked(DayBox::ChosenDates));
+  EXPECT_TRUE(world.view.chosenDatesEnabled);
+  EXPECT_EQ(world.view.chosenDates, "2027-06-07,2027-06-08,2027-06-09");
+
+  // Cleared again and saved: the task rings by its weekdays.
+  world.view.SetDayBoxChecked(DayBox::ChosenDates, false);
+  ASSERT_EQ(world.editor.SaveTask(), 0);
+  EXPECT_FALSE(world.table.Days(0).HasChosenDates());
+}
+
+// Typed text the box cannot read stops the save before anything changes;
+// "加入" keeps such text and adds the picked date at its end.
+TEST(EditorDays, ChosenDatesThatAreNoDatesAreRefused) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"2027-13-01", "指定日期“2027-13-01”无效"},
+      {"6月7日", "指定日期“6月7日”无效"},
+      {"", "请填写指定日期"},
+      {" , ", "请填写指定日期"},
+  };
+  for (const auto& c : cases) {
+    CommandWorld world;
+    world.view.tab = kAddPage;
+    world.editor.PrefillNewTask();
+    world.view.SetDayBoxChecked(DayBox::ChosenDates, true);
+    world.view.chosenDates = c.text;
+    EXPECT_EQ(world.editor.SaveTask(), -1) << c.text;
+    EXPECT_EQ(world.table.RowCount(), 0) << c.text;
+    ASSERT_EQ(world.prompts.boxes.size(), 1u) << c.text;
+    EXPECT_EQ(world.prompts.boxes[0].text, c.message);
+    EXPECT_EQ(world.view.tab, kAddPage) << "the editor stays as it is";
+  }
+  CommandWorld world;
+  world.view.chosenDates = "6月7日";
+  world.view.picked = {2027, 6, 9};
+  world.editor.AddPickedDate();
+  EXPECT_EQ(world.view.chosenDates, "6月7日,2027-06-09");
 }
 
 // A month's day box offers that month's days (February 29 of them) and keeps

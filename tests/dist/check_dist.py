@@ -6,7 +6,8 @@ Usage: check_dist.py --objdump OBJDUMP --version 1.0.01 --icon-header app_resour
 qom.exe must be a 32-bit GUI program that imports only DLLs every Windows
 has (no MinGW runtime DLL beside it), carry no debug information, stay under
 1 MB, and hold its manifest, its version and the icon the window class
-loads. The zip must hold exactly that qom.exe and the instructions in GBK.
+loads. The zip must hold exactly that qom.exe, the instructions in GBK and
+the task table's template, a GBK CSV file of a school day's eight bells.
 Every fault found is printed; the exit status is 1 if there was one.
 """
 import argparse
@@ -25,6 +26,9 @@ RUNTIME_DLL = re.compile(r"^(libstdc\+\+|libgcc_s|libwinpthread)", re.I)
 MAX_SIZE = 1024 * 1024
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 USAGE_NAME = "使用说明.txt"
+TEMPLATE_NAME = "任务表模板.csv"
+TEMPLATE_HEADER = "启用,编号,开始时间,结束时间,循环次数,音乐文件,音量,星期,节假日不播放,有效日期,指定日期"
+TEMPLATE_BELLS = 8
 
 faults = []
 
@@ -162,9 +166,10 @@ def check_zip(zip_path, exe_bytes):
         for info in archive.infolist():
             raw = info.orig_filename.encode("cp437") if not info.flag_bits & 0x800 else None
             members[raw.decode("gbk") if raw else info.filename] = info
-        if set(members) != {"qom.exe", USAGE_NAME}:
-            fault(f"the zip holds {sorted(members)}, not qom.exe and {USAGE_NAME} (name in GBK)")
+        if set(members) != {"qom.exe", USAGE_NAME, TEMPLATE_NAME}:
+            fault(f"the zip holds {sorted(members)}, not qom.exe, {USAGE_NAME} and {TEMPLATE_NAME} (names in GBK)")
             return
+        check_template(archive.read(members[TEMPLATE_NAME]))
         if archive.read(members["qom.exe"]) != exe_bytes:
             fault("the zip's qom.exe is not the release qom.exe")
         usage = archive.read(members[USAGE_NAME])
@@ -180,6 +185,35 @@ def check_zip(zip_path, exe_bytes):
                      "qomin.ini", "sound\\", "log\\", "备份整个 QOMdata 文件夹"):
             if word not in text:
                 fault(f"{USAGE_NAME} does not mention {word}")
+
+
+def check_template(data):
+    """The header the import reads, then eight bells a school day rings."""
+    try:
+        text = data.decode("gbk")
+    except UnicodeDecodeError:
+        fault(f"{TEMPLATE_NAME} is not GBK")
+        return
+    if "\n" in text.replace("\r\n", ""):
+        fault(f"{TEMPLATE_NAME} has lines not ended by CR LF")
+    lines = text.split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if not lines or lines[0] != TEMPLATE_HEADER:
+        fault(f"{TEMPLATE_NAME} does not start with the header {TEMPLATE_HEADER}")
+        return
+    bells = [line.split(",") for line in lines[1:]]
+    if len(bells) != TEMPLATE_BELLS:
+        fault(f"{TEMPLATE_NAME} holds {len(bells)} bells, not {TEMPLATE_BELLS}")
+    for number, fields in enumerate(bells, start=2):
+        if len(fields) != len(TEMPLATE_HEADER.split(",")):
+            fault(f"{TEMPLATE_NAME} line {number} has {len(fields)} fields")
+            continue
+        for time_text in fields[2:4]:
+            if not re.fullmatch(r"([01]?\d|2[0-3]):[0-5]?\d", time_text):
+                fault(f"{TEMPLATE_NAME} line {number}: {time_text!r} is no time")
+        if fields[0] != "是" or not fields[5].lower().endswith(".mp3") or not re.fullmatch(r"[1-7]+", fields[7]):
+            fault(f"{TEMPLATE_NAME} line {number} is not an enabled weekday bell with its music")
 
 
 def main():

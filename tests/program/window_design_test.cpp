@@ -92,6 +92,12 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::ExportCalendarButton, "按钮导出日历"},
       {ControlId::UnmuteCheckBox, "选择框广播时取消静音"},
       {ControlId::CalendarWarningLabel, "标签日历提醒"},
+      {ControlId::ChosenDatesBox, "选择框指定日期"},
+      {ControlId::ChosenDatesEdit, "编辑框指定日期"},
+      {ControlId::ChosenDatePicker, "日期框指定日期"},
+      {ControlId::AddChosenDateButton, "按钮加入指定日期"},
+      {ControlId::ExportTableButton, "按钮导出任务表"},
+      {ControlId::ImportTableButton, "按钮导入任务表"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {

@@ -21,6 +21,13 @@ const char kCalendar[] =
 
 constexpr uint8_t kMonToFri = 0x1F, kMonday = 1;
 
+// Days that ring on the chosen dates only, whatever weekdays they keep.
+TaskDays Chosen(std::vector<CivilDate> dates, uint8_t weekdays = kAllWeekdays) {
+  TaskDays days{weekdays, true, std::nullopt};
+  for (const CivilDate& d : dates) days.dates.push_back(DayNumber(d));
+  return days;
+}
+
 struct Task {
   const char* id;
   const char* start;
@@ -104,6 +111,30 @@ const NextBellCase kCases[] = {
      {{"1", "8:00", true, {kAllWeekdays, false, Season{2, 29, 2, 29}}}},
      At(2026, 12, 21, 9, 0),
      "下次广播：无"},
+    {"a chosen date later this week, not today though its weekday rings",
+     {{"1", "8:00", true, Chosen({{2026, 12, 24}})}},
+     At(2026, 12, 21, 7, 0),
+     "下次广播：周四 12-24 08:00 任务ID：1 上课铃.mp3"},
+    {"a chosen date today",
+     {{"1", "8:00", true, Chosen({{2026, 12, 21}, {2026, 12, 24}})}},
+     At(2026, 12, 21, 7, 0),
+     "下次广播：周一 08:00 任务ID：1 上课铃.mp3"},
+    {"a chosen date that is a day off and a Saturday of a weekday task",
+     {{"1", "8:00", true, Chosen({{2027, 1, 1}}, kMonToFri)}},
+     At(2026, 12, 28, 9, 0),
+     "下次广播：周五 01-01 08:00 任务ID：1 上课铃.mp3"},
+    {"chosen dates all past: none",
+     {{"1", "8:00", true, Chosen({{2026, 12, 20}, {2026, 12, 21}})}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：无"},
+    {"two chosen-date tasks of the same weekdays are not one group",
+     {{"1", "8:00", true, Chosen({{2026, 12, 30}})}, {"2", "9:00", true, Chosen({{2026, 12, 23}})}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周三 12-23 09:00 任务ID：2 上课铃.mp3"},
+    {"a normal task still rings by its weekdays beside a chosen-date one",
+     {{"1", "7:00", true, Chosen({{2026, 12, 30}})}, {"2", "8:00", true, {kMonToFri, true, std::nullopt}}},
+     At(2026, 12, 21, 9, 0),
+     "下次广播：周三 12-23 08:00 任务ID：2 上课铃.mp3"},
     {"time texts that name no minute never ring",
      {{"1", "25:00"}, {"2", "8"}, {"3", ""}, {"4", "9:60"}, {"5", "-1:30"}, {"6", "10:5"}},
      At(2026, 12, 21, 8, 0),

@@ -58,6 +58,21 @@ const WakeCase kCases[] = {
 
 class WakeTimeTableTest : public ::testing::TestWithParam<WakeCase> {};
 
+// The wake time follows the day rule through the next bell: a task of one
+// chosen date wakes the PC that day, not the next morning its weekdays say.
+TEST(WakeTimeTest, AChosenDateTaskWakesThePcOnItsDate) {
+  Task task;
+  task.id = "1";
+  task.startMinute = 8 * 60;
+  task.rings = true;
+  task.days.dates = {DayNumber({2026, 12, 24})};
+  const LocalTime now = At(12, 21, 9, 0, 0);
+  const std::optional<NextBell> bell = FindNextBell({task}, CalendarIndex(), now);
+  EXPECT_EQ(Text(WakeTimeFor(now, bell, std::nullopt)), "2026-12-24 07:59:00");
+  task.days.dates.clear();
+  EXPECT_EQ(Text(WakeTimeFor(now, FindNextBell({task}, CalendarIndex(), now), std::nullopt)), "2026-12-22 07:59:00");
+}
+
 TEST_P(WakeTimeTableTest, WakesAMinuteBeforeTheFirstEvent) {
   const WakeCase& c = GetParam();
   EXPECT_EQ(Text(WakeTimeFor(c.now, c.bell, c.powerOff)), c.expected) << c.what;

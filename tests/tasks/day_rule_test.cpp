@@ -91,6 +91,36 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"empty calendar: a Saturday is a Saturday", Days(kThursday), {2027, 2, 20}, false, false},
         RuleCase{"empty calendar: every day", kTaskDaysOfOldRows, {2027, 2, 20}, true, false}));
 
+// Chosen dates win over the weekdays, the season, the days off and the
+// workdays' timetables, and ring on no other day.
+TEST(DayRuleTest, ChosenDatesRingOnThoseDatesOnly) {
+  const CalendarIndex calendar(CalendarFile(kCalendar).Entries());
+  auto chosen = [](TaskDays days, std::vector<CivilDate> dates) {
+    for (const CivilDate& d : dates) days.dates.push_back(DayNumber(d));
+    return days;
+  };
+  const struct {
+    const char* what;
+    TaskDays days;
+    CivilDate date;
+    bool plays;
+  } cases[] = {
+      {"on a chosen weekday", chosen(Days(kMonToFri), {{2027, 3, 1}, {2027, 3, 2}}), {2027, 3, 2}, true},
+      {"a day between them", chosen(Days(kAllWeekdays), {{2027, 3, 1}, {2027, 3, 3}}), {2027, 3, 2}, false},
+      {"a Saturday chosen, weekdays only", chosen(Days(kMonToFri), {{2027, 3, 6}}), {2027, 3, 6}, true},
+      {"no weekday ticked", chosen(Days(0), {{2027, 3, 6}}), {2027, 3, 6}, true},
+      {"a day off, box ticked", chosen(Days(kMonToFri, true), {{2027, 2, 11}}), {2027, 2, 11}, true},
+      {"outside its season", chosen(Days(kAllWeekdays, false, kSummer), {{2027, 1, 5}}), {2027, 1, 5}, true},
+      {"a workday of another timetable", chosen(Days(kSaturday), {{2027, 2, 20}}), {2027, 2, 20}, true},
+      {"the same month and day a year on", chosen(Days(kAllWeekdays), {{2027, 6, 7}}), {2028, 6, 7}, false},
+      {"a weekday it would ring on", chosen(Days(kAllWeekdays), {{2027, 6, 7}}), {2027, 6, 8}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaysOnDay(c.days, calendar, c.date), c.plays) << c.what;
+    EXPECT_EQ(PlaysOnDay(c.days, CalendarIndex(), c.date), c.plays) << c.what << ", without a calendar";
+  }
+}
+
 TEST(DayRuleTest, LooksTheDayUpOnceForManyTasks) {
   const CalendarIndex calendar(CalendarFile(kCalendar).Entries());
   const DayFacts facts = calendar.Lookup(CivilDate{2027, 2, 20});

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/civil_date.h"
 #include "common/gbk_literals.h"
 #include "support/memory_file_system.h"
 #include "tasks/day_texts.h"
@@ -31,6 +32,52 @@ TEST(DayTextsTest, TheWrittenOutBytesAreTheTexts) {
   EXPECT_EQ(kEveryDay, "每天");
   EXPECT_EQ(kSkipDaysOffSuffix, "，节假日停");
   EXPECT_EQ(kColumnSeparator, "，");
+  EXPECT_EQ(kChosenDatesSection, "指定日期");
+  EXPECT_EQ(kChosenDatesPrefix, "指定：");
+  EXPECT_EQ(kChosenDatesJoiner, "、");
+  EXPECT_EQ(kChosenDatesMore, "等");
+  EXPECT_EQ(kChosenDatesDays, "天");
+}
+
+int32_t Day(int year, int month, int day) { return DayNumber(CivilDate{year, month, day}); }
+
+TaskDays Chosen(std::vector<int32_t> dates, uint8_t weekdays = kAllWeekdays) {
+  TaskDays days{weekdays, false, std::nullopt};
+  days.dates = std::move(dates);
+  return days;
+}
+
+struct ChosenDatesCase {
+  const char* text;
+  std::optional<std::vector<int32_t>> dates;
+};
+
+TEST(TaskDaysTextTest, ChosenDatesTexts) {
+  const int32_t june7 = Day(2027, 6, 7), june8 = Day(2027, 6, 8), leap = Day(2028, 2, 29);
+  const ChosenDatesCase cases[] = {
+      {"2027-06-07,2027-06-08", std::vector{june7, june8}},
+      {"2027-06-08,2027-06-07,2027-06-08", std::vector{june7, june8}},  // sorted, each once
+      {" 2027-6-7 ， 2027-06-08、", std::vector{june7, june8}},
+      {"2027-06-07;2027-06-08\r\n", std::vector{june7, june8}},
+      {"2027-06-07 2027-06-08", std::vector{june7, june8}},
+      {"2028-02-29", std::vector{leap}},
+      {"", std::vector<int32_t>{}},
+      {" , ", std::vector<int32_t>{}},
+      {"2027-02-29", std::nullopt},
+      {"2027-13-01", std::nullopt},
+      {"2027-06-07,x", std::nullopt},
+      {"06-07", std::nullopt},
+      {"27-06-07", std::nullopt},
+      {"2027-06-007", std::nullopt},
+      {"2027/06/07,2027/6/8", std::vector{june7, june8}},  // as a spreadsheet writes dates
+      {"2027/06-07", std::nullopt},
+      {"2027-06-07~2027-06-09", std::nullopt},
+      {"Ö", std::nullopt},
+  };
+  for (const ChosenDatesCase& c : cases) EXPECT_EQ(ParseChosenDates(c.text), c.dates) << c.text;
+  EXPECT_EQ(ChosenDatesText({june7, june8}), "2027-06-07,2027-06-08");
+  EXPECT_EQ(ChosenDatesText({}), "");
+  EXPECT_EQ(ParseChosenDates(ChosenDatesText({Day(1999, 1, 2), leap})), (std::vector{Day(1999, 1, 2), leap}));
 }
 
 struct WeekdaysCase {
@@ -84,6 +131,10 @@ TEST(TaskDaysTextTest, ListColumn) {
       {{0x1F, true, Season{5, 1, 9, 30}}, "一二三四五，节假日停，05-01~09-30"},
       {{kAllWeekdays, false, Season{10, 1, 4, 30}}, "每天，10-01~04-30"},
       {{0x60, false, std::nullopt}, "六日"},
+      {Chosen({Day(2027, 6, 7)}), "指定：06-07"},
+      {Chosen({Day(2027, 6, 7), Day(2027, 6, 8)}, 0x1F), "指定：06-07、06-08"},
+      {Chosen({Day(2027, 1, 4), Day(2027, 6, 7), Day(2028, 6, 8)}), "指定：01-04、06-07、06-08"},
+      {Chosen({Day(2027, 1, 4), Day(2027, 6, 7), Day(2027, 6, 8), Day(2027, 6, 9)}), "指定：01-04、06-07、06-08等4天"},
   };
   for (const ColumnCase& c : cases) EXPECT_EQ(TaskDaysColumnText(c.days), c.text) << c.text;
 }
@@ -101,6 +152,33 @@ TEST(TaskDaysFileTest, SavesEachRowUnderItsIndexInTheThreeSections) {
   // Saved again unchanged: the file is not replaced.
   ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
   EXPECT_EQ(fs.replacements, 1);
+}
+
+// Rows 0 and 2 have chosen dates; deleting row 0 moves row 2's dates up,
+// clears the key of the row now without, and sets the row past the end to
+// ring as before, in the section of its own.
+TEST(TaskDaysFileTest, ChosenDatesAreKeptByRowAndFollowInsertAndDelete) {
+  MemoryFileSystem fs;
+  const TaskDays exam = Chosen({Day(2027, 6, 7), Day(2027, 6, 8)}, 0x1F);
+  const TaskDays oneDay = Chosen({Day(2027, 1, 20)});
+  const TaskDaysList list{exam, kTaskDaysOfOldRows, oneDay};
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
+  EXPECT_EQ(fs.files.at(kPath),
+            "[播放日期]\r\n0=一二三四五\r\n[指定日期]\r\n0=2027-06-07,2027-06-08\r\n2=2027-01-20\r\n");
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 3), list);
+
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {kTaskDaysOfOldRows, oneDay}));  // row 0 deleted
+  EXPECT_EQ(fs.files.at(kPath),
+            "[播放日期]\r\n0=一二三四五六日\r\n[指定日期]\r\n0=\r\n2=\r\n1=2027-01-20\r\n");
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 3), (TaskDaysList{kTaskDaysOfOldRows, oneDay, kTaskDaysOfOldRows}));
+
+  ASSERT_TRUE(SaveTaskDays(fs, kPath, {exam, kTaskDaysOfOldRows, oneDay}));  // inserted at the top again
+  EXPECT_EQ(LoadTaskDays(fs, kPath, 3), list);
+  EXPECT_EQ(NewTaskDaysFile(list),
+            "[播放日期]\r\n0=一二三四五\r\n1=一二三四五六日\r\n2=一二三四五六日\r\n"
+            "[节假日不播放]\r\n0=假\r\n1=假\r\n2=假\r\n"
+            "[指定日期]\r\n0=2027-06-07,2027-06-08\r\n2=2027-01-20\r\n");
+  EXPECT_EQ(ReadTaskDays(NewTaskDaysFile(list), 3), list);
 }
 
 TEST(TaskDaysFileTest, AnOldTableWithoutTheFileRingsAsBeforeAndMakesNoFile) {
@@ -146,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"only the first key of a name is read", "[播放日期]\r\n0=一\r\n0=二\r\n", {0x01, false, std::nullopt}},
         LoadCase{"a season over the new year", "[有效日期]\r\n0=10-01~04-30\r\n",
                  {kAllWeekdays, false, Season{10, 1, 4, 30}}},
-        LoadCase{"unterminated", "[节假日不播放]\r\n0=真", {kAllWeekdays, true, std::nullopt}}));
+        LoadCase{"unterminated", "[节假日不播放]\r\n0=真", {kAllWeekdays, true, std::nullopt}},
+        LoadCase{"chosen dates", "[指定日期]\r\n0=2027-06-08, 2027-06-07\r\n[播放日期]\r\n0=一\r\n",
+                 Chosen({Day(2027, 6, 7), Day(2027, 6, 8)}, 0x01)},
+        LoadCase{"empty chosen dates: none", "[指定日期]\r\n0=\r\n", kTaskDaysOfOldRows},
+        LoadCase{"garbage chosen dates: none", "[指定日期]\r\n0=2027-02-30\r\n", kTaskDaysOfOldRows}));
 
 // Saved by an editor as UTF-8 with a mark: the same days as the GBK file.
 TEST(TaskDaysFileTest, AFileSavedAsUtf8ReadsAsItsGbkText) {

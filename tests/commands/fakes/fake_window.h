@@ -75,6 +75,10 @@ class FakeEditorView : public EditorView {
     seasonSelected[static_cast<size_t>(box)] = -1;  // a refilled combo box selects nothing
   }
   void EnableSeasonBoxes(bool enabled) override { seasonEnabled = enabled; }
+  std::string ChosenDatesText() override { return chosenDates; }
+  void SetChosenDatesText(const std::string& text) override { chosenDates = text; }
+  CivilDate PickedDate() override { return picked; }
+  void EnableChosenDates(bool chosen) override { chosenDatesEnabled = chosen; }
 
   int32_t CurrentTab() override { return tab; }
   void SetCurrentTabQuietly(int32_t page) override {
@@ -101,11 +105,15 @@ class FakeEditorView : public EditorView {
   int32_t slider = 100;
   std::string volumeLabel;
   int32_t tab = kHomePage;
-  // Days, holiday box, all year: as the window starts, every box ticked.
-  std::array<bool, 9> dayBoxes{true, true, true, true, true, true, true, true, true};
+  // Days, holiday box, all year: as the window starts, every box ticked;
+  // "指定日期" clear.
+  std::array<bool, 10> dayBoxes{true, true, true, true, true, true, true, true, true, false};
   std::array<int32_t, 4> seasonItems{12, 31, 12, 31};
   std::array<int32_t, 4> seasonSelected{0, 0, 11, 30};
   bool seasonEnabled = false;
+  std::string chosenDates;
+  CivilDate picked{2027, 6, 7};
+  bool chosenDatesEnabled = false;
 
  private:
   static size_t Slot(TimeBox box) { return static_cast<size_t>(box); }
