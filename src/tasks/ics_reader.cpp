@@ -262,8 +262,9 @@ std::optional<ImportProblem> Finish(const Event& event, CalendarEntry& entry, bo
     entry.kind = DayKind::Workday;
     pending = true;
   }
+  // The program's own export brings back what its calendar holds, however long.
   const int32_t longest = entry.kind == DayKind::Workday ? kLongestImportedWorkday : kLongestImportedDayOff;
-  if (last - first >= longest) return ImportProblem::TooLong;
+  if (kind != "WORKDAY" && kind != "DAYOFF" && last - first >= longest) return ImportProblem::TooLong;
   return std::nullopt;
 }
 

@@ -20,7 +20,8 @@ namespace qom {
 // before. Refused: no DTSTART, a date that does not exist, an end before
 // the start, a date-time in UTC ("...Z"), RRULE or RDATE, STATUS:CANCELLED,
 // an event without END, a day off longer than kLongestImportedDayOff days
-// or a workday longer than kLongestImportedWorkday.
+// or a workday longer than kLongestImportedWorkday (unless X-QOM-KIND says
+// it is the program's own).
 //
 // The kind: X-QOM-KIND (DAYOFF, WORKDAY, as the program exports it, with
 // X-QOM-WEEKDAY 1-7 and X-QOM-DESCRIPTION), else a SUMMARY that

@@ -109,6 +109,9 @@ TEST(ICalendarWriter, ARoundTripGivesTheSameEntries) {
       Work({2027, 2, 22}, 0, "上班日"),
       Work({2027, 2, 23}, 1, "a,b;c\\d"),
       {{2027, 4, 1}, {2027, 4, 3}, DayKind::Workday, 2, "运动会"},
+      // Longer than an imported event may be: the program's own come back all the same.
+      Off({2030, 1, 1}, {2032, 12, 31}, "停课"),
+      {{2030, 3, 1}, {2030, 4, 30}, DayKind::Workday, 0, "补课"},
   };
   const std::string first = WriteICalendar(entries, kStamp);
   const ImportedCalendar read = ReadICalendar(first, {});
