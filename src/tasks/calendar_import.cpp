@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "tasks/calendar_file.h"
 #include "tasks/calendar_lines.h"
+#include "tasks/day_texts.h"
 #include "tasks/ics_reader.h"
 
 // No Chinese literal here (the texts are GBK bytes), so the fuzz build
@@ -82,13 +83,19 @@ std::vector<std::string> GbkLines(std::string_view text) {
   return lines;
 }
 
+// The calendar file's sections; "[停铃日]" too, which a newer calendar file
+// may hold, so that such a file is read as one and not as lines.
+constexpr std::string_view kQuietDaysSection = "\xcd\xa3\xc1\xe5\xc8\xd5";  // 停铃日
+
 bool HasSectionHeader(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     size_t from = 0;
     SkipFieldBlanks(line, from);
     size_t to = line.size();
     while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
-    if (to - from >= 2 && line[from] == '[' && line[to - 1] == ']') return true;
+    if (to - from < 2 || line[from] != '[' || line[to - 1] != ']') continue;
+    const std::string_view name = std::string_view(line).substr(from + 1, to - from - 2);
+    if (name == kRestDaysSection || name == kWorkdaysSection || name == kQuietDaysSection) return true;
   }
   return false;
 }

@@ -52,7 +52,8 @@ constexpr int32_t kLongestImportedDayOff = 366;
 constexpr int32_t kLongestImportedWorkday = 31;
 
 // Reads any bytes: a file that begins with BEGIN:VCALENDAR is iCalendar, one
-// with a section header ("[休息日]") the calendar file, anything else lines.
+// with a section header of the calendar file ("[休息日]", "[上班日]") the
+// calendar file, anything else lines.
 // knownWorkdays are the swapped workdays of the official calendar
 // (OfficialCalendarEntries): an imported workday of one of their dates
 // follows the same weekday.

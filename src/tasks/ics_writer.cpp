@@ -76,6 +76,8 @@ std::string WriteICalendar(std::span<const CalendarEntry> entries, const LocalTi
   AppendLine(out, "METHOD:PUBLISH");
   for (const CalendarEntry& e : entries) {
     if (!IsValidDate(e.first) || !IsValidDate(e.last) || DayNumber(e.last) < DayNumber(e.first)) continue;
+    // Each kind written by name; a kind this writer does not name is left out rather than mislabelled.
+    if (e.kind != DayKind::DayOff && e.kind != DayKind::Workday) continue;
     const bool workday = e.kind == DayKind::Workday;
     if (workday && (e.weekday < kOwnWeekday || e.weekday > 6)) continue;
     const std::string first = DateValue(e.first), last = DateValue(e.last);

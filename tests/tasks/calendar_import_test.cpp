@@ -75,6 +75,18 @@ TEST(CalendarImport, TheCalendarFileCountsTheLinesItCannotRead) {
   EXPECT_EQ(imported.ignoredLines, 1u);
 }
 
+TEST(CalendarImport, OnlyTheCalendarFilesSectionsMakeAFileTheCalendarFile) {
+  const ImportedCalendar lines = ReadImportedCalendar("[校历 2027]\r\n2027-09-10 教师节\r\n", {});
+  EXPECT_EQ(lines.form, ImportForm::Lines);
+  EXPECT_EQ(lines.entries, (std::vector<CalendarEntry>{Off({2027, 9, 10}, {2027, 9, 10}, "教师节")}));
+  ASSERT_EQ(lines.refused.size(), 1u);
+  EXPECT_EQ(lines.refused[0].line, 1u);
+  for (const char* header : {"[休息日]", " [上班日] ", "[停铃日]"}) {
+    EXPECT_EQ(ReadImportedCalendar(std::string(header) + "\r\n2027-06-07=中考\r\n", {}).form, ImportForm::CalendarFile)
+        << header;
+  }
+}
+
 TEST(CalendarImport, AnICalendarIsReadAsOne) {
   const ImportedCalendar imported = ReadImportedCalendar(
       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", {});
