@@ -115,7 +115,7 @@ struct FileDialogType {
   std::string name, pattern;
 };
 
-// The standard Open dialog with one filter entry.
+// The standard Open dialog with one filter entry, or a list of them.
 class OpenFileDialog {
  public:
   virtual ~OpenFileDialog() = default;
@@ -139,7 +139,7 @@ struct ChosenSaveFile {
   size_t type = 0;
 };
 
-// The standard Save dialog with one filter entry.
+// The standard Save dialog with one filter entry, or a list of them.
 class SaveFileDialog {
  public:
   virtual ~SaveFileDialog() = default;
