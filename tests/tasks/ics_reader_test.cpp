@@ -77,6 +77,28 @@ TEST(ICalendarReader, AWorkdayOfADateTheOfficialDataKnowsFollowsItsWeekday) {
   EXPECT_EQ(ReadICalendar(file, {}).entries[0], Work({2026, 9, 20}, 4, "调休上班"));
 }
 
+TEST(ICalendarReader, ASubscriptionOfOneEventPerDayPairsItsWorkdaysAlike) {
+  // The other common shape: every day off an event of its own. The National
+  // Day week of 2027 (Friday 10-01 to Thursday 10-07), worked on Sunday
+  // 09-26 and Saturday 10-09, beside the Mid-Autumn day 09-15.
+  std::string file = "BEGIN:VCALENDAR\r\n";
+  auto event = [&](const char* date, const std::string& summary) {
+    file += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:" + std::string(date) + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\n";
+  };
+  event("20270915", U8(u8"中秋节"));
+  event("20270926", U8(u8"国庆节补班"));
+  const char* const days[] = {"20271001", "20271002", "20271003", "20271004", "20271005", "20271006", "20271007"};
+  for (int d = 0; d < 7; ++d) event(days[d], U8(u8"国庆节假期 第") + std::to_string(d + 1) + U8(u8"天"));
+  event("20271009", U8(u8"国庆节补班"));
+  file += "END:VCALENDAR\r\n";
+  const ImportedCalendar imported = ReadICalendar(file, {});
+  EXPECT_TRUE(imported.refused.empty());
+  ASSERT_EQ(imported.entries.size(), 10u);
+  EXPECT_EQ(imported.entries[1], Work({2027, 9, 26}, 2, "国庆节补班"));
+  EXPECT_EQ(imported.entries[2], Off({2027, 10, 1}, {2027, 10, 1}, "国庆节假期 第1天"));
+  EXPECT_EQ(imported.entries[9], Work({2027, 10, 9}, 3, "国庆节补班"));
+}
+
 struct EventCase {
   const char* what;
   std::string lines;  // the event's lines, UTF-8

@@ -77,5 +77,19 @@ TEST_F(CalendarImportTest, ASubscriptionComesInThroughTheOpenDialogAndGoesOutAsI
   EXPECT_EQ(CalendarLines(), before);
 }
 
+TEST_F(CalendarImportTest, ACsvOfDatesComesInAndTheBoxNamesTheLineItRefused) {
+  Open();
+  ClickTab(kCalendarPage);
+  const std::string csv = run + "\\校历.csv";
+  ASSERT_TRUE(WriteFileBytes(csv, "日期,说明\r\n2027/9/10,教师节\r\n2027/2/30,坏日子\r\n2027-07-10,2027-08-31,暑假\r\n"));
+  const std::vector<std::string> seen = Describe(
+      WithModals({test::OpenFile(WidenGbk(csv)), test::PressButton(IDOK)}, [&] { Click(ControlId::ImportCalendarButton); }));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[1].find("已导入 2 条日期。"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[1].find("有 1 行未导入：\r\n第3行：日期无效（2027/2/30,坏日子）"), std::string::npos) << seen[1];
+  EXPECT_TRUE(HasLine("2027-09-10  休息日  教师节"));
+  EXPECT_TRUE(HasLine("2027-07-10~2027-08-31  休息日  暑假"));
+}
+
 }  // namespace
 }  // namespace qom
