@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "common/ini_text.h"
@@ -155,7 +156,7 @@ void AssignWorkdayWeekdays(std::vector<CalendarEntry>& entries, std::span<const 
   struct Run {
     int32_t first, last;
     std::vector<size_t> workdays;  // indexes into entries
-    std::vector<std::string_view> names;  // the descriptions of its days off
+    std::set<std::string_view> keys;  // HolidayKey of the descriptions of its days off
   };
   std::vector<Run> runs;
   for (int32_t d : off) {
@@ -165,11 +166,14 @@ void AssignWorkdayWeekdays(std::vector<CalendarEntry>& entries, std::span<const 
       runs.back().last = d;
     }
   }
+  // The runs are in date order and apart: the first that ends on or after a day.
+  auto runFrom = [&](int32_t day) {
+    return std::lower_bound(runs.begin(), runs.end(), day, [](const Run& run, int32_t d) { return run.last < d; });
+  };
   for (const CalendarEntry& e : entries) {
     if (e.kind != DayKind::DayOff || !IsValidDate(e.first)) continue;
-    for (Run& run : runs) {
-      if (DayNumber(e.first) >= run.first && DayNumber(e.first) <= run.last) run.names.push_back(e.description);
-    }
+    const auto run = runFrom(DayNumber(e.first));
+    if (run != runs.end() && run->first <= DayNumber(e.first)) run->keys.insert(HolidayKey(e.description));
   }
 
   for (size_t index : pending) {
@@ -186,18 +190,16 @@ void AssignWorkdayWeekdays(std::vector<CalendarEntry>& entries, std::span<const 
     Run* nearest = nullptr;
     Run* nearestNamed = nullptr;
     int32_t distance = kHolidayGapDays + 1, namedDistance = kHolidayGapDays + 1;
-    for (Run& run : runs) {
-      const int32_t d = day < run.first ? run.first - day : day > run.last ? day - run.last : 0;
+    for (auto run = runFrom(day - kHolidayGapDays); run != runs.end() && run->first <= day + kHolidayGapDays; ++run) {
+      const int32_t d = day < run->first ? run->first - day : day > run->last ? day - run->last : 0;
       if (d < distance) {
         distance = d;
-        nearest = &run;
+        nearest = &*run;
       }
-      const bool named = !name.empty() && std::any_of(run.names.begin(), run.names.end(), [&](std::string_view n) {
-        return n.substr(0, name.size()) == name;
-      });
+      const bool named = !name.empty() && run->keys.count(name) > 0;
       if (named && d < namedDistance) {
         namedDistance = d;
-        nearestNamed = &run;
+        nearestNamed = &*run;
       }
     }
     if (nearestNamed) nearest = nearestNamed;

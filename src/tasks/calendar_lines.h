@@ -17,8 +17,8 @@ namespace qom {
 // calendar tab lists it ("休息日", "上班日"; a 上班日 then may name its
 // weekday: "上班日 周四 春节调休"); without one, a description that
 // MarksWorkday is a workday (its weekday by AssignWorkdayWeekdays) and any
-// other a day off. Blank lines, comments (";" or "#") and lines that start
-// with no digit at all (a CSV's header) are passed over; the other lines
+// other a day off. Blank lines, comments (";" or "#") and lines that hold
+// no digit at all (a CSV's header) are passed over; the other lines
 // that are no entry are refused with their line number.
 ImportedCalendar ReadCalendarLines(std::string_view bytes, std::span<const CalendarEntry> knownWorkdays);
 
