@@ -28,7 +28,11 @@ set(fuzz_core_sources
   src/tasks/task_file.cpp
   src/tasks/task_table.cpp
   src/tasks/task_csv.cpp
-  src/tasks/time_text.cpp)
+  src/tasks/time_text.cpp
+  src/tasks/calendar_import.cpp
+  src/tasks/calendar_lines.cpp
+  src/tasks/ics_reader.cpp
+  src/tasks/ics_writer.cpp)
 list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 
 find_package(Threads REQUIRED)

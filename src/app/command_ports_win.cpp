@@ -198,14 +198,41 @@ std::wstring DialogFilter(const std::string& filterName, const std::string& filt
   return filter;
 }
 
+// A list of types: "name\0pattern\0" each, then "\0".
+std::wstring DialogFilterOfTypes(const std::vector<FileDialogType>& types) {
+  std::wstring filter;
+  for (const FileDialogType& type : types) {
+    filter += WidenGbk(type.name);
+    filter.push_back(L'\0');
+    filter += WidenGbk(type.pattern);
+    filter.push_back(L'\0');
+  }
+  filter.push_back(L'\0');
+  return filter;
+}
+
+// The extension a name typed without one gets: the first type's ("*.ini";
+// the dialog takes the chosen type's in its place), none for "*.*".
+std::wstring DefaultExtension(const std::vector<FileDialogType>& types) {
+  if (types.empty()) return {};
+  const std::string& pattern = types[0].pattern;
+  const size_t dot = pattern.find('.');
+  const size_t end = pattern.find(';');
+  if (dot == std::string::npos) return {};
+  std::string extension = pattern.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
+  if (extension.find('*') != std::string::npos) return {};
+  return WidenGbk(extension);
+}
+
 }  // namespace
 
-std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& title, const std::string& filterName,
-                                                         const std::string& filterPattern,
-                                                         const std::string& initialFolder) {
+std::optional<std::string> OpenFileDialogWin::ChooseFileOfTypes(const std::string& title,
+                                                                const std::vector<FileDialogType>& types,
+                                                                const std::string& initialFolder) {
+  if (types.empty()) return std::nullopt;
   const std::wstring wideTitle = WidenGbk(title);
   const std::wstring folder = WidenGbk(initialFolder);
-  const std::wstring filter = DialogFilter(filterName, filterPattern);
+  const std::wstring filter = DialogFilterOfTypes(types);
   std::vector<wchar_t> file(32768, L'\0');
 
   OPENFILENAMEW dialog{};
@@ -220,6 +247,38 @@ std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& titl
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
   return NarrowToGbk(file.data());
+}
+
+std::optional<ChosenSaveFile> SaveFileDialogWin::ChooseSaveFileOfTypes(const std::string& title,
+                                                                       const std::vector<FileDialogType>& types,
+                                                                       const std::string& defaultName) {
+  if (types.empty()) return std::nullopt;
+  const std::wstring wideTitle = WidenGbk(title);
+  const std::wstring filter = DialogFilterOfTypes(types);
+  const std::wstring extension = DefaultExtension(types);
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring name = WidenGbk(defaultName);
+  name.copy(file.data(), name.size() < file.size() - 1 ? name.size() : file.size() - 1);
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = _window.Handle();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrTitle = wideTitle.c_str();
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  const size_t type = dialog.nFilterIndex >= 1 ? dialog.nFilterIndex - 1 : 0;
+  return ChosenSaveFile{NarrowToGbk(file.data()), type};
+}
+
+std::optional<std::string> OpenFileDialogWin::ChooseFile(const std::string& title, const std::string& filterName,
+                                                         const std::string& filterPattern,
+                                                         const std::string& initialFolder) {
+  return ChooseFileOfTypes(title, {{filterName, filterPattern}}, initialFolder);
 }
 
 std::optional<std::string> SaveFileDialogWin::ChooseSaveFile(const std::string& title, const std::string& filterName,

@@ -69,6 +69,8 @@ class OpenFileDialogWin : public OpenFileDialog {
   explicit OpenFileDialogWin(MainWindow& window) : _window(window) {}
   std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
                                         const std::string& filterPattern, const std::string& initialFolder) override;
+  std::optional<std::string> ChooseFileOfTypes(const std::string& title, const std::vector<FileDialogType>& types,
+                                               const std::string& initialFolder) override;
 
  private:
   MainWindow& _window;
@@ -79,6 +81,8 @@ class SaveFileDialogWin : public SaveFileDialog {
   explicit SaveFileDialogWin(MainWindow& window) : _window(window) {}
   std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filterName,
                                             const std::string& filterPattern, const std::string& defaultName) override;
+  std::optional<ChosenSaveFile> ChooseSaveFileOfTypes(const std::string& title, const std::vector<FileDialogType>& types,
+                                                      const std::string& defaultName) override;
 
  private:
   MainWindow& _window;

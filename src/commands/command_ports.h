@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/byte_source.h"
 #include "common/civil_date.h"
@@ -116,7 +118,13 @@ class WindowPrompts {
                                           MessageBoxKind kind) = 0;
 };
 
-// The standard Open dialog with one filter entry.
+// One entry of a dialog's list of file types: "日历文件（*.ini）", "*.ini"
+// (several patterns separated by ';').
+struct FileDialogType {
+  std::string name, pattern;
+};
+
+// The standard Open dialog with one filter entry, or a list of them.
 class OpenFileDialog {
  public:
   virtual ~OpenFileDialog() = default;
@@ -124,9 +132,23 @@ class OpenFileDialog {
   virtual std::optional<std::string> ChooseFile(const std::string& title, const std::string& filterName,
                                                 const std::string& filterPattern,
                                                 const std::string& initialFolder) = 0;
+  // The same with a list of types, the first one shown; a dialog that has
+  // no list offers the first type alone.
+  virtual std::optional<std::string> ChooseFileOfTypes(const std::string& title, const std::vector<FileDialogType>& types,
+                                                       const std::string& initialFolder) {
+    if (types.empty()) return std::nullopt;
+    return ChooseFile(title, types[0].name, types[0].pattern, initialFolder);
+  }
 };
 
-// The standard Save dialog with one filter entry.
+// The file a Save dialog with a list of types chose, and the type chosen
+// (an index into the list).
+struct ChosenSaveFile {
+  std::string path;
+  size_t type = 0;
+};
+
+// The standard Save dialog with one filter entry, or a list of them.
 class SaveFileDialog {
  public:
   virtual ~SaveFileDialog() = default;
@@ -134,6 +156,17 @@ class SaveFileDialog {
   virtual std::optional<std::string> ChooseSaveFile(const std::string& title, const std::string& filterName,
                                                     const std::string& filterPattern,
                                                     const std::string& defaultName) = 0;
+  // The same with a list of types, the first one shown; a name typed
+  // without an extension gets the chosen type's. A dialog that has no list
+  // offers the first type alone.
+  virtual std::optional<ChosenSaveFile> ChooseSaveFileOfTypes(const std::string& title,
+                                                              const std::vector<FileDialogType>& types,
+                                                              const std::string& defaultName) {
+    if (types.empty()) return std::nullopt;
+    std::optional<std::string> path = ChooseSaveFile(title, types[0].name, types[0].pattern, defaultName);
+    if (!path) return std::nullopt;
+    return ChosenSaveFile{std::move(*path), 0};
+  }
 };
 
 struct ScreenPoint {

@@ -5,12 +5,14 @@
 
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "program/calendar_transfer.h"
+#include "tasks/calendar_import.h"
+#include "tasks/ics_writer.h"
+#include "tasks/official_calendar.h"
 
 namespace qom {
 namespace {
 
-constexpr char kFilterName[] = "日历文件（.ini）";
-constexpr char kFilterPattern[] = "*.ini";
 constexpr char kTitle[] = "日历";
 
 // A day typed as "2027-1-5" is read as 2027-01-05; the last date may be left
@@ -168,32 +170,34 @@ void CalendarPage::DeleteSelectedEntry() {
 }
 
 void CalendarPage::ImportCalendar() {
-  const std::optional<std::string> path = _openDialog.ChooseFile("导入日历", kFilterName, kFilterPattern, "");
+  const std::optional<std::string> path = _openDialog.ChooseFileOfTypes("导入日历", CalendarImportTypes(), "");
   if (!path) return;
   std::string bytes;
   if (_files.ReadFileBytes(*path, bytes) != FileRead::Read) {
     Tell("无法读取文件：" + *path);
     return;
   }
-  const CalendarFile other(std::move(bytes));
+  // Workdays of dates the carried data knows follow its weekdays.
+  const std::vector<CalendarEntry> official = OfficialCalendarEntries(OfficialDays(), OfficialHolidayNames(), 0);
+  const ImportedCalendar imported = ReadImportedCalendar(bytes, official);
   CalendarFile changed = _store.File();
-  const size_t brought = changed.Import(other);
+  const size_t brought = changed.AddAll(imported.entries);
   Change(std::move(changed));
-  std::string text = "已导入 " + IntToText(static_cast<int32_t>(brought)) + " 条日期。";
-  if (other.IgnoredLineCount() > 0) {
-    text += "文件中有 " + IntToText(static_cast<int32_t>(other.IgnoredLineCount())) + " 行无法识别，未导入。";
-  }
-  Tell(text);
+  Tell(ImportResultText(imported, brought));
 }
 
 void CalendarPage::ExportCalendar() {
-  const std::optional<std::string> path = _saveDialog.ChooseSaveFile("导出日历", kFilterName, kFilterPattern, "qomcal.ini");
-  if (!path) return;
-  if (!_files.ReplaceFileAtomically(*path, _store.File().Bytes())) {
-    Tell("保存失败：" + *path);
+  const std::optional<ChosenSaveFile> chosen = _saveDialog.ChooseSaveFileOfTypes("导出日历", CalendarExportTypes(), "qomcal.ini");
+  if (!chosen) return;
+  const std::string& path = chosen->path;
+  const bool ics = ExportsICalendar(*chosen);
+  const std::string bytes = ics ? WriteICalendar(_store.File().Entries(), ChinaTimeToUtc(_store.TimeSource().Now()))
+                                : _store.File().Bytes();
+  if (!_files.ReplaceFileAtomically(path, bytes)) {
+    Tell("保存失败：" + path);
     return;
   }
-  Tell("日历已导出到：" + *path);
+  Tell("日历已导出到：" + path);
 }
 
 }  // namespace qom

@@ -23,6 +23,8 @@ class CalendarStore {
   void Load();
 
   const CalendarFile& File() const { return _file; }
+  // The clock the store stamps its log lines with.
+  const Clock& TimeSource() const { return _clock; }
   // The changed file becomes the calendar and is saved at once; false, with
   // a "保存失败" line, when it could not be (the change still counts in this run).
   bool Change(CalendarFile changed);

@@ -60,8 +60,17 @@ class FakeSaveDialog : public SaveFileDialog {
     shownPattern = pattern;
     return answer;
   }
+  std::optional<ChosenSaveFile> ChooseSaveFileOfTypes(const std::string& title, const std::vector<FileDialogType>& types,
+                                                      const std::string& name) override {
+    shownTypes = types;
+    const std::optional<std::string> path = ChooseSaveFile(title, types.at(0).name, types.at(0).pattern, name);
+    if (!path) return std::nullopt;
+    return ChosenSaveFile{*path, chosenType};
+  }
   std::optional<std::string> answer;
+  size_t chosenType = 0;
   std::string shownPattern;
+  std::vector<FileDialogType> shownTypes;
 };
 
 struct CalendarWorld {
@@ -309,6 +318,80 @@ TEST(CalendarPage, TheWeekdayToFollowIsAWorkdaysOnly) {
     world.page.KindChanged();
     EXPECT_EQ(world.view.weekdayEnabled, enabled) << kind;
   }
+}
+
+// UTF-8 text for the files that are not GBK.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST(CalendarPage, TheOpenDialogOffersEveryFormTheImportReads) {
+  CalendarWorld world(kFile);
+  world.page.ImportCalendar();
+  ASSERT_EQ(world.openDialog.offeredTypes.size(), 1u);
+  std::vector<std::string> offered;
+  for (const FileDialogType& type : world.openDialog.offeredTypes[0]) offered.push_back(type.name + " " + type.pattern);
+  EXPECT_EQ(offered, (std::vector<std::string>{"所有日历（.ini、.ics、.txt、.csv） *.ini;*.ics;*.txt;*.csv",
+                                               "日历文件（.ini） *.ini", "iCalendar（.ics） *.ics",
+                                               "文本或CSV（.txt、.csv） *.txt;*.csv", "所有文件 *.*"}));
+  EXPECT_EQ(world.openDialog.requests[0].title, "导入日历");
+}
+
+TEST(CalendarPage, AnICalendarImportSaysHowManyEventsItLeftOutAndWhy) {
+  CalendarWorld world(kFile);
+  world.disk.files["D:\\节假日.ics"] =
+      U8(u8"BEGIN:VCALENDAR\r\n"
+         u8"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270205\r\nDTEND;VALUE=DATE:20270213\r\nSUMMARY:春节 休\r\nEND:VEVENT\r\n"
+         u8"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270220\r\nSUMMARY:春节 班\r\nEND:VEVENT\r\n"
+         u8"BEGIN:VEVENT\r\nDTSTART:20270301T080000Z\r\nSUMMARY:开学\r\nEND:VEVENT\r\n"
+         u8"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:元旦\r\nEND:VEVENT\r\n"
+         u8"END:VCALENDAR\r\n");
+  world.openDialog.choice = "D:\\节假日.ics";
+  world.page.ImportCalendar();
+  EXPECT_EQ(world.view.lines, (std::vector<std::string>{"2027-01-01  休息日  元旦", "2027-02-05~2027-02-12  休息日  春节 休",
+                                                        "2027-02-07  上班日  周四  春节调休",
+                                                        "2027-02-20  上班日  周五  春节 班"}));
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text,
+            "已导入 2 条日期。\r\n\r\n有 2 个事件未导入：\r\n第11行：时间是UTC时间，不能确定是哪一天（20270301T080000Z）"
+            "\r\n第15行：重复的事件（RRULE）不能导入（元旦）");
+  EXPECT_EQ(CalendarFile(world.Saved()).Entries(), world.store.File().Entries()) << "saved at once";
+}
+
+TEST(CalendarPage, ALinesImportNamesTheFirstRefusedLinesAndCountsTheRest) {
+  CalendarWorld world(kFile);
+  world.disk.files["D:\\校历.txt"] =
+      "2027-07-10~2027-08-31 暑假\r\n2027-02-30 a\r\n2027-13-01 b\r\n2027-09-10~2027-09-01 c\r\nx1\r\n"
+      "2027-01-05 上班日 周八\r\n2027-01-01~2029-01-01 e\r\n2027-09-10 教师节\r\n";
+  world.openDialog.choice = "D:\\校历.txt";
+  world.page.ImportCalendar();
+  ASSERT_EQ(world.prompts.boxes.size(), 1u);
+  EXPECT_EQ(world.prompts.boxes[0].text,
+            "已导入 2 条日期。\r\n\r\n有 6 行未导入：\r\n第2行：日期无效（2027-02-30 a）\r\n第3行：日期无效（2027-13-01 b）"
+            "\r\n第4行：结束日期早于开始日期（2027-09-10~2027-09-01 c）\r\n第5行：日期无效（x1）"
+            "\r\n第6行：上班日的星期无效（2027-01-05 上班日 周八）\r\n……");
+  EXPECT_EQ(world.store.File().Entries().size(), 4u);
+}
+
+TEST(CalendarPage, ExportWritesICalendarForAnIcsNameOrTheIcsType) {
+  CalendarWorld world(kFile);
+  world.saveDialog.answer = "E:\\学校.ics";
+  world.page.ExportCalendar();
+  std::vector<std::string> types;
+  for (const FileDialogType& type : world.saveDialog.shownTypes) types.push_back(type.name + " " + type.pattern);
+  EXPECT_EQ(types, (std::vector<std::string>{"日历文件（.ini） *.ini", "iCalendar（.ics） *.ics"}));
+  const std::string ics = world.disk.files["E:\\学校.ics"];
+  EXPECT_EQ(ics.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << ics;
+  // The clock's 2027-01-04 09:00 in China is 01:00 UTC.
+  EXPECT_NE(ics.find("DTSTAMP:20270104T010000Z\r\n"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("DTSTART;VALUE=DATE:20270207\r\nDTEND;VALUE=DATE:20270208\r\n"), std::string::npos) << ics;
+
+  world.saveDialog.answer = "E:\\学校";
+  world.saveDialog.chosenType = 1;
+  world.page.ExportCalendar();
+  EXPECT_EQ(world.disk.files["E:\\学校"].rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+
+  world.saveDialog.answer = "E:\\学校.ini";
+  world.page.ExportCalendar();
+  EXPECT_EQ(world.disk.files["E:\\学校.ini"], kFile) << "an .ini name is the calendar file whatever the type";
 }
 
 // The month calendar's bold days: bit d - 1 of each month, over a year's end.

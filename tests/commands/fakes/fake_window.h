@@ -160,9 +160,16 @@ class FakeOpenDialog : public OpenFileDialog {
     requests.push_back({title, filterName, filterPattern, initialFolder});
     return choice;
   }
+  // The list of types: the first one is recorded as the request, all of them in offeredTypes.
+  std::optional<std::string> ChooseFileOfTypes(const std::string& title, const std::vector<FileDialogType>& types,
+                                               const std::string& initialFolder) override {
+    offeredTypes.push_back(types);
+    return ChooseFile(title, types.empty() ? "" : types[0].name, types.empty() ? "" : types[0].pattern, initialFolder);
+  }
 
   std::optional<std::string> choice;  // nothing: the user cancels
   std::vector<DialogRequest> requests;
+  std::vector<std::vector<FileDialogType>> offeredTypes;
 };
 
 class FakeMenuView : public TaskMenuView {
