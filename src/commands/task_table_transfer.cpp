@@ -82,7 +82,7 @@ std::string TaskTableTransfer::LocateMusic(const std::string& music, const std::
     for (const auto& [source, target] : _copied) {
       if (source == beside) return target;
     }
-    const std::string target = library + "\\" + CurrentTimeStamp(_clock, 4) + name;
+    const std::string target = library + "\\" + CurrentTimeStamp(_clock, TimeStampFormat::kDateTime) + name;
     if (_files.CopyReplacing(beside, target)) {
       _copied.emplace_back(beside, target);
       return target;

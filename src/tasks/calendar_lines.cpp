@@ -200,6 +200,9 @@ LineResult ReadLine(std::string_view line, size_t number) {
     result.pending = entry.weekday == kOwnWeekday;
   } else if (StartsWithWord(description, kRestDaysSection, rest)) {
     entry.description = std::string(rest);
+  } else if (StartsWithWord(description, kNoBellsSection, rest)) {
+    entry.kind = DayKind::NoBells;
+    entry.description = std::string(rest);
   } else {
     entry.description = description;
     if (MarksWorkday(description)) {

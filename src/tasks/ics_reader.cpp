@@ -258,13 +258,15 @@ std::optional<ImportProblem> Finish(const Event& event, CalendarEntry& entry, bo
     entry.weekday = weekday >= 1 && weekday <= 7 ? weekday - 1 : kOwnWeekday;
   } else if (kind == "DAYOFF") {
     entry.kind = DayKind::DayOff;
+  } else if (kind == "NOBELLS") {
+    entry.kind = DayKind::NoBells;
   } else if (MarksWorkday(event.summary)) {
     entry.kind = DayKind::Workday;
     pending = true;
   }
   // The program's own export brings back what its calendar holds, however long.
   const int32_t longest = entry.kind == DayKind::Workday ? kLongestImportedWorkday : kLongestImportedDayOff;
-  if (kind != "WORKDAY" && kind != "DAYOFF" && last - first >= longest) return ImportProblem::TooLong;
+  if (kind != "WORKDAY" && kind != "DAYOFF" && kind != "NOBELLS" && last - first >= longest) return ImportProblem::TooLong;
   return std::nullopt;
 }
 

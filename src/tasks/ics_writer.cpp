@@ -76,26 +76,27 @@ std::string WriteICalendar(std::span<const CalendarEntry> entries, const LocalTi
   AppendLine(out, "METHOD:PUBLISH");
   for (const CalendarEntry& e : entries) {
     if (!IsValidDate(e.first) || !IsValidDate(e.last) || DayNumber(e.last) < DayNumber(e.first)) continue;
-    // Each kind written by name; a kind this writer does not name is left out rather than mislabelled.
-    if (e.kind != DayKind::DayOff && e.kind != DayKind::Workday) continue;
     const bool workday = e.kind == DayKind::Workday;
+    const bool noBells = e.kind == DayKind::NoBells;
     if (workday && (e.weekday < kOwnWeekday || e.weekday > 6)) continue;
     const std::string first = DateValue(e.first), last = DateValue(e.last);
+    const std::string_view section = workday ? kWorkdaysSection : noBells ? kNoBellsSection : kRestDaysSection;
     std::string summary;
     if (workday) {
       summary = e.description.empty() ? std::string(kWorkdaysSection) : e.description + std::string(kWorkMark);
     } else {
-      summary = e.description.empty() ? std::string(kRestDaysSection) : e.description;
+      summary = e.description.empty() ? std::string(section) : e.description;
     }
     AppendLine(out, "BEGIN:VEVENT");
-    AppendLine(out, "UID:" + first + (e.IsRange() ? "-" + last : "") + (workday ? "-workday" : "-dayoff") + "@qom");
+    AppendLine(out, "UID:" + first + (e.IsRange() ? "-" + last : "") +
+                        (workday ? "-workday" : noBells ? "-nobells" : "-dayoff") + "@qom");
     AppendLine(out, "DTSTAMP:" + stamp);
     AppendLine(out, "DTSTART;VALUE=DATE:" + first);
     AppendLine(out, "DTEND;VALUE=DATE:" + DateValue(DateOfDayNumber(DayNumber(e.last) + 1)));
     AppendLine(out, "SUMMARY:" + TextValue(summary));
-    AppendLine(out, "CATEGORIES:" + TextValue(workday ? kWorkdaysSection : kRestDaysSection));
+    AppendLine(out, "CATEGORIES:" + TextValue(section));
     AppendLine(out, workday ? "TRANSP:OPAQUE" : "TRANSP:TRANSPARENT");
-    AppendLine(out, workday ? "X-QOM-KIND:WORKDAY" : "X-QOM-KIND:DAYOFF");
+    AppendLine(out, workday ? "X-QOM-KIND:WORKDAY" : noBells ? "X-QOM-KIND:NOBELLS" : "X-QOM-KIND:DAYOFF");
     if (workday && e.weekday >= 0) AppendLine(out, "X-QOM-WEEKDAY:" + std::to_string(e.weekday + 1));
     if (summary != e.description) AppendLine(out, "X-QOM-DESCRIPTION:" + TextValue(e.description));
     AppendLine(out, "END:VEVENT");

@@ -112,6 +112,8 @@ TEST(ICalendarWriter, ARoundTripGivesTheSameEntries) {
       // Longer than an imported event may be: the program's own come back all the same.
       Off({2030, 1, 1}, {2032, 12, 31}, "停课"),
       {{2030, 3, 1}, {2030, 4, 30}, DayKind::Workday, 0, "补课"},
+      {{2027, 6, 7}, {2027, 6, 8}, DayKind::NoBells, kOwnWeekday, "期末考试"},
+      {{2027, 6, 9}, {2027, 6, 9}, DayKind::NoBells, kOwnWeekday, ""},
   };
   const std::string first = WriteICalendar(entries, kStamp);
   const ImportedCalendar read = ReadICalendar(first, {});
