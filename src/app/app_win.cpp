@@ -40,17 +40,17 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _trayView(_window),
       _pump(_window),
       _commandFiles(_paths.runDirectory),
-      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
+      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
       _menu(_table, _menuView, _editor, _playback, _services.volume,
-            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
-            [this] { SaveTables(); }),
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock),
       _trayMenu(_trayView, _playback, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
       _calendar(_files, _log, _clock, _paths.calendarFile),
-      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files) {}
+      _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
+      _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Context()), TableSaveFailureOf(Context()))) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
@@ -65,12 +65,7 @@ bool App::Start(int show) {
 }
 
 StartupContext App::Context() {
-  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar};
-}
-
-void App::SaveTables() {
-  SaveTaskTables(Context());
-  RefreshNextBell();
+  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
 }
 
 void App::OnMainWindowCreated() {
@@ -85,8 +80,9 @@ void App::OnMainWindowCreated() {
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
   StartLogFiles();
-  _table.SetChangeListener([this] { OnTableChanged(); });
+  _table.SetCommitListener([this] { OnTableCommitted(); });
   RunStartupSequence(Context());
+  _tableLoaded = true;
   _calendarPage.Show();
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
@@ -130,16 +126,27 @@ void App::StartLogFiles() {
   _log.RecordInFiles(&_logFiles);
 }
 
-// Many changes in a row (an edit's cells, the paths fixed at start-up) post
-// one message, and the snapshot is built once for all of them.
-void App::OnTableChanged() {
+// Commits in a row (ticks clicked quickly) post one message: the snapshot
+// is built once for all of them, and one save of the newest rows queued.
+// The commands only change the table; none of them saves.
+void App::OnTableCommitted() {
+  if (_tableLoaded) _saveWanted = true;
   if (_schedulePending) return;
   _schedulePending = true;
   // Without the message (a full queue) the scheduler is not left behind.
   const bool posted = _window.PostToUiThread([this] {
-    if (_schedulePending) PublishSchedule();
+    if (_schedulePending) FollowTable();
   });
-  if (!posted) PublishSchedule();
+  if (!posted) FollowTable();
+}
+
+void App::FollowTable() {
+  PublishSchedule();
+  if (_saveWanted) {
+    _saveWanted = false;
+    SaveTaskTables(Context());
+  }
+  RefreshNextBell();
 }
 
 void App::PublishSchedule() {
@@ -187,9 +194,13 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
+// The change is followed at once, so the notice reads the tasks of the
+// snapshot just built instead of compiling the table again.
 void App::OnAddSaveClicked() {
   const int32_t row = _editor.SaveTask();
-  ReportSameMinuteStart(CompileTasks(*_table.SharedRows()), row, _prompts);
+  if (row == -1) return;
+  if (_schedulePending) FollowTable();
+  ReportSameMinuteStart(_schedule.Current()->tasks, row, _prompts);
 }
 
 // The dialog took the focus; it comes back to the button, for the keyboard.
@@ -238,7 +249,8 @@ void App::UpdatePowerOffWarning() {
   _powerOffCountdown.Update(ShownPowerOffPlan(), ShownWorkdaysOnly(), calendar.get());
 }
 
-void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
+// The tick is a committed change of the table, which saves it.
+void App::OnTaskFlagChangedByUser() {}
 
 bool App::OnCloseRequested() { return ConfirmExit(_table, _prompts); }
 

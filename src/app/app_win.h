@@ -85,6 +85,9 @@ class App : public MainWindowEvents {
     if (_nextBell) _nextBell->Refresh();
   }
   const BellWake* Wake() const { return _nextBell ? &_nextBell->Wake() : nullptr; }
+  // Returns once the table's queued saves are on the disk (for tests that
+  // read the files a click saved).
+  void WaitForSaves() { _saves->WaitUntilIdle(); }
 
   void OnMainWindowCreated() override;
   void OnMainWindowDestroying() override;
@@ -109,9 +112,11 @@ class App : public MainWindowEvents {
 
  private:
   StartupContext Context();
-  void SaveTables();
   void StartScheduler();
-  void OnTableChanged();
+  // A committed change of the table: the snapshot, the next bell and the
+  // save follow it, once for all the commits until the UI thread gets to it.
+  void OnTableCommitted();
+  void FollowTable();
   void PublishSchedule();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
@@ -180,6 +185,11 @@ class App : public MainWindowEvents {
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
+  bool _tableLoaded = false;  // the start-up's load is not saved back
+  bool _saveWanted = false;
+  TableFileMemory _fileMemory;  // the save thread's, once the start-up has filled it
+  // Last, so that it ends (its thread joined) before what it uses.
+  std::unique_ptr<TableSaveQueue> _saves;
 };
 
 // The message loop of the UI thread, until the main window is gone.

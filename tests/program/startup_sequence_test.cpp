@@ -469,7 +469,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
 
     RunStartupSequence(context);
     EXPECT_EQ(disk.files[kBackup], bytes);
-    EXPECT_EQ(tasks.Snapshot().size(), DecodeTaskFile(bytes).size());
+    EXPECT_EQ(tasks.SharedRows()->size(), DecodeTaskFile(bytes).size());
     const std::vector<std::string> expected = {Written(kBackup),
                                                LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n")};
     const std::vector<std::string> started = journal.Entries();
@@ -478,7 +478,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
 
     // The next save replaces the task file; the copy stays.
     EXPECT_TRUE(SaveTaskTables(context));
-    EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(tasks.Snapshot()));
+    EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(*tasks.SharedRows()));
     EXPECT_EQ(disk.files[kBackup], bytes);
   }
 }
