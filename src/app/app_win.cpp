@@ -12,13 +12,6 @@
 #include "tasks/music_path.h"
 
 namespace qom {
-namespace {
-
-// A few times a second, so the countdown's seconds follow the clock closely.
-constexpr UINT_PTR kTickTimer = 0x5057;
-constexpr UINT kTickMs = 250;
-
-}  // namespace
 
 App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::string runDirectory,
          std::string exePath)
@@ -55,6 +48,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
+  _playback.SetEndListener(nullptr);
   _log.RecordInFiles(nullptr);
 }
 
@@ -86,27 +80,23 @@ void App::OnMainWindowCreated() {
   _calendarPage.Show();
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
-  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-    if (message != WM_TIMER || wParam != kTickTimer) return false;
-    OnTick();
-    result = 0;
-    return true;
-  });
+  // Music that ended by itself puts the system volume back.
+  _playback.SetEndListener([this] { _window.PostToUiThread([this] { _playback.Poll(); }); });
   _powerOffWarning.SetOwner(_instance, _window.Handle());
   _powerOffWarning.SetHandlers([this] { _powerOffCountdown.PowerOffNow(); },
                                [this] { _powerOffCountdown.CancelThisPowerOff(); });
-  SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
   UpdatePowerOffWarning();
+  // Before the scheduler, whose wake-ups ask it whether it counts down.
+  StartNextBellWatch();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
-  StartNextBellWatch();
   UpdateTrayTip();
 }
 
 void App::StartNextBellWatch() {
   _nextBell = std::make_unique<NextBellWatch>(
       _window, _clock,
-      NextBellInputs{.rows = [this] { return _table.SharedRows(); },
+      NextBellInputs{.snapshot = [this] { return _schedule.Current(); },
                      .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
                      .powerOffMinute =
                          [this] {
@@ -178,7 +168,8 @@ void App::StartScheduler() {
       .onThreadEnd = &UninitializeComForThisThread,
       .takeCalendar = [this] { return _calendar.Index(); },
       .armLeadSeconds = kArmLeadSeconds,
-      .prepareSound = &PrepareAudioDevices});
+      .prepareSound = &PrepareAudioDevices,
+      .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); }});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
@@ -247,6 +238,7 @@ void App::UpdatePowerOffWarning() {
   if (_window.Closing()) return;
   const std::shared_ptr<const CalendarIndex> calendar = _calendar.Index();
   _powerOffCountdown.Update(ShownPowerOffPlan(), ShownWorkdaysOnly(), calendar.get());
+  _warningShows = _powerOffCountdown.Showing();
 }
 
 // The tick is a committed change of the table, which saves it.
@@ -264,7 +256,7 @@ void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
 
 // The next bell's line; the window title while there is none.
 std::string App::TrayTipText() const {
-  const std::string line = NextBellLineText();
+  const std::string line = _nextBell ? _nextBell->PlainText() : std::string();
   return line.empty() ? std::string(kMainWindowTitle) : line;
 }
 
@@ -294,11 +286,23 @@ void App::UpdateUnmuteCopy() {
   _audible.SetEnabled(_settingsView.SettingBoxChecked(SettingBox::Unmute));
 }
 
-// On the UI thread: music that ended by itself puts the system volume
-// back; the power-off countdown shows, counts or closes.
-void App::OnTick() {
-  _playback.Poll();
+// Nothing is posted in a second in which nothing counts: the warning's
+// minute is not near (by the scheduler's copy of the setting) and the next
+// bell is an hour or more away.
+void App::AfterSchedulerWakeUp(const LocalTime& now) {
+  const bool counts =
+      _warningShows || (_nextBell && _nextBell->CountsDownAt(now)) ||
+      DecidePowerOffWarning(now, {_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText()}, std::nullopt).show;
+  if (!counts || _secondTickPosted.exchange(true)) return;
+  if (!_window.PostToUiThread([this] { OnSecondTick(); })) _secondTickPosted = false;
+}
+
+// On the UI thread: the power-off countdown shows, counts or closes; the
+// next bell's line counts down.
+void App::OnSecondTick() {
+  _secondTickPosted = false;
   UpdatePowerOffWarning();
+  if (_nextBell) _nextBell->Tick();
 }
 
 void App::SyncStartAtBoot() {

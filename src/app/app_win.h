@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,7 +123,10 @@ class App : public MainWindowEvents {
   void UpdatePowerOffCopy();
   void StartLogFiles();
   void UpdateUnmuteCopy();
-  void OnTick();
+  // On the scheduler thread after each of its wake-ups: one second's tick of
+  // the UI thread, only while the power-off warning or the next bell counts.
+  void AfterSchedulerWakeUp(const LocalTime& now);
+  void OnSecondTick();
   PowerOffPlan ShownPowerOffPlan();
   bool ShownWorkdaysOnly();
   void UpdatePowerOffWarning();
@@ -185,6 +189,8 @@ class App : public MainWindowEvents {
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
+  std::atomic<bool> _warningShows{false};
+  std::atomic<bool> _secondTickPosted{false};
   bool _tableLoaded = false;  // the start-up's load is not saved back
   bool _saveWanted = false;
   TableFileMemory _fileMemory;  // the save thread's, once the start-up has filled it

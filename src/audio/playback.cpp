@@ -116,6 +116,10 @@ void Playback::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
     State armed = State::kArmed;
     _state.compare_exchange_strong(armed, State::kStopped);
   }
+  try {
+    if (_onEnded) _onEnded();
+  } catch (...) {
+  }
 }
 
 void Playback::PlayRepeats(std::unique_ptr<PcmDecoder> decoder) {
