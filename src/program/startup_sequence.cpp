@@ -259,7 +259,9 @@ bool StartScheduling(const StartupContext& context, const std::function<bool()>&
 void RunShutdownSequence(const StartupContext& context) {
   SaveCheckBoxes(context);
   if (context.saves) {
-    context.saves->Close(context.table.SharedRows(), SaveRulesOf(context.state));
+    TableSaveRules rules = SaveRulesOf(context.state);
+    rules.onlyChanged = true;  // each change was saved already
+    context.saves->Close(context.table.SharedRows(), rules);
   } else {
     SaveTaskTables(context);
   }

@@ -62,9 +62,15 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
   auto add = [&](const std::string& path, std::string bytes) {
     if (!fs.MayReplace(path)) {
       refused.push_back(path);
-    } else if (!memory || !memory->Knows(path) || memory->Bytes(path) != bytes) {
+    } else if (!rules.onlyChanged || !memory || !memory->Knows(path) || memory->Bytes(path) != bytes) {
       unit.push_back({path, std::move(bytes)});
     }
+  };
+  // Without a read, a file removed or replaced by hand since is not seen:
+  // a save for a change writes a file the memory holds as there even when
+  // its bytes stay, so that it is there again with them.
+  auto rewrites = [&](const std::string& path) {
+    return memory && !rules.onlyChanged && memory->Knows(path) && memory->Bytes(path).has_value();
   };
 
   if (rules.keepTaskFile) {
@@ -78,7 +84,8 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
     bool unreadable = false;
     if (rules.keepTaskFile || rules.keepFlagFile) {
       refused.push_back(paths.flagFile);
-    } else if (NewFlagBytes(fs, memory, paths.flagFile, rows, bytes, unreadable)) {
+    } else if (NewFlagBytes(fs, memory, paths.flagFile, rows, bytes, unreadable) ||
+               (!unreadable && rewrites(paths.flagFile))) {
       add(paths.flagFile, std::move(bytes));
     } else if (unreadable) {
       refused.push_back(paths.flagFile);
@@ -89,7 +96,9 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
   } else {
     std::string bytes;
     const PastEndRows pastEnd = rules.keepDaysPastEnd ? PastEndRows::Keep : PastEndRows::Reset;
-    if (NewDayBytes(fs, memory, paths.taskDaysFile, rows, pastEnd, bytes)) add(paths.taskDaysFile, std::move(bytes));
+    if (NewDayBytes(fs, memory, paths.taskDaysFile, rows, pastEnd, bytes) || rewrites(paths.taskDaysFile)) {
+      add(paths.taskDaysFile, std::move(bytes));
+    }
   }
 
   const std::vector<std::string> failed = ReplaceFilesTogether(fs, paths.saveRecordFile, unit);

@@ -25,6 +25,9 @@ struct TableSaveRules {
   // The table is not the whole task file (damaged or unread): the days of
   // rows past its end are left as the file has them.
   bool keepDaysPastEnd = false;
+  // With a memory: a file whose bytes it already holds is not written (the
+  // close, after the saves of every change).
+  bool onlyChanged = false;
 };
 
 // What each of the three files holds as far as this run knows (read at
@@ -51,10 +54,10 @@ class TableFileMemory {
 // (read-only) is left out and the others are saved; a failure of the unit
 // leaves every file of it as it was. Returns the paths not saved, in the
 // order task file, flags, days.
-// With a memory, a file whose bytes it holds is neither read nor written
-// (the task file too), though one that may not be replaced is still named
-// among those not saved; what the save writes is remembered, and a file
-// whose save failed is forgotten.
+// With a memory, a file whose bytes it holds is not read; with onlyChanged
+// it is not written either when they stay (the task file too), though one
+// that may not be replaced is still named among those not saved. What the
+// save writes is remembered, and a file whose save failed is forgotten.
 std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
                                         const TableSaveRules& rules, TableFileMemory* memory = nullptr);
 

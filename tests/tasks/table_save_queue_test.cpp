@@ -248,7 +248,7 @@ TEST(TableSaveQueue, TheCloseWritesNothingTheLastSaveWrote) {
   again.queue.WaitUntilIdle();
   const int before = again.fs.disk.newFiles + again.fs.disk.replacements;
   const int reads = again.fs.disk.reads;
-  again.queue.Close(Rows({"1"}), {});
+  again.queue.Close(Rows({"1"}), {.onlyChanged = true});
   EXPECT_EQ(again.Saved().size(), 2u);
   EXPECT_EQ(again.fs.disk.newFiles + again.fs.disk.replacements, before);
   EXPECT_EQ(again.fs.disk.reads, reads) << "a save does not read its own files back";
