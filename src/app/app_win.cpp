@@ -41,7 +41,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
-      _calendar(_files, _log, _clock, _paths.calendarFile),
+      _calendar(_startFiles, _log, _clock, _paths.calendarFile),
       _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
       _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Context()), TableSaveFailureOf(Context()))) {}
 
@@ -55,11 +55,13 @@ App::~App() {
 bool App::Start(int show) {
   _window.AttachLog(&_log);
   _window.AttachTray(_services.trayIcon ? _services.trayIcon : &_shellTray);
+  // The table's three files and the calendar are read while the window is made.
+  _startFiles.ReadAhead({_paths.taskFile, _paths.flagFile, _paths.taskDaysFile, _paths.calendarFile});
   return _window.Create(_instance, *this, show);
 }
 
 StartupContext App::Context() {
-  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
+  return {_startupPorts, _table, _startFiles, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
 }
 
 void App::OnMainWindowCreated() {
@@ -76,6 +78,7 @@ void App::OnMainWindowCreated() {
   StartLogFiles();
   _table.SetCommitListener([this] { OnTableCommitted(); });
   RunStartupSequence(Context());
+  _startFiles.DropUnread();
   _tableLoaded = true;
   _calendarPage.Show();
   UpdatePowerOffCopy();

@@ -37,6 +37,7 @@
 #include "program/log_files.h"
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
+#include "program/read_ahead_files.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
@@ -156,6 +157,8 @@ class App : public MainWindowEvents {
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
   FileSystemWin _files;
+  // The start-up's files through it: read while the window is made.
+  ReadAheadFiles _startFiles{_files};
   LogFileRecorder _logFiles;
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
