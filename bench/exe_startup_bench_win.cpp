@@ -1,18 +1,25 @@
-// A real qom.exe, started as a user starts it, with N saved tasks: the time
-// from the start of the process to the running line in its log box, the
-// time from the close request to the end of the process (the tables saved),
-// and the CPU the process uses while it waits idle between minutes. Each N
-// with every task's music file there (one bell for all), with the one file
-// they all name missing, and with every task naming a missing file of its
-// own. Prints the figures; it never fails on them.
+// A real qom.exe, started as a user starts it, with N saved tasks that all
+// have days and a calendar of 10,000 entries: the time from the start of
+// the process to the running line in its log box, from 添加保存 to the window
+// answering again, from the answer to a deletion's question to the same,
+// from the close request to the end of the process (the tables saved), each
+// the median of five runs with every task's music file there (one bell for
+// all); and the CPU the process and the wine server use while it waits idle
+// between minutes. Then one run each with the one file they all name
+// missing, and with every task naming a missing file of its own. Prints the
+// figures; it never fails on them.
 //
-// The close request is answered Yes; its figure is from that answer.
+// The close request and the deletion's question are answered as a user
+// would; those figures are from the answer.
 //
-//   exe_startup_bench_win.exe [idle seconds=30] [N...]   (default N: 100 10000 100000)
+//   exe_startup_bench_win.exe [idle seconds=60] [N...]   (default N: 100 10000 100000)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,7 @@
 #include "common/gbk_win.h"
 #include "common/data_paths.h"
 #include "support/process_support.h"
+#include "tasks/task_days.h"
 #include "tasks/task_file.h"
 
 namespace qom {
@@ -76,6 +84,19 @@ void WriteData(const std::wstring& folder, int count, Music music) {
   }
   files.ReplaceFileAtomically(paths.taskFile, EncodeTaskFile(rows));
   files.ReplaceFileAtomically(paths.flagFile, flags);
+  // Every task with days of its own: weekdays, days off skipped, a season.
+  TaskDaysList days(static_cast<size_t>(count), TaskDays{kAllWeekdays, true, Season{1, 1, 12, 31}});
+  files.ReplaceFileAtomically(paths.taskDaysFile, NewTaskDaysFile(days));
+  // 10,000 days off, one every other day from 2000 on.
+  std::string calendar = "[休息日]\r\n";
+  for (int i = 0; i < 10000; ++i) {
+    const CivilDate date = DateOfDayNumber(DayNumber({2000, 1, 1}) + 2 * i);
+    char line[40];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d=假\r\n", date.year, date.month, date.day);
+    calendar += line;
+  }
+  calendar += "[上班日]\r\n";
+  files.ReplaceFileAtomically(paths.calendarFile, calendar);
 }
 
 struct WindowSearch {
@@ -120,11 +141,107 @@ bool ShowsRunning(HWND logBox, LRESULT& seenLength) {
   return text.find(L"运行中") != std::wstring::npos;
 }
 
-void RunOnce(int count, Music music, int idleSeconds) {
+// The window has handled what it was sent and what that posted to itself.
+void WaitUntilAnswers(HWND window) {
+  for (int i = 0; i < 2; ++i) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+  }
+}
+
+// 添加保存 with a task of 00:00 to 00:01 and the bell: the click as the
+// button reports it, until the window answers.
+double AddMs(HWND window, const std::wstring& bell) {
+  SendMessageW(GetDlgItem(window, static_cast<int>(ControlId::MusicPathBox)), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(bell.c_str()));
+  SendMessageW(GetDlgItem(window, static_cast<int>(ControlId::EndMinuteBox)), CB_SETCURSEL, 1, 0);
+  HWND button = GetDlgItem(window, static_cast<int>(ControlId::AddSaveButton));
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::AddSaveButton), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+  WaitUntilAnswers(window);
+  return MsSince(start);
+}
+
+// The first row clicked, Delete pressed, the music file kept: from the
+// answer until the window answers.
+double DeleteMs(HWND window, DWORD processId) {
+  HWND list = GetDlgItem(window, static_cast<int>(ControlId::TaskList));
+  RECT header{};
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, 0x101F /* LVM_GETHEADER */, 0, 0)), &header);
+  const LPARAM at = MAKELPARAM(120, (header.bottom - header.top) + 8);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  WaitUntilAnswers(window);
+  PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+  PostMessageW(list, WM_KEYUP, VK_DELETE, 0);
+  HWND question = nullptr;
+  for (int waited = 0; !question && waited < 10000; waited += 10) {
+    question = ExitQuestionOf(processId);
+    if (!question) Sleep(10);
+  }
+  if (!question) return -1;
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+  while (IsWindow(question) && MsSince(start) < 120000) Sleep(1);
+  WaitUntilAnswers(window);
+  return MsSince(start);
+}
+
+// The host's processes (through drive Z:): the CPU ticks (1/100 s) of each
+// whose command line holds `name` and, when given, whose environment holds
+// `environment`.
+double HostCpuTicks(const std::string& name, const std::string& environment) {
+  double ticks = 0;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (find == INVALID_HANDLE_VALUE) return -1;
+  do {
+    const std::string pid = entry.cFileName;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto read = [&](const char* file) {
+      std::ifstream in("Z:\\proc\\" + pid + "\\" + file, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    };
+    if (read("cmdline").find(name) == std::string::npos) continue;
+    if (!environment.empty() && read("environ").find(environment) == std::string::npos) continue;
+    const std::string stat = read("stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    ticks += utime + stime;
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return ticks;
+}
+
+struct Figures {
+  double runningMs = -1, addMs = -1, deleteMs = -1, closeMs = -1;
+  double idlePercent = -1, serverPercent = -1;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Figures RunOnce(int count, Music music, int idleSeconds, bool edit) {
+  Figures figures;
   test::InstalledCopy copy;
   if (!copy.Copied()) {
     std::printf("qom.exe could not be copied\n");
-    return;
+    return figures;
   }
   WriteData(copy.Folder(), count, music);
 
@@ -133,7 +250,7 @@ void RunOnce(int count, Music music, int idleSeconds) {
   test::Process process;
   if (!process.Start(copy.Exe())) {
     std::printf("qom.exe did not start\n");
-    return;
+    return figures;
   }
   HWND window = nullptr;
   double windowMs = -1;
@@ -152,20 +269,38 @@ void RunOnce(int count, Music music, int idleSeconds) {
   }
   if (runningMs < 0) {
     std::printf("%6d tasks, %-24s: no running line within 120 s\n", count, MusicName(music));
-    return;
+    return figures;
   }
+  figures.runningMs = runningMs;
 
   HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.Id());
   double idlePercent = -1;
   if (idleSeconds > 0 && handle) {
     Sleep(2000);  // the start-up's own work is done
+    // The copy's folder names this process on the host; the wine server is
+    // the one of this prefix.
+    const std::string folder = NarrowToGbk(copy.Folder().substr(copy.Folder().rfind(L'\\') + 1));
+    char prefix[MAX_PATH] = {};
+    GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+    const std::string server = prefix[0] ? std::string("WINEPREFIX=") + prefix + '\0' : std::string();
     const double before = CpuMs(handle);
+    const double hostBefore = HostCpuTicks(folder, "");
+    const double serverBefore = HostCpuTicks("wine/wineserver", server);
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     const double after = CpuMs(handle);
-    // Wine gives no times of another process (both read 0): no figure then;
-    // read the process's CPU from the host instead (/proc/PID/stat).
+    const double hostAfter = HostCpuTicks(folder, "");
+    const double serverAfter = HostCpuTicks("wine/wineserver", server);
+    // Wine gives no times of another process (both read 0): the process's
+    // CPU is read from the host instead (/proc/PID/stat).
     if (after > 0) idlePercent = (after - before) * 100.0 / (idleSeconds * 1000.0);
-    if (after <= 0) std::printf("(no CPU times of the process here) ");
+    if (after <= 0 && hostBefore >= 0) idlePercent = (hostAfter - hostBefore) * 100.0 / (idleSeconds * 100.0);
+    if (serverBefore >= 0) figures.serverPercent = (serverAfter - serverBefore) * 100.0 / (idleSeconds * 100.0);
+  }
+  figures.idlePercent = idlePercent;
+  if (edit) {
+    const DataPaths paths = DataPaths::For(NarrowToGbk(copy.Folder()));
+    figures.addMs = AddMs(window, WidenGbk(paths.soundLibrary + "\\20180101120000铃声.mp3"));
+    figures.deleteMs = DeleteMs(window, process.Id());
   }
 
   // Every task is ticked, so the close asks first; the figure starts at
@@ -183,26 +318,42 @@ void RunOnce(int count, Music music, int idleSeconds) {
   const double closeMs = MsSince(closing);
   if (handle) CloseHandle(handle);
 
+  figures.closeMs = ended ? closeMs : -1;
   std::printf("%6d tasks, %-24s: window %7.1f ms, running line %7.1f ms, close %7.1f ms%s", count, MusicName(music),
               windowMs, runningMs, closeMs, ended ? "" : " (did not end)");
+  if (edit) std::printf(", add %.1f ms, delete %.1f ms", figures.addMs, figures.deleteMs);
   if (idlePercent >= 0) std::printf(", idle %.4f %% of a core over %d s", idlePercent, idleSeconds);
+  if (figures.serverPercent >= 0) std::printf(" (wine server %.4f %%)", figures.serverPercent);
   std::printf("\n");
   std::fflush(stdout);
+  return figures;
 }
 
 }  // namespace
 }  // namespace qom
 
 int main(int argc, char** argv) {
-  const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 60;
   std::vector<int> counts;
   for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {100, 10000, 100000};
   std::printf("qom.exe from the start of its process (times include Wine's process start):\n");
   for (const int count : counts) {
-    for (const qom::Music music : {qom::Music::There, qom::Music::OneMissing, qom::Music::EachMissing}) {
-      qom::RunOnce(count, music, music == qom::Music::There ? idleSeconds : 0);
+    std::vector<double> running, add, remove, close;
+    qom::Figures idle;
+    for (int run = 0; run < 5; ++run) {
+      const qom::Figures f = qom::RunOnce(count, qom::Music::There, run == 0 ? idleSeconds : 0, true);
+      if (run == 0) idle = f;
+      running.push_back(f.runningMs);
+      add.push_back(f.addMs);
+      remove.push_back(f.deleteMs);
+      close.push_back(f.closeMs);
     }
+    std::printf("%6d tasks, median of 5: running line %.1f ms, add %.1f ms, delete %.1f ms, close %.1f ms; idle %.4f %% "
+                "of a core, wine server %.4f %%, over %d s\n",
+                count, qom::Median(running), qom::Median(add), qom::Median(remove), qom::Median(close),
+                idle.idlePercent, idle.serverPercent, idleSeconds);
+    for (const qom::Music music : {qom::Music::OneMissing, qom::Music::EachMissing}) qom::RunOnce(count, music, 0, false);
   }
   return 0;
 }

@@ -14,13 +14,6 @@
 #include "tasks/music_path.h"
 
 namespace qom {
-namespace {
-
-// A few times a second, so the countdown's seconds follow the clock closely.
-constexpr UINT_PTR kTickTimer = 0x5057;
-constexpr UINT kTickMs = 250;
-
-}  // namespace
 
 App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::string runDirectory,
          std::string exePath)
@@ -42,39 +35,36 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _trayView(_window),
       _pump(_window),
       _commandFiles(_paths.runDirectory),
-      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
+      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
       _menu(_table, _menuView, _editor, _playback, _services.volume,
-            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
-            [this] { SaveTables(); }),
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock),
       _trayMenu(_trayView, _playback, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
-      _calendar(_files, _log, _clock, _paths.calendarFile),
+      _calendar(_startFiles, _log, _clock, _paths.calendarFile),
       _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
-      _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _commandFiles, _files, _log, _clock,
-                     [this] { SaveTables(); }) {}
+      _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _commandFiles, _files, _log, _clock),
+      _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Context()), TableSaveFailureOf(Context()))) {}
 
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
+  _playback.SetEndListener(nullptr);
   _log.RecordInFiles(nullptr);
 }
 
 bool App::Start(int show) {
   _window.AttachLog(&_log);
   _window.AttachTray(_services.trayIcon ? _services.trayIcon : &_shellTray);
+  // The table's three files and the calendar are read while the window is made.
+  _startFiles.ReadAhead({_paths.taskFile, _paths.flagFile, _paths.taskDaysFile, _paths.calendarFile});
   return _window.Create(_instance, *this, show);
 }
 
 StartupContext App::Context() {
-  return {_startupPorts, _table, _files, _log, _clock, _paths, _storeState, &_calendar};
-}
-
-void App::SaveTables() {
-  SaveTaskTables(Context());
-  RefreshNextBell();
+  return {_startupPorts, _table, _startFiles, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
 }
 
 void App::OnMainWindowCreated() {
@@ -93,33 +83,31 @@ void App::OnMainWindowCreated() {
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
   StartLogFiles();
-  _table.SetChangeListener([this] { OnTableChanged(); });
+  _table.SetCommitListener([this] { OnTableCommitted(); });
   RunStartupSequence(Context());
+  _startFiles.DropUnread();
+  _tableLoaded = true;
   _calendarPage.Show();
   RefreshCalendarWarning();
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
-  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
-    if (message != WM_TIMER || wParam != kTickTimer) return false;
-    OnTick();
-    result = 0;
-    return true;
-  });
+  // Music that ended by itself puts the system volume back.
+  _playback.SetEndListener([this] { _window.PostToUiThread([this] { _playback.Poll(); }); });
   _powerOffWarning.SetOwner(_instance, _window.Handle());
   _powerOffWarning.SetHandlers([this] { _powerOffCountdown.PowerOffNow(); },
                                [this] { _powerOffCountdown.CancelThisPowerOff(); });
-  SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
   UpdatePowerOffWarning();
+  // Before the scheduler, whose wake-ups ask it whether it counts down.
+  StartNextBellWatch();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
-  StartNextBellWatch();
   UpdateTrayTip();
 }
 
 void App::StartNextBellWatch() {
   _nextBell = std::make_unique<NextBellWatch>(
       _window, _clock,
-      NextBellInputs{.rows = [this] { return _table.SharedRows(); },
+      NextBellInputs{.snapshot = [this] { return _schedule.Current(); },
                      .calendar = [this]() -> const CalendarIndex& { return CalendarForNextBell(); },
                      .powerOffMinute =
                          [this] {
@@ -139,16 +127,27 @@ void App::StartLogFiles() {
   _log.RecordInFiles(&_logFiles);
 }
 
-// Many changes in a row (an edit's cells, the paths fixed at start-up) post
-// one message, and the snapshot is built once for all of them.
-void App::OnTableChanged() {
+// Commits in a row (ticks clicked quickly) post one message: the snapshot
+// is built once for all of them, and one save of the newest rows queued.
+// The commands only change the table; none of them saves.
+void App::OnTableCommitted() {
+  if (_tableLoaded) _saveWanted = true;
   if (_schedulePending) return;
   _schedulePending = true;
   // Without the message (a full queue) the scheduler is not left behind.
   const bool posted = _window.PostToUiThread([this] {
-    if (_schedulePending) PublishSchedule();
+    if (_schedulePending) FollowTable();
   });
-  if (!posted) PublishSchedule();
+  if (!posted) FollowTable();
+}
+
+void App::FollowTable() {
+  PublishSchedule();
+  if (_saveWanted) {
+    _saveWanted = false;
+    SaveTaskTables(Context());
+  }
+  RefreshNextBell();
 }
 
 void App::PublishSchedule() {
@@ -180,7 +179,8 @@ void App::StartScheduler() {
       .onThreadEnd = &UninitializeComForThisThread,
       .takeCalendar = [this] { return _calendar.Index(); },
       .armLeadSeconds = kArmLeadSeconds,
-      .prepareSound = &PrepareAudioDevices});
+      .prepareSound = &PrepareAudioDevices,
+      .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); }});
   StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
@@ -196,9 +196,13 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
+// The change is followed at once, so the notice reads the tasks of the
+// snapshot just built instead of compiling the table again.
 void App::OnAddSaveClicked() {
   const int32_t row = _editor.SaveTask();
-  ReportSameMinuteStart(CompileTasks(*_table.SharedRows()), row, _prompts);
+  if (row == -1) return;
+  if (_schedulePending) FollowTable();
+  ReportSameMinuteStart(_schedule.Current()->tasks, row, _prompts);
 }
 
 // The dialog took the focus; it comes back to the button, for the keyboard.
@@ -245,9 +249,11 @@ void App::UpdatePowerOffWarning() {
   if (_window.Closing()) return;
   const std::shared_ptr<const CalendarIndex> calendar = _calendar.Index();
   _powerOffCountdown.Update(ShownPowerOffPlan(), ShownWorkdaysOnly(), calendar.get());
+  _warningShows = _powerOffCountdown.Showing();
 }
 
-void App::OnTaskFlagChangedByUser() { _editor.OnTaskFlagChangedByUser(); }
+// The tick is a committed change of the table, which saves it.
+void App::OnTaskFlagChangedByUser() {}
 
 bool App::OnCloseRequested() { return ConfirmExit(_table, _prompts); }
 
@@ -261,7 +267,7 @@ void App::UpdateTrayTip() { _window.SetTrayTip(TrayTipText()); }
 
 // The next bell's line; the window title while there is none.
 std::string App::TrayTipText() const {
-  const std::string line = NextBellLineText();
+  const std::string line = _nextBell ? _nextBell->PlainText() : std::string();
   return line.empty() ? std::string(kMainWindowTitle) : line;
 }
 
@@ -321,12 +327,26 @@ void App::UpdateUnmuteCopy() {
   _audible.SetEnabled(_settingsView.SettingBoxChecked(SettingBox::Unmute));
 }
 
-// On the UI thread: music that ended by itself puts the system volume
-// back; the power-off countdown shows, counts or closes.
-void App::OnTick() {
-  _playback.Poll();
+// Nothing is posted in a second in which nothing counts: the warning's
+// minute is not near (by the scheduler's copy of the setting) and the next
+// bell is an hour or more away.
+void App::AfterSchedulerWakeUp(const LocalTime& now) {
+  // The calendar's line is worked out again once a day.
+  const int32_t day = DayNumber(DateOf(now));
+  if (_calendarCheckedDay.exchange(day) != day) _window.PostToUiThread([this] { RefreshCalendarWarning(); });
+  const bool counts =
+      _warningShows || (_nextBell && _nextBell->CountsDownAt(now)) ||
+      DecidePowerOffWarning(now, {_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText()}, std::nullopt).show;
+  if (!counts || _secondTickPosted.exchange(true)) return;
+  if (!_window.PostToUiThread([this] { OnSecondTick(); })) _secondTickPosted = false;
+}
+
+// On the UI thread: the power-off countdown shows, counts or closes; the
+// next bell's line counts down.
+void App::OnSecondTick() {
+  _secondTickPosted = false;
   UpdatePowerOffWarning();
-  RefreshCalendarWarning();
+  if (_nextBell) _nextBell->Tick();
 }
 
 void App::SyncStartAtBoot() {

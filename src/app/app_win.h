@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@
 #include "program/log_files.h"
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
+#include "program/read_ahead_files.h"
 #include "program/startup_sequence.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
@@ -89,6 +91,9 @@ class App : public MainWindowEvents {
     if (_nextBell) _nextBell->Refresh();
   }
   const BellWake* Wake() const { return _nextBell ? &_nextBell->Wake() : nullptr; }
+  // Returns once the table's queued saves are on the disk (for tests that
+  // read the files a click saved).
+  void WaitForSaves() { _saves->WaitUntilIdle(); }
 
   void OnMainWindowCreated() override;
   void OnMainWindowDestroying() override;
@@ -117,15 +122,20 @@ class App : public MainWindowEvents {
 
  private:
   StartupContext Context();
-  void SaveTables();
   void StartScheduler();
-  void OnTableChanged();
+  // A committed change of the table: the snapshot, the next bell and the
+  // save follow it, once for all the commits until the UI thread gets to it.
+  void OnTableCommitted();
+  void FollowTable();
   void PublishSchedule();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
   void StartLogFiles();
   void UpdateUnmuteCopy();
-  void OnTick();
+  // On the scheduler thread after each of its wake-ups: one second's tick of
+  // the UI thread, only while the power-off warning or the next bell counts.
+  void AfterSchedulerWakeUp(const LocalTime& now);
+  void OnSecondTick();
   PowerOffPlan ShownPowerOffPlan();
   bool ShownWorkdaysOnly();
   void UpdatePowerOffWarning();
@@ -155,6 +165,8 @@ class App : public MainWindowEvents {
   std::unique_ptr<TaskListView> _view;
   ActivityLog _log;
   FileSystemWin _files;
+  // The start-up's files through it: read while the window is made.
+  ReadAheadFiles _startFiles{_files};
   LogFileRecorder _logFiles;
   TaskSchedulerRegistration _startupRegistration;
   StartupPortsWin _startupPorts;
@@ -198,6 +210,15 @@ class App : public MainWindowEvents {
     return NoBellDayMasks(*_calendar.Index(), year, month, count);
   };
   CivilDate _calendarWarningDay{};
+  // The day the scheduler thread last asked for the line (its day number).
+  std::atomic<int32_t> _calendarCheckedDay{0};
+  std::atomic<bool> _warningShows{false};
+  std::atomic<bool> _secondTickPosted{false};
+  bool _tableLoaded = false;  // the start-up's load is not saved back
+  bool _saveWanted = false;
+  TableFileMemory _fileMemory;  // the save thread's, once the start-up has filled it
+  // Last, so that it ends (its thread joined) before what it uses.
+  std::unique_ptr<TableSaveQueue> _saves;
 };
 
 // The message loop of the UI thread, until the main window is gone.

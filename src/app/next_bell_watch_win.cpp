@@ -2,6 +2,7 @@
 
 #include "app/win_text_win.h"
 #include "common/gbk_win.h"
+#include "schedule/minute_gate.h"
 
 namespace qom {
 namespace {
@@ -26,17 +27,40 @@ void NextBellWatch::Attach() {
 
 void NextBellWatch::Refresh(bool again) {
   const LocalTime now = _clock.Now();
-  const std::shared_ptr<const TaskRows> shared = _inputs.rows();
-  const Tasks tasks = CompileTasks(*shared);
-  const std::optional<NextBell> bell = FindNextBell(tasks, _inputs.calendar(), now);
-  const std::string text = NextBellText(bell, tasks, now);
-  if (text != _text) {
-    _text = text;
-    SetWindowTextGbk(_window.Control(ControlId::NextBellLabel), _text);
-    if (_inputs.textChanged) _inputs.textChanged(_text);
+  _snapshot = _inputs.snapshot();
+  const std::optional<NextBell> bell = FindNextBell(_snapshot->tasks, _inputs.calendar(), now);
+  _bell = bell;
+  const std::optional<int64_t> msLeft = MsUntilBell(bell, now);
+  const int64_t nowMs = LocalMinuteNumber(now) * 60000 + now.second * 1000 + now.millisecond;
+  _bellAtMs = msLeft ? nowMs + *msLeft : INT64_MAX;
+  const std::string plain = NextBellText(bell, _snapshot->tasks, now);
+  ShowLine(now);
+  if (plain != _plain) {
+    _plain = plain;
+    if (_inputs.textChanged) _inputs.textChanged(_plain);
   }
   _wake.Update(WakeTicked(), WakeTimeFor(now, bell, _inputs.powerOffMinute()), again);
   ArmMinuteTimer();
+}
+
+void NextBellWatch::Tick() {
+  if (_snapshot) ShowLine(_clock.Now());
+}
+
+void NextBellWatch::ShowLine(const LocalTime& now) {
+  const std::string text = NextBellLine(_bell, _snapshot->tasks, now);
+  if (text == _text) return;
+  _text = text;
+  SetWindowTextGbk(_window.Control(ControlId::NextBellLabel), _text);
+}
+
+// Until the first second of the bell's minute has passed: then the minute
+// timer finds the next bell.
+bool NextBellWatch::CountsDownAt(const LocalTime& now) const {
+  const int64_t bellAt = _bellAtMs;
+  if (bellAt == INT64_MAX) return false;
+  const int64_t nowMs = LocalMinuteNumber(now) * 60000 + now.second * 1000 + now.millisecond;
+  return nowMs < bellAt + 1000 && bellAt - nowMs < kNextBellCountdownMs;
 }
 
 void NextBellWatch::ArmMinuteTimer() {

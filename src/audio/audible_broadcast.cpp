@@ -44,6 +44,11 @@ PlayResult PlaybackEndWatch::PlayMusic(int32_t loopCount, const std::string& pat
   std::lock_guard lock(_playing);
   const PlayResult result = _player.PlayMusic(loopCount, path);
   _broadcast.StartDone();
+  // A start that plays nothing has no end to tell: it ends here.
+  if (result.outcome != PlayOutcome::kPlaying && _broadcast.Raised() &&
+      _player.GetPlayState() != kPlayStatePlaying) {
+    _broadcast.AfterPlaybackEnds();
+  }
   return result;
 }
 

@@ -54,8 +54,9 @@ class AudibleBroadcast {
 };
 
 // The player as the program calls it, with the end of each playback seen:
-// EndMusic ends it at once, and Poll, called on the UI thread's tick (four
-// times a second), finds one that played to its end or never started.
+// EndMusic ends it at once, and Poll, called on the UI thread when the player
+// tells that a playback ended, finds one that played to its end or never
+// started.
 // Starting another playback does not end the raise: the next task's music
 // keeps it.
 class PlaybackEndWatch final : public MusicPlayer {
@@ -73,6 +74,7 @@ class PlaybackEndWatch final : public MusicPlayer {
     _player.ArmMusic(loopCount, path, startsInMs, std::move(beforeSound));
   }
   void DropArmedMusic() override { _player.DropArmedMusic(); }
+  void SetEndListener(std::function<void()> listener) override { _player.SetEndListener(std::move(listener)); }
 
   // Undoes the raise once nothing plays; a start in progress is waited for.
   void Poll();

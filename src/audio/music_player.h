@@ -55,6 +55,10 @@ class MusicPlayer {
                         std::function<void()> beforeSound = {}) = 0;
   // Closes (and silences) an arm that no PlayMusic used.
   virtual void DropArmedMusic() = 0;
+  // Called on a playback's own thread whenever a playback ends (played to
+  // its end, failed, paused or discarded); none: nobody is told. Replaces
+  // the one before; once it returns the old one is not called any more.
+  virtual void SetEndListener(std::function<void()> listener) = 0;
 };
 
 }  // namespace qom

@@ -119,6 +119,10 @@ void Playback::Run(std::unique_ptr<PcmDecoder> decoder) noexcept {
     State armed = State::kArmed;
     _state.compare_exchange_strong(armed, State::kStopped);
   }
+  try {
+    if (_onEnded) _onEnded();
+  } catch (...) {
+  }
   RunThreadHook(_threadHooks.onThreadEnd);
 }
 

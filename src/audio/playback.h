@@ -43,6 +43,8 @@ class Playback {
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
 
+  // Called on the playback's thread as it ends; set before NewPlay.
+  void TellEndTo(std::function<void()> onEnded) { _onEnded = std::move(onEnded); }
   PlayStart NewPlay();
   // The start an armed playback was made for has come: it is playing. Comes
   // once at most.
@@ -92,6 +94,7 @@ class Playback {
   std::atomic<State> _state{State::kStopped};  // read without the lock
   std::unique_ptr<AudioOutput> _output;
   PcmFormat _outputFormat;
+  std::function<void()> _onEnded;
   std::thread _thread;
   bool _closed = false;  // by the first Discard
 };

@@ -47,6 +47,7 @@ PlayResult PlayerSlot::PlayMusic(int32_t loopCount, const std::string& path) {
       result.outcome = PlayOutcome::kPlaying;
     } else {
       playback = std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing, _threadHooks);
+      playback->TellEndTo([listener = _endListener] { listener->Tell(); });
       switch (playback->NewPlay()) {
         case PlayStart::kStarted: result.outcome = PlayOutcome::kPlaying; break;
         case PlayStart::kNoDevice: result.outcome = PlayOutcome::kNoDevice; break;
@@ -76,6 +77,7 @@ void PlayerSlot::ArmMusic(int32_t loopCount, const std::string& path, int32_t st
   auto playback =
       std::make_shared<Playback>(path, *repeats, _decoders, _outputs, _timing, _threadHooks, startAt,
                                  std::move(beforeSound));
+  playback->TellEndTo([listener = _endListener] { listener->Tell(); });
   if (playback->NewPlay() != PlayStart::kStarted) return;
   _arm = {path, *repeats, std::move(playback)};
 }
@@ -124,6 +126,11 @@ int32_t PlayerSlot::GetPlayState() {
 uint64_t PlayerSlot::CurrentStart() {
   std::lock_guard<std::mutex> hold(_slotLock);
   return _currentStart;
+}
+
+void PlayerSlot::SetEndListener(std::function<void()> listener) {
+  std::lock_guard hold(_endListener->lock);
+  _endListener->listener = std::move(listener);
 }
 
 }  // namespace qom

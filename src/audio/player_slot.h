@@ -44,6 +44,7 @@ class PlayerSlot final : public MusicPlayer {
   void ArmMusic(int32_t loopCount, const std::string& path, int32_t startsInMs,
                 std::function<void()> beforeSound = {}) override;
   void DropArmedMusic() override;
+  void SetEndListener(std::function<void()> listener) override;
 
  private:
   struct Arm {
@@ -66,6 +67,16 @@ class PlayerSlot final : public MusicPlayer {
   uint64_t _currentStart = 0;
   uint64_t _lastStart = 0;  // under _playCalls
   Arm _arm;  // under _playCalls
+  // Shared with every playback, which calls it from its thread at its end.
+  struct EndListener {
+    std::mutex lock;
+    std::function<void()> listener;
+    void Tell() {
+      std::lock_guard hold(lock);
+      if (listener) listener();
+    }
+  };
+  const std::shared_ptr<EndListener> _endListener = std::make_shared<EndListener>();
 };
 
 }  // namespace qom

@@ -17,10 +17,6 @@
 
 namespace qom {
 
-// Saves the task table's three files (the task file, the enabled flags and
-// the days) together, from the task table.
-using SaveTables = std::function<void()>;
-
 // The four time combo boxes of the Add tab. The item at index i shows i.
 enum class TimeBox { StartHour, StartMinute, EndHour, EndMinute };
 

@@ -83,7 +83,8 @@ void LibraryCleanup::CleanSoundLibrary() {
   const FolderListing listing = ListFolderFiles(library, "*.*");
   if (listing.windowClosing) return;
 
-  const TaskRows rows = _table.Snapshot();
+  const std::shared_ptr<const TaskRows> shared = _table.SharedRows();
+  const TaskRows& rows = *shared;
   const std::string lowerPathList = AsciiLower(MusicPathList(rows));
   int32_t removed = 0;
   for (const std::string& path : listing.paths) {

@@ -54,14 +54,13 @@ std::string LongRunQuestion(int minutes) {
 }
 
 TaskEditor::TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
-                       LogSink& log, const Clock& clock, SaveTables saveTables)
+                       LogSink& log, const Clock& clock)
     : _table(table),
       _view(view),
       _prompts(prompts),
       _files(files),
       _log(log),
-      _clock(clock),
-      _saveTables(std::move(saveTables)) {}
+      _clock(clock) {}
 
 void TaskEditor::UpdateVolumeLabel() { _view.SetVolumeLabelText(IntToText(_view.SliderPosition()) + "%"); }
 
@@ -109,6 +108,7 @@ void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::strin
 // out before its row exists (the new row's empty ID would give 1).
 int32_t TaskEditor::SaveTask() {
   if (!ChosenDatesValid() || !LongRunConfirmed()) return -1;
+  const TaskTable::Batch batch(_table);
   const int32_t found = _table.FindTaskRow(_view.TaskIdText());
   int32_t id = _table.NextTaskId();
   std::string label;
@@ -127,7 +127,6 @@ int32_t TaskEditor::SaveTask() {
   }
   AppendStampedLine(_log, _clock, label + loggedId);
   _lastSavedDays = _table.Days(row);
-  if (_saveTables) _saveTables();
   return row;
 }
 
@@ -259,12 +258,6 @@ void TaskEditor::ShowDays(const TaskDays& days) {
 
 std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {
   return _view.SelectedTimeText(hourBox) + ":" + _view.SelectedTimeText(minuteBox);
-}
-
-// Without this a tick would reach the disk only at the next save or at a
-// clean shutdown, and a crash or a power cut would lose it.
-void TaskEditor::OnTaskFlagChangedByUser() {
-  if (_saveTables) _saveTables();
 }
 
 }  // namespace qom

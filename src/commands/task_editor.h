@@ -27,7 +27,7 @@ std::string LongRunQuestion(int minutes);
 class TaskEditor {
  public:
   TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files, LogSink& log,
-             const Clock& clock, SaveTables saveTables);
+             const Clock& clock);
 
   // The volume slider moved: the label shows its position and "%".
   void UpdateVolumeLabel();
@@ -38,15 +38,14 @@ class TaskEditor {
   // Menu item "edit task": the selected row into the editor, on the Add tab.
   void LoadTaskIntoEditor();
   // Button "add/save": stores the editor as a new task or over the task
-  // whose ID it shows, logs it and saves both files. A task that would
+  // whose ID it shows and logs it, as one change of the table (which the
+  // table's commit takes to the disk). A task that would
   // play without a break for more than 12 hours is saved only after the
   // user answered Yes; otherwise nothing changes, the editor included.
   // Returns the row it stored, -1 when it stored none.
   int32_t SaveTask();
   // Writes columns 1 to 6 of row from the editor and returns to the Home tab.
   void FillTaskRow(int32_t row, int32_t id);
-  // The user ticked or cleared a row's box: the flags reach the disk now.
-  void OnTaskFlagChangedByUser();
 
   // Once, before the editor is used: the season boxes' items.
   void FillSeasonBoxes();
@@ -76,7 +75,6 @@ class TaskEditor {
   CommandFiles& _files;
   LogSink& _log;
   const Clock& _clock;
-  SaveTables _saveTables;
   // The days of the task saved last, which a new task starts from.
   std::optional<TaskDays> _lastSavedDays;
 };

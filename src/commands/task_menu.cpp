@@ -22,7 +22,7 @@ constexpr int32_t kPlaying = 1;
 
 TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
                    SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
-                   LogSink& log, const Clock& clock, SaveTables saveTables)
+                   LogSink& log, const Clock& clock)
     : _table(table),
       _menu(menu),
       _editor(editor),
@@ -32,8 +32,7 @@ TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, Mus
       _prompts(prompts),
       _files(files),
       _log(log),
-      _clock(clock),
-      _saveTables(std::move(saveTables)) {}
+      _clock(clock) {}
 
 // The test item says what a click on it will do now: the player may have
 // started, ended or been stopped by the scheduler since the last click.
@@ -90,8 +89,9 @@ void TaskMenu::ToggleTestPlayback() {
 }
 
 // Whenever the file is there the user is asked, and Cancel keeps
-// everything. Otherwise the row goes and the change is saved at once, so a
-// crash cannot bring the task back without its music.
+// everything. Otherwise the row goes, and its log line with it, as one
+// change of the table, which the table's commit saves at once, so a crash
+// cannot bring the task back without its music.
 void TaskMenu::DeleteTask() {
   const int32_t selected = _table.SelectedRow();
   if (selected == -1) return;
@@ -109,11 +109,11 @@ void TaskMenu::DeleteTask() {
       }
     }
   }
+  const TaskTable::Batch batch(_table);
   const int32_t rowsBefore = _table.RowCount();
   _table.DeleteRow(_table.SelectedRow());
   if (_table.RowCount() == rowsBefore) return;
   LogLine("    任务删除,任务编号：" + taskId);
-  if (_saveTables) _saveTables();
 }
 
 // The menu's item asks about the music file alone; the key is pressed more
@@ -142,7 +142,8 @@ std::string TaskMenu::MusicPathOf(int32_t row) {
 // path or, from a moved or copied folder, by its name.
 bool TaskMenu::MayDeleteMusicOf(int32_t row, const std::string& path) {
   if (!IsInsideSoundLibrary(path, _files.SoundLibraryFolder())) return false;
-  const TaskRows rows = _table.Snapshot();
+  const std::shared_ptr<const TaskRows> shared = _table.SharedRows();
+  const TaskRows& rows = *shared;
   const std::string_view name = MusicFileName(path);
   for (size_t r = 0; r < rows.size(); ++r) {
     if (static_cast<int32_t>(r) == row) continue;

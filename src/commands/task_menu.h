@@ -18,7 +18,7 @@ class TaskMenu {
  public:
   TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
            SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
-           LogSink& log, const Clock& clock, SaveTables saveTables);
+           LogSink& log, const Clock& clock);
 
   // Right button pressed on a row (the window selects it first), or double
   // click in the task list: pops up the menu beside the pointer when a row
@@ -56,7 +56,6 @@ class TaskMenu {
   CommandFiles& _files;
   LogSink& _log;
   const Clock& _clock;
-  SaveTables _saveTables;
 };
 
 }  // namespace qom

@@ -46,7 +46,7 @@ std::string ImportQuestionText(size_t taskCount) {
 
 TaskTableTransfer::TaskTableTransfer(TaskTable& table, OpenFileDialog& openDialog, SaveFileDialog& saveDialog,
                                      WindowPrompts& prompts, CommandFiles& files, FileSystem& fileSystem,
-                                     LogSink& log, const Clock& clock, SaveTables saveTables)
+                                     LogSink& log, const Clock& clock)
     : _table(table),
       _openDialog(openDialog),
       _saveDialog(saveDialog),
@@ -54,13 +54,12 @@ TaskTableTransfer::TaskTableTransfer(TaskTable& table, OpenFileDialog& openDialo
       _files(files),
       _fileSystem(fileSystem),
       _log(log),
-      _clock(clock),
-      _saveTables(std::move(saveTables)) {}
+      _clock(clock) {}
 
 void TaskTableTransfer::ExportTable() {
   const std::optional<std::string> path = _saveDialog.ChooseSaveFile(kExportTitle, kFilterName, kFilterPattern, kDefaultName);
   if (!path || path->empty()) return;
-  if (_fileSystem.ReplaceFileAtomically(*path, WriteTaskCsv(_table.Snapshot()))) {
+  if (_fileSystem.ReplaceFileAtomically(*path, WriteTaskCsv(*_table.SharedRows()))) {
     _prompts.ShowMessageBox("任务表已导出：" + *path, kExportTitle, MessageBoxKind::Information);
   } else {
     _prompts.ShowMessageBox("导出失败：" + *path, kExportTitle, MessageBoxKind::Error);
@@ -127,7 +126,7 @@ void TaskTableTransfer::ImportTable() {
 
   // The rows are made apart from the table, which then changes once; the
   // table's rule for a new ID is the last row's ID plus one.
-  TaskRows rows = replace ? TaskRows{} : _table.Snapshot();
+  TaskRows rows = replace ? TaskRows{} : *_table.SharedRows();
   std::set<std::string> ids;
   std::string missing;
   _copied.clear();
@@ -145,7 +144,6 @@ void TaskTableTransfer::ImportTable() {
   _table.ReplaceAll(std::move(rows));
   AppendStampedLine(_log, _clock, "    导入任务表，任务数：" + SizeText(csv.tasks.size()));
   if (!missing.empty()) _log.AppendLog(missing);
-  if (_saveTables) _saveTables();
 }
 
 }  // namespace qom

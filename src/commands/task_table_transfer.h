@@ -28,8 +28,7 @@ std::string ImportQuestionText(size_t taskCount);
 class TaskTableTransfer {
  public:
   TaskTableTransfer(TaskTable& table, OpenFileDialog& openDialog, SaveFileDialog& saveDialog, WindowPrompts& prompts,
-                    CommandFiles& files, FileSystem& fileSystem, LogSink& log, const Clock& clock,
-                    SaveTables saveTables);
+                    CommandFiles& files, FileSystem& fileSystem, LogSink& log, const Clock& clock);
 
   // Button "导出任务表": the table as it is into the file the user names.
   void ExportTable();
@@ -50,7 +49,6 @@ class TaskTableTransfer {
   FileSystem& _fileSystem;
   LogSink& _log;
   const Clock& _clock;
-  SaveTables _saveTables;
   // Copies made during one import, by source, so a file several rows name
   // goes into the library once.
   std::vector<std::pair<std::string, std::string>> _copied;

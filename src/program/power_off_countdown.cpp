@@ -16,6 +16,7 @@ void PowerOffCountdown::Update(const PowerOffPlan& shown, bool workdaysOnly, con
       DecidePowerOffWarning(_clock.Now(), shown, _cancelled, [workdaysOnly, calendar](const CivilDate& day) {
         return !workdaysOnly || !calendar || calendar->Lookup(day).IsWorkingDay();
       });
+  _showing = warning.show;
   if (!warning.show) {
     _view.CloseWarning();
     return;
@@ -25,6 +26,7 @@ void PowerOffCountdown::Update(const PowerOffPlan& shown, bool workdaysOnly, con
 }
 
 void PowerOffCountdown::EndCountdown(const char* line) {
+  _showing = false;
   _view.CloseWarning();
   _cancelled = _warned;
   _setting.CancelMinute(_warned);

@@ -34,7 +34,7 @@ class PowerOffCountdown {
   PowerOffCountdown(PowerOffWarningView& view, PowerOffSettingCopy& setting, PowerControl& power, LogSink& log,
                     const Clock& clock);
 
-  // A few times a second and after every change of the setting: shows,
+  // Once a second while it may show and after every change of the setting: shows,
   // counts or closes the window for the setting as the Settings tab shows
   // it. With workdaysOnly, no countdown for a day the calendar (none: no
   // entries) makes a day off.
@@ -45,6 +45,8 @@ class PowerOffCountdown {
   void CancelThisPowerOff();
   // Windows is asked once, here.
   void PowerOffNow();
+  // The window shows (it counts down and wants Update every second).
+  bool Showing() const { return _showing; }
 
  private:
   void EndCountdown(const char* line);
@@ -56,6 +58,7 @@ class PowerOffCountdown {
   const Clock& _clock;
   std::optional<int64_t> _cancelled;
   int64_t _warned = 0;  // the minute the window counts down to
+  bool _showing = false;
 };
 
 }  // namespace qom

@@ -30,6 +30,19 @@ void LogReadFailure(const StartupContext& context, const std::string& path) {
   LogLine(context, "    读取失败：" + path);
 }
 
+// What a file read at start-up holds, so the first save need not read it.
+void Remember(const StartupContext& context, const std::string& path, FileRead read, const std::string& bytes) {
+  if (!context.fileMemory || read == FileRead::Unreadable) return;
+  context.fileMemory->Remember(path, read == FileRead::Read ? std::optional<std::string>(bytes) : std::nullopt);
+}
+
+TableSaveRules SaveRulesOf(const StoreState& state) {
+  return {.keepTaskFile = state.keepTaskFile,
+          .keepFlagFile = state.keepFlagFile,
+          .keepTaskDaysFile = state.keepTaskDaysFile,
+          .keepDaysPastEnd = state.damagedTaskFile || state.keepTaskFile};
+}
+
 std::string JoinPaths(const std::vector<std::string>& paths) {
   std::string text;
   for (const std::string& path : paths) text += (text.empty() ? "" : "、") + path;
@@ -153,6 +166,8 @@ void LoadDays(const StartupContext& context, TaskRows& rows) {
   if (read == FileRead::Unreadable) {
     context.state.keepTaskDaysFile = true;
     LogReadFailure(context, context.paths.taskDaysFile);
+  } else {
+    Remember(context, context.paths.taskDaysFile, read, bytes);
   }
   // The next save writes it again.
   if (read == FileRead::Missing && !rows.empty()) {
@@ -196,6 +211,8 @@ void InitialiseMainWindow(const StartupContext& context) {
     LogReadFailure(context, context.paths.taskFile);
   } else if (taskRead == FileRead::Read && !IsWholeTaskFile(taskBytes)) {
     KeepDamagedTaskFile(context, taskBytes);
+  } else {
+    Remember(context, context.paths.taskFile, taskRead, taskBytes);
   }
   TaskRows rows = DecodeTaskFile(taskBytes);
   LoadCheckBoxes(context);
@@ -246,7 +263,13 @@ bool StartScheduling(const StartupContext& context, const std::function<bool()>&
 
 void RunShutdownSequence(const StartupContext& context) {
   SaveCheckBoxes(context);
-  SaveTaskTables(context);
+  if (context.saves) {
+    TableSaveRules rules = SaveRulesOf(context.state);
+    rules.onlyChanged = true;  // each change was saved already
+    context.saves->Close(context.table.SharedRows(), rules);
+  } else {
+    SaveTaskTables(context);
+  }
 }
 
 bool SaveCheckBoxes(const StartupContext& context) {
@@ -261,14 +284,27 @@ bool SaveCheckBoxes(const StartupContext& context) {
 
 bool SaveTaskTables(const StartupContext& context) {
   const std::shared_ptr<const TaskRows> shared = context.table.SharedRows();
-  const StoreState& state = context.state;
-  const TableSaveRules rules{.keepTaskFile = state.keepTaskFile,
-                             .keepFlagFile = state.keepFlagFile,
-                             .keepTaskDaysFile = state.keepTaskDaysFile,
-                             .keepDaysPastEnd = state.damagedTaskFile || state.keepTaskFile};
-  const std::vector<std::string> notSaved = SaveTableFiles(context.files, context.paths, *shared, rules);
-  for (const std::string& path : notSaved) LogSaveFailure(context, path);
+  const TableSaveRules rules = SaveRulesOf(context.state);
+  if (context.saves) {
+    context.saves->Request(shared, rules);
+    return true;
+  }
+  const std::vector<std::string> notSaved = TableSaveOf(context)(*shared, rules);
+  TableSaveFailureOf(context)(notSaved);
   return notSaved.empty();
+}
+
+TableSaveQueue::Save TableSaveOf(const StartupContext& context) {
+  return [&files = context.files, paths = context.paths, memory = context.fileMemory](const TaskRows& rows,
+                                                                                       const TableSaveRules& rules) {
+    return SaveTableFiles(files, paths, rows, rules, memory);
+  };
+}
+
+TableSaveQueue::Failed TableSaveFailureOf(const StartupContext& context) {
+  return [context](const std::vector<std::string>& notSaved) {
+    for (const std::string& path : notSaved) LogSaveFailure(context, path);
+  };
 }
 
 }  // namespace qom

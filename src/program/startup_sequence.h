@@ -14,6 +14,8 @@
 #include "program/calendar_store.h"
 #include "program/path_existence.h"
 #include "tasks/checkbox_settings.h"
+#include "tasks/table_save.h"
+#include "tasks/table_save_queue.h"
 #include "tasks/task_table.h"
 
 namespace qom {
@@ -69,6 +71,10 @@ struct StartupContext {
   StoreState& state;
   // Loaded at start-up when given (a first start writes the official one).
   CalendarStore* calendar = nullptr;
+  // When given, the table's saves run on its thread (the close writes last
+  // through it), and the start-up fills the memory with the files it read.
+  TableSaveQueue* saves = nullptr;
+  TableFileMemory* fileMemory = nullptr;
 };
 
 void RunStartupSequence(const StartupContext& context);
@@ -87,6 +93,14 @@ bool SaveCheckBoxes(const StartupContext& context);
 // also when the task file is refused (a read-only table keeps its ticks),
 // but not while the task file is kept, whose rows they describe. Each file
 // not saved writes one log line naming it; the table is untouched.
+// With the context's queue the save is queued and the call returns at once
+// (true); the lines then come from the queue's thread.
 bool SaveTaskTables(const StartupContext& context);
+
+// The queue's save and its report for this context: the files through
+// context.files and its memory, and one "    保存失败：" line per file not
+// saved. The context's parts must outlive the queue.
+TableSaveQueue::Save TableSaveOf(const StartupContext& context);
+TableSaveQueue::Failed TableSaveFailureOf(const StartupContext& context);
 
 }  // namespace qom

@@ -46,6 +46,16 @@ bool Earlier(int minute, size_t row, int bestMinute, size_t bestRow) {
   return minute < bestMinute || (minute == bestMinute && row > bestRow);
 }
 
+// "09:00 任务ID：1 上课铃.mp3"
+std::string TimeAndTask(const NextBell& bell, const Tasks& tasks) {
+  std::string text = TwoDigits(bell.minuteOfDay / 60) + ":" + TwoDigits(bell.minuteOfDay % 60);
+  const Task& task = tasks[bell.row];
+  text += " 任务ID：" + task.id;
+  const std::string name = ChosenMusicName(task.musicPath);
+  if (!name.empty()) text += " " + name;
+  return text;
+}
+
 }  // namespace
 
 std::optional<NextBell> FindNextBell(const Tasks& tasks, const CalendarIndex& calendar, const LocalTime& now) {
@@ -117,12 +127,27 @@ std::string NextBellText(const std::optional<NextBell>& bell, const Tasks& tasks
     if (bell->dayNumber - today >= 365) text += IntToText(date.year) + "-";
     text += TwoDigits(date.month) + "-" + TwoDigits(date.day) + " ";
   }
-  text += TwoDigits(bell->minuteOfDay / 60) + ":" + TwoDigits(bell->minuteOfDay % 60);
-  const Task& task = tasks[bell->row];
-  text += " 任务ID：" + task.id;
-  const std::string name = ChosenMusicName(task.musicPath);
-  if (!name.empty()) text += " " + name;
-  return text;
+  return text + TimeAndTask(*bell, tasks);
+}
+
+std::optional<int64_t> MsUntilBell(const std::optional<NextBell>& bell, const LocalTime& now) {
+  if (!bell) return std::nullopt;
+  const int64_t days = static_cast<int64_t>(bell->dayNumber) - DayNumber(DateOf(now));
+  const int64_t minutes = days * 24 * 60 + bell->minuteOfDay - (now.hour * 60 + now.minute);
+  const int64_t ms = minutes * 60000 - (now.second * 1000 + now.millisecond);
+  return ms < 0 ? 0 : ms;
+}
+
+bool NextBellCountsDown(const std::optional<NextBell>& bell, const LocalTime& now) {
+  const std::optional<int64_t> ms = MsUntilBell(bell, now);
+  return ms && *ms < kNextBellCountdownMs;
+}
+
+std::string NextBellLine(const std::optional<NextBell>& bell, const Tasks& tasks, const LocalTime& now) {
+  if (!NextBellCountsDown(bell, now) || bell->row >= tasks.size()) return NextBellText(bell, tasks, now);
+  const int64_t seconds = (*MsUntilBell(bell, now) + 999) / 1000;
+  return "下次广播：" + TimeAndTask(*bell, tasks) + "（还有 " + IntToText(static_cast<int32_t>(seconds / 60)) + " 分 " +
+         TwoDigits(static_cast<int>(seconds % 60)) + " 秒）";
 }
 
 }  // namespace qom

@@ -42,4 +42,18 @@ std::optional<NextBell> FindNextBell(const Tasks& tasks, const CalendarIndex& ca
 // library's import stamp); "下次广播：无" when there is none.
 std::string NextBellText(const std::optional<NextBell>& bell, const Tasks& tasks, const LocalTime& now);
 
+// A bell less than this far away shows the time left, second by second.
+inline constexpr int64_t kNextBellCountdownMs = 60 * 60 * 1000;
+
+// The milliseconds from now to the first second of the bell's minute (0
+// while that second lasts); none without a bell.
+std::optional<int64_t> MsUntilBell(const std::optional<NextBell>& bell, const LocalTime& now);
+// Whether the line counts down at now.
+bool NextBellCountsDown(const std::optional<NextBell>& bell, const LocalTime& now);
+
+// The Home tab's line: NextBellText, or while the bell is less than an hour
+// away its time, task and music and the time left, in seconds rounded up:
+// "下次广播：09:00 任务ID：1 上课铃.mp3（还有 4 分 05 秒）".
+std::string NextBellLine(const std::optional<NextBell>& bell, const Tasks& tasks, const LocalTime& now);
+
 }  // namespace qom

@@ -81,6 +81,7 @@ void Scheduler::OnWakeUp() {
     DropArm();  // the clock left the lead without reaching the minute
   }
   ArmAhead(now);
+  if (_parts.afterWakeUp) _parts.afterWakeUp(now);
 }
 
 // An arm is used only when it is still what the table says now: the task

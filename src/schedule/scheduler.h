@@ -53,6 +53,10 @@ struct SchedulerParts {
   // start uses (the volumes) ready, so that their first use is not at the
   // boundary.
   std::function<void()> prepareSound = {};
+  // Run on the scheduler thread after each wake-up, with the clock's reading
+  // then: what counts seconds on the UI thread asks for it from here only
+  // while it counts, so nothing else wakes that thread once a second.
+  std::function<void(const LocalTime& now)> afterWakeUp = {};
 };
 
 class Scheduler {

@@ -9,11 +9,26 @@
 namespace qom {
 namespace {
 
+// The file as the memory holds it, else as the disk does (then remembered).
+FileRead ReadKnown(FileSystem& fs, TableFileMemory* memory, const std::string& path, std::string& bytes) {
+  if (!memory || !memory->Knows(path)) {
+    const FileRead read = fs.ReadFileBytes(path, bytes);
+    if (memory && read != FileRead::Unreadable) {
+      memory->Remember(path, read == FileRead::Read ? std::optional<std::string>(bytes) : std::nullopt);
+    }
+    return read;
+  }
+  const std::optional<std::string>& known = memory->Bytes(path);
+  bytes = known.value_or(std::string());
+  return known ? FileRead::Read : FileRead::Missing;
+}
+
 // The flags' new bytes; none when the file stays as it is (nothing
 // changed, or it is there but cannot be read: replacing it would lose it).
-bool NewFlagBytes(FileSystem& fs, const std::string& path, const TaskRows& rows, std::string& out, bool& unreadable) {
+bool NewFlagBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskRows& rows,
+                  std::string& out, bool& unreadable) {
   std::string bytes;
-  const FileRead read = fs.ReadFileBytes(path, bytes);
+  const FileRead read = ReadKnown(fs, memory, path, bytes);
   unreadable = read == FileRead::Unreadable;
   if (unreadable) return false;
   out = UpdateEnabledFlags(bytes, rows);
@@ -22,10 +37,10 @@ bool NewFlagBytes(FileSystem& fs, const std::string& path, const TaskRows& rows,
 
 // The days' new bytes; a file that cannot be read is brought in step as
 // an empty one would be. A missing file is written afresh for the rows.
-bool NewDayBytes(FileSystem& fs, const std::string& path, const TaskRows& rows, PastEndRows pastEnd,
-                 std::string& out) {
+bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskRows& rows,
+                 PastEndRows pastEnd, std::string& out) {
   std::string bytes;
-  const FileRead read = fs.ReadFileBytes(path, bytes);
+  const FileRead read = ReadKnown(fs, memory, path, bytes);
   if (read != FileRead::Read) bytes.clear();
   TaskDaysList days;
   days.reserve(rows.size());
@@ -41,15 +56,21 @@ bool NewDayBytes(FileSystem& fs, const std::string& path, const TaskRows& rows, 
 }  // namespace
 
 std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
-                                        const TableSaveRules& rules) {
+                                        const TableSaveRules& rules, TableFileMemory* memory) {
   std::vector<std::string> refused;
   std::vector<FileContent> unit;
   auto add = [&](const std::string& path, std::string bytes) {
-    if (fs.MayReplace(path)) {
-      unit.push_back({path, std::move(bytes)});
-    } else {
+    if (!fs.MayReplace(path)) {
       refused.push_back(path);
+    } else if (!rules.onlyChanged || !memory || !memory->Knows(path) || memory->Bytes(path) != bytes) {
+      unit.push_back({path, std::move(bytes)});
     }
+  };
+  // Without a read, a file removed or replaced by hand since is not seen:
+  // a save for a change writes a file the memory holds as there even when
+  // its bytes stay, so that it is there again with them.
+  auto rewrites = [&](const std::string& path) {
+    return memory && !rules.onlyChanged && memory->Knows(path) && memory->Bytes(path).has_value();
   };
 
   if (rules.keepTaskFile) {
@@ -63,7 +84,8 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
     bool unreadable = false;
     if (rules.keepTaskFile || rules.keepFlagFile) {
       refused.push_back(paths.flagFile);
-    } else if (NewFlagBytes(fs, paths.flagFile, rows, bytes, unreadable)) {
+    } else if (NewFlagBytes(fs, memory, paths.flagFile, rows, bytes, unreadable) ||
+               (!unreadable && rewrites(paths.flagFile))) {
       add(paths.flagFile, std::move(bytes));
     } else if (unreadable) {
       refused.push_back(paths.flagFile);
@@ -74,10 +96,21 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
   } else {
     std::string bytes;
     const PastEndRows pastEnd = rules.keepDaysPastEnd ? PastEndRows::Keep : PastEndRows::Reset;
-    if (NewDayBytes(fs, paths.taskDaysFile, rows, pastEnd, bytes)) add(paths.taskDaysFile, std::move(bytes));
+    if (NewDayBytes(fs, memory, paths.taskDaysFile, rows, pastEnd, bytes) || rewrites(paths.taskDaysFile)) {
+      add(paths.taskDaysFile, std::move(bytes));
+    }
   }
 
   const std::vector<std::string> failed = ReplaceFilesTogether(fs, paths.saveRecordFile, unit);
+  if (memory) {
+    for (FileContent& file : unit) {
+      if (std::find(failed.begin(), failed.end(), file.path) != failed.end()) {
+        memory->Forget(file.path);
+      } else {
+        memory->Remember(file.path, std::move(file.bytes));
+      }
+    }
+  }
   std::vector<std::string> notSaved;
   for (const std::string* path : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
     const bool out = std::find(refused.begin(), refused.end(), *path) != refused.end() ||

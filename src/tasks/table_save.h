@@ -5,6 +5,8 @@
 // through the FileSystem alone, so it may run anywhere.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,27 @@ struct TableSaveRules {
   // The table is not the whole task file (damaged or unread): the days of
   // rows past its end are left as the file has them.
   bool keepDaysPastEnd = false;
+  // With a memory: a file whose bytes it already holds is not written (the
+  // close, after the saves of every change).
+  bool onlyChanged = false;
+};
+
+// What each of the three files holds as far as this run knows (read at
+// start-up or written by a save), so that a save neither reads its own
+// files back nor writes one whose bytes it already holds. A file not
+// remembered is read (the flags, the days) or written (the task file) as
+// without a memory. Used by one save at a time.
+class TableFileMemory {
+ public:
+  // The file's bytes; none for a file that is missing.
+  void Remember(const std::string& path, std::optional<std::string> bytes) { _files[path] = std::move(bytes); }
+  void Forget(const std::string& path) { _files.erase(path); }
+  bool Knows(const std::string& path) const { return _files.count(path) != 0; }
+  // Only for a path it knows.
+  const std::optional<std::string>& Bytes(const std::string& path) const { return _files.at(path); }
+
+ private:
+  std::map<std::string, std::optional<std::string>> _files;
 };
 
 // Writes what changed of the three files together (the task file always,
@@ -31,8 +54,12 @@ struct TableSaveRules {
 // (read-only) is left out and the others are saved; a failure of the unit
 // leaves every file of it as it was. Returns the paths not saved, in the
 // order task file, flags, days.
+// With a memory, a file whose bytes it holds is not read; with onlyChanged
+// it is not written either when they stay (the task file too), though one
+// that may not be replaced is still named among those not saved. What the
+// save writes is remembered, and a file whose save failed is forgotten.
 std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
-                                        const TableSaveRules& rules);
+                                        const TableSaveRules& rules, TableFileMemory* memory = nullptr);
 
 // At start-up, before the files are read: finishes a save that a crash cut
 // short after its record, or discards the new files of one cut short before.

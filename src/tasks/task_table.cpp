@@ -115,11 +115,6 @@ void TaskTable::ReplaceAll(TaskRows rows) {
   NotifyChanged();
 }
 
-TaskRows TaskTable::Snapshot() const {
-  std::lock_guard lock(_mutex);
-  return *_rows;
-}
-
 std::shared_ptr<const TaskRows> TaskTable::SharedRows() const {
   std::lock_guard lock(_mutex);
   _rowsHandedOut = true;

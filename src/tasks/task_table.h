@@ -32,6 +32,26 @@ class TaskTable {
   // through the table or reported by the view (on the thread that made it).
   // Keeps copies made for other threads in step.
   void SetChangeListener(std::function<void()> listener) { _changed = std::move(listener); }
+  // Runs once per committed change: at the end of the outermost batch that
+  // made changes, or after a change made outside any batch. Everything that
+  // follows the table (the schedule, the next bell, the save) hangs here, so
+  // a command only changes the model.
+  void SetCommitListener(std::function<void()> listener) { _committed = std::move(listener); }
+
+  // The changes made while one is alive are committed together when the
+  // outermost ends (an edit's cells, a row and the log line that tells it).
+  class Batch {
+   public:
+    explicit Batch(TaskTable& table) : _table(table) { ++_table._batchDepth; }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch() {
+      if (--_table._batchDepth == 0 && _table._uncommitted) _table.Commit();
+    }
+
+   private:
+    TaskTable& _table;
+  };
 
   int32_t RowCount() const;
   // Empty for a row or column that does not exist. The view asks by
@@ -62,8 +82,6 @@ class TaskTable {
 
   // Replaces all rows at once (loading the task file).
   void ReplaceAll(TaskRows rows);
-  // A consistent copy for other threads and for saving.
-  TaskRows Snapshot() const;
   // The rows as they are now, without a copy: they never change, as the
   // table's next change works on a copy of its own.
   std::shared_ptr<const TaskRows> SharedRows() const;
@@ -78,8 +96,14 @@ class TaskTable {
   // With the lock held: the rows to change, copied first when handed out.
   TaskRows& WritableRows();
 
-  void NotifyChanged() const {
+  void NotifyChanged() {
     if (_changed) _changed();
+    _uncommitted = true;
+    if (_batchDepth == 0) Commit();
+  }
+  void Commit() {
+    _uncommitted = false;
+    if (_committed) _committed();
   }
 
   mutable std::mutex _mutex;
@@ -88,6 +112,9 @@ class TaskTable {
   int32_t _selected = -1;
   TaskTableObserver* _observer = nullptr;
   std::function<void()> _changed;
+  std::function<void()> _committed;
+  int _batchDepth = 0;
+  bool _uncommitted = false;
 };
 
 }  // namespace qom

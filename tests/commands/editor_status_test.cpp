@@ -89,13 +89,13 @@ class SameMinuteTest : public ::testing::Test {
  protected:
   int32_t Add(const std::string& id, const std::string& start, bool enabled, TaskDays taskDays = kTaskDaysOfOldRows) {
     const int32_t row = world.AddRow({id, start, "23:59", "0", "", "100"});
-    world.table.SetEnabledFlag(row, enabled ? 1 : 0);
+    world.SetFlag(row, enabled ? 1 : 0);
     days.push_back(taskDays);
     return row;
   }
   // "other>heard", or "" for nothing found.
   std::string Found(int32_t row) {
-    const std::optional<SameMinuteStart> same = FindSameMinuteStart(CompileTasks(world.table.Snapshot(), days), row);
+    const std::optional<SameMinuteStart> same = FindSameMinuteStart(CompileTasks(*world.table.SharedRows(), days), row);
     return same ? same->otherId + ">" + same->heardId : std::string();
   }
 
@@ -140,7 +140,7 @@ TEST_F(SameMinuteTest, NothingForAloneATimeOfNoMinuteOrARowOutOfRange) {
 TEST_F(SameMinuteTest, RowsBeyondTheDaysListPlayEveryDay) {
   Add("1", "7:00", true);
   const int32_t saved = world.AddRow({"2", "7:00", "7:30", "0", "", "100"});  // no days kept for it
-  world.table.SetEnabledFlag(saved, 1);
+  world.SetFlag(saved, 1);
   EXPECT_EQ(Found(saved), "1>2");
   EXPECT_EQ(Found(0), "2>2");
 }
@@ -149,10 +149,10 @@ TEST_F(SameMinuteTest, TheReportIsOneInformationBoxNamingTheTaskHeard) {
   const int32_t first = Add("7", "12:30", true);
   const int32_t saved = Add("8", "12:30", true);
   const int32_t other = Add("9", "13:00", true);
-  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), other, world.prompts);
+  ReportSameMinuteStart(CompileTasks(*world.table.SharedRows(), days), other, world.prompts);
   EXPECT_TRUE(world.journal.Entries().empty());
-  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), saved, world.prompts);
-  ReportSameMinuteStart(CompileTasks(world.table.Snapshot(), days), first, world.prompts);
+  ReportSameMinuteStart(CompileTasks(*world.table.SharedRows(), days), saved, world.prompts);
+  ReportSameMinuteStart(CompileTasks(*world.table.SharedRows(), days), first, world.prompts);
   EXPECT_EQ(world.journal.Entries(),
             (std::vector<std::string>{
                 BoxCall("与任务ID：7 同时开始，届时只播放任务ID：8", "注意：", MessageBoxKind::Information),

@@ -33,7 +33,7 @@ TEST(ConfirmExit, AsksOnlyWhileATaskIsEnabledAndClosesOnYesAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CommandWorld world;
-    for (const int32_t flag : c.flags) world.table.SetEnabledFlag(world.AddRowWithId("1"), flag);
+    for (const int32_t flag : c.flags) world.SetFlag(world.AddRowWithId("1"), flag);
     world.prompts.answer = c.answer;
     EXPECT_EQ(ConfirmExit(world.table, world.prompts), c.closes);
     const std::vector<std::string> expected =

@@ -171,7 +171,7 @@ TEST(LoadTaskIntoEditor, ShowsTheSelectedTaskAndSavingItUnchangedRewritesTheSame
   world.AddRowWithId("1");
   const int32_t row = world.AddRow({"2", "8:30", "9:0", "3", music, "40"});
   world.AddRowWithId("3");
-  world.table.SetEnabledFlag(row, 1);
+  world.SetFlag(row, 1);
   world.table.SetSelectedRow(row);
   const TaskRow before = world.table.Row(row);
 
@@ -365,11 +365,11 @@ TEST(UpdateVolumeLabel, ShowsTheSliderPositionAndSavingStoresIt) {
   EXPECT_EQ(world.table.CellText(0, Column::Volume), "1");
 }
 
+// A tick the list reports is a change of its own, saved at once.
 TEST(OnTaskFlagChangedByUser, SavesTheTablesAtOnce) {
   CommandWorld world;
   world.AddRowWithId("1");
-  world.table.SetEnabledFlag(0, 1);
-  world.editor.OnTaskFlagChangedByUser();
+  world.table.SetStateImageFromView(0, StateImageForFlag(1));
   EXPECT_EQ(world.saves, 1);
 }
 
@@ -420,7 +420,7 @@ TEST(EditorDays, EditingATaskShowsItsDaysAndSavingStoresTheChangedOnes) {
   for (const auto& c : cases) {
     CommandWorld world;
     const int32_t row = world.AddRowWithId("1");
-    world.table.SetDays(row, c.days);
+    world.SetDays(row, c.days);
     world.table.SetSelectedRow(row);
 
     world.editor.LoadTaskIntoEditor();

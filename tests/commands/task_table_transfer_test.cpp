@@ -32,8 +32,8 @@ struct TransferWorld : CommandWorld {
   TransferWorld() {
     AddRow({"1", "7:50", "7:55", "1", "C:\\qom\\QOMdata\\sound\\20180101080000预备铃.mp3", "100"});
     AddRow({"4", "8:0", "8:45", "0", "C:\\qom\\QOMdata\\sound\\20180101080000上课铃.mp3", "80"});
-    table.SetEnabledFlag(0, 1);
-    table.SetDays(1, TaskDays{0x1F, true, Season{9, 1, 6, 30}});
+    SetFlag(0, 1);
+    SetDays(1, TaskDays{0x1F, true, Season{9, 1, 6, 30}});
   }
   // The file chosen in the Open dialog, with these rows under the header.
   void ChooseCsv(const std::string& rows) {
@@ -48,7 +48,7 @@ struct TransferWorld : CommandWorld {
 
   MemoryFileSystem disk;
   FakeSaveDialog saveDialog;
-  TaskTableTransfer transfer{table, dialog, saveDialog, prompts, files, disk, log, clock, saveTables};
+  TaskTableTransfer transfer{table, dialog, saveDialog, prompts, files, disk, log, clock};
 };
 
 TEST(TaskTableExport, WritesTheTableWhereTheUserSaysAndSaysWhere) {
@@ -56,7 +56,7 @@ TEST(TaskTableExport, WritesTheTableWhereTheUserSaysAndSaysWhere) {
   world.saveDialog.answer = "D:\\任务表.csv";
   world.transfer.ExportTable();
   EXPECT_EQ(world.saveDialog.shown, "导出任务表 *.csv 任务表.csv");
-  EXPECT_EQ(world.disk.files.at("D:\\任务表.csv"), WriteTaskCsv(world.table.Snapshot()));
+  EXPECT_EQ(world.disk.files.at("D:\\任务表.csv"), WriteTaskCsv(*world.table.SharedRows()));
   ASSERT_EQ(world.prompts.boxes.size(), 1u);
   EXPECT_EQ(world.prompts.boxes[0].text, "任务表已导出：D:\\任务表.csv");
 
@@ -78,7 +78,7 @@ TEST(TaskTableExport, WritesTheTableWhereTheUserSaysAndSaysWhere) {
 // wrong field, and the table, the disk and the library stay as they were.
 TEST(TaskTableImport, AFileWithWrongRowsImportsNothing) {
   TransferWorld world;
-  const TaskRows before = world.table.Snapshot();
+  const TaskRows before = *world.table.SharedRows();
   world.ChooseCsv("是,1,8:00,8:45,0,a.mp3,100,12345,是,,\r\n是,2,8：6,8:45,0,a.mp3,100,12345,是,,\r\n"
                   "是,3,9:00,9:45,0,a.mp3,100,12345,是,13-01~02-01,2027-02-30\r\n");
   world.transfer.ImportTable();
@@ -191,13 +191,13 @@ TEST(TaskTableImport, AnExportedTableImportedAgainIsTheSameTable) {
   world.table.SetDays(2, exam);
   world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000预备铃.mp3");
   world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000上课铃.mp3");
-  const TaskRows before = world.table.Snapshot();
+  const TaskRows before = *world.table.SharedRows();
   world.saveDialog.answer = kCsv;
   world.transfer.ExportTable();
   world.dialog.choice = kCsv;
   world.prompts.answer = MessageBoxAnswer::Yes;
   world.transfer.ImportTable();
-  const TaskRows after = world.table.Snapshot();
+  const TaskRows after = *world.table.SharedRows();
   ASSERT_EQ(after.size(), before.size());
   for (size_t r = 0; r < after.size(); ++r) {
     EXPECT_EQ(after[r].cells, before[r].cells) << r;

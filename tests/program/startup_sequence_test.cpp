@@ -323,6 +323,28 @@ TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
   EXPECT_EQ(steps.Entries().at(1), LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n"));
 }
 
+// Queued, the save runs on the queue's thread and logs its failures from
+// there as a save in place does; the close, which waits for it, writes the
+// table that was not saved.
+TEST_F(StartupSequenceTest, AQueuedSaveThatFailsIsLoggedAndTheCloseWritesTheTable) {
+  table.ReplaceAll({Task("1", "")});
+  files.failReplace = true;
+  TableFileMemory memory;
+  StartupContext context = Context();
+  context.fileMemory = &memory;
+  TableSaveQueue queue(TableSaveOf(context), TableSaveFailureOf(context));
+  context.saves = &queue;
+  EXPECT_TRUE(SaveTaskTables(context)) << "queued";
+  queue.WaitUntilIdle();
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
+                                                   "20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n",
+                                                   "20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin4.ini\r\n"}));
+  files.failReplace = false;
+  RunShutdownSequence(context);
+  EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(*table.SharedRows()));
+  EXPECT_EQ(log.Lines().size(), 3u) << "nothing more failed";
+}
+
 TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
@@ -469,7 +491,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
 
     RunStartupSequence(context);
     EXPECT_EQ(disk.files[kBackup], bytes);
-    EXPECT_EQ(tasks.Snapshot().size(), DecodeTaskFile(bytes).size());
+    EXPECT_EQ(tasks.SharedRows()->size(), DecodeTaskFile(bytes).size());
     const std::vector<std::string> expected = {Written(kBackup),
                                                LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n")};
     const std::vector<std::string> started = journal.Entries();
@@ -478,7 +500,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
 
     // The next save replaces the task file; the copy stays.
     EXPECT_TRUE(SaveTaskTables(context));
-    EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(tasks.Snapshot()));
+    EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(*tasks.SharedRows()));
     EXPECT_EQ(disk.files[kBackup], bytes);
   }
 }

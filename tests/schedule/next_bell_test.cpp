@@ -217,5 +217,38 @@ TEST(NextBellTest, RowsBeyondTheDaysListPlayEveryDay) {
   EXPECT_EQ(bell->dayNumber, DayNumber({2026, 12, 21}));
 }
 
+// The Home tab's line counts down in the last hour before the bell, the
+// seconds rounded up; an hour or more ahead it is the plain line.
+TEST(NextBellLine, CountsDownInTheLastHour) {
+  TaskRow row;
+  row.Cell(Column::TaskId) = "1";
+  row.Cell(Column::StartTime) = "9:00";
+  row.Cell(Column::MusicPath) = "D:\\广播\\QOMdata\\sound\\20260105074512上课铃.mp3";
+  row.stateImage = StateImageForFlag(1);
+  TaskRow late = row;
+  late.Cell(Column::TaskId) = "2";
+  late.Cell(Column::StartTime) = "0:10";
+  const struct {
+    const char* what;
+    TaskRows rows;
+    LocalTime now;
+    const char* line;
+  } cases[] = {
+      {"four minutes and a few seconds", {row}, {2026, 12, 21, 8, 55, 55, 2}, "下次广播：09:00 任务ID：1 上课铃.mp3（还有 4 分 05 秒）"},
+      {"on a second's boundary", {row}, {2026, 12, 21, 8, 55, 55, 0}, "下次广播：09:00 任务ID：1 上课铃.mp3（还有 4 分 05 秒）"},
+      {"just under an hour", {row}, {2026, 12, 21, 8, 0, 1, 2}, "下次广播：09:00 任务ID：1 上课铃.mp3（还有 59 分 59 秒）"},
+      {"an hour ahead", {row}, {2026, 12, 21, 8, 0, 0, 0}, "下次广播：周一 09:00 任务ID：1 上课铃.mp3"},
+      {"the bell's own first second", {row}, {2026, 12, 21, 9, 0, 0, 500}, "下次广播：09:00 任务ID：1 上课铃.mp3（还有 0 分 00 秒）"},
+      {"over midnight", {late}, {2026, 12, 21, 23, 59, 30, 0}, "下次广播：00:10 任务ID：2 上课铃.mp3（还有 10 分 30 秒）"},
+      {"tomorrow, far ahead", {row}, {2026, 12, 21, 9, 0, 1, 0}, "下次广播：周二 12-22 09:00 任务ID：1 上课铃.mp3"},
+      {"no bell", {}, {2026, 12, 21, 9, 0, 1, 0}, "下次广播：无"},
+  };
+  for (const auto& c : cases) {
+    const Tasks tasks = CompileTasks(c.rows);
+    const std::optional<NextBell> bell = FindNextBell(tasks, CalendarIndex(), c.now);
+    EXPECT_EQ(NextBellLine(bell, tasks, c.now), c.line) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qom

@@ -116,12 +116,12 @@ TEST(MinuteIndex, ASnapshotRebuiltAfterEditsFollowsTheTable) {
     const int32_t row = table.InsertRow();
     table.SetCellText(row, Column::StartTime, start);
   }
-  const auto before = MakeScheduleSnapshot(table.Snapshot());
+  const auto before = MakeScheduleSnapshot(*table.SharedRows());
   table.SetCellText(0, Column::StartTime, "10:15");  // edited
   table.DeleteRow(1);                                // the other 8:00 goes; 9:00 moves up
   const int32_t added = table.InsertRow();
   table.SetCellText(added, Column::StartTime, "8:00");
-  const auto after = MakeScheduleSnapshot(table.Snapshot());
+  const auto after = MakeScheduleSnapshot(*table.SharedRows());
 
   EXPECT_EQ(Listed(before->starts.RowsAt(8, 0)), (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(Listed(after->starts.RowsAt(8, 0)), (std::vector<uint32_t>{2}));

@@ -85,9 +85,21 @@ class FakePlayer : public MusicPlayer {
     return _currentStart;
   }
 
-  void SetState(int32_t state) {
+  void SetEndListener(std::function<void()> listener) override {
     std::lock_guard lock(_mutex);
-    _state = state;
+    _endListener = std::move(listener);
+  }
+
+  // A playback that leaves the playing state by itself tells its end, as
+  // the real one does from its thread.
+  void SetState(int32_t state) {
+    std::function<void()> tell;
+    {
+      std::lock_guard lock(_mutex);
+      if (_state == kPlaying && state != kPlaying) tell = _endListener;
+      _state = state;
+    }
+    if (tell) tell();
   }
   void SetFailure(std::optional<PlayOutcome> failure) {
     std::lock_guard lock(_mutex);
@@ -105,6 +117,7 @@ class FakePlayer : public MusicPlayer {
   uint64_t _currentStart = 0;
   int32_t _lastArmStartsInMs = -1;
   std::function<void()> _armLead;
+  std::function<void()> _endListener;
 };
 
 }  // namespace qom::fakes

@@ -186,7 +186,7 @@ TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
   std::atomic<bool> done{false};
   std::thread reader([&] {
     while (!done) {
-      const TaskRows rows = table.Snapshot();
+      const TaskRows rows = *table.SharedRows();
       for (const TaskRow& row : rows) {
         // Every row is written whole: its two cells always agree.
         ASSERT_EQ(row.Cell(Column::TaskId), row.Cell(Column::StartTime));
@@ -225,7 +225,7 @@ TEST(TaskTable, SharedRowsNeverChangeAfterTheyAreHandedOut) {
     const std::shared_ptr<const TaskRows> before = table.SharedRows();
     const TaskRows copy = *before;
     step.run();
-    const TaskRows after = table.Snapshot();
+    const TaskRows after = *table.SharedRows();
     EXPECT_EQ(before->size(), copy.size()) << step.name;
     for (size_t r = 0; r < copy.size() && r < before->size(); ++r) {
       EXPECT_EQ((*before)[r].cells, copy[r].cells) << step.name << " row " << r;

@@ -36,7 +36,7 @@ TEST_F(AudibleBroadcastTest, TheStartUnmutesAndTheMusicsEndPutsTheMuteBack) {
             std::string::npos)
       << log;
 
-  // The player reports the file's end; the next tick finds it.
+  // The player reports the file's end; the window hears of it.
   services.player.SetState(FakePlayer::kStopped);
   EXPECT_TRUE(test::PumpUntil([&] { return services.endpoint.now == EndpointLevel{true, 0.1f}; }, 3000));
 }

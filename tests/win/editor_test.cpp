@@ -40,7 +40,7 @@ class EditorTest : public test::AppWindowTest {
     return end == std::string::npos ? log : log.substr(end + 2);
   }
   void ExpectTable(const TaskRows& expected) {
-    const TaskRows rows = app->Table().Snapshot();
+    const TaskRows rows = *app->Table().SharedRows();
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t r = 0; r < rows.size(); ++r) {
       EXPECT_EQ(rows[r].cells, expected[r].cells) << "row " << r;

@@ -156,7 +156,7 @@ TEST_F(LibraryCleanupTest, ClosingTheWindowWhileItListsEndsTheProgramNormally) {
   Open();
   app->Table().InsertRow();
   app->Table().SetCellText(1, Column::TaskId, "2");
-  const TaskRows atClose = app->Table().Snapshot();
+  const TaskRows atClose = *app->Table().SharedRows();
 
   test::ModalScript script({});
   PostMessageW(app->Window().Handle(), WM_CLOSE, 0, 0);

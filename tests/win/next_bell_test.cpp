@@ -67,13 +67,24 @@ TEST_F(NextBellTest, TheLineFollowsAddingTickingAndDeletingOfTasks) {
   EXPECT_EQ(Line(), "下次广播：无");
 }
 
+// In the last hour before the bell the line counts down with the
+// scheduler's seconds.
+TEST_F(NextBellTest, TheLineCountsDownInTheLastHour) {
+  SeedTasks({Task("1", "10:05", "10:06", "0", LibraryFile("20180101080000上课铃.mp3"), "100", 1)});
+  Open();
+  EXPECT_EQ(Line(), "下次广播：10:05 任务ID：1 上课铃.mp3（还有 5 分 00 秒）");
+  PassSeconds(3);
+  EXPECT_TRUE(test::PumpUntil([&] { return Line() == "下次广播：10:05 任务ID：1 上课铃.mp3（还有 4 分 57 秒）"; }))
+      << Line();
+}
+
 // Opened two seconds before 10:01 with a task at 10:01: once the first
 // second of 10:01 has passed, the line names tomorrow's bell by itself.
 TEST_F(NextBellTest, TheLineMovesOnWhenTheMinuteOfItsBellHasBegun) {
   SeedTasks({Task("3", "10:01", "10:02", "0", LibraryFile("a.mp3"), "100", 1)});
   StartClockAt(10, 0, 58);
   Open();
-  EXPECT_EQ(Line(), "下次广播：周三 10:01 任务ID：3 a.mp3");
+  EXPECT_EQ(Line(), "下次广播：10:01 任务ID：3 a.mp3（还有 0 分 02 秒）");
   PassTo(10, 1, 1);
   EXPECT_TRUE(test::PumpUntil([&] { return Line() == "下次广播：周四 05-10 10:01 任务ID：3 a.mp3"; }, 8000)) << Line();
 }

@@ -28,7 +28,7 @@ class TaskMenuTest : public test::AppWindowTest {
   std::string Volume(float level) { return fakes::VolumeCall(GetCurrentProcessId(), level); }
   std::vector<std::string> TaskIds() {
     std::vector<std::string> ids;
-    for (const TaskRow& row : app->Table().Snapshot()) ids.push_back(row.Cell(Column::TaskId));
+    for (const TaskRow& row : *app->Table().SharedRows()) ids.push_back(row.Cell(Column::TaskId));
     return ids;
   }
 

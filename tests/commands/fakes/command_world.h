@@ -25,7 +25,7 @@ inline constexpr char kLibrary[] = "C:\\qom\\QOMdata\\sound";
 inline constexpr uint32_t kOwnProcessId = 4242;
 inline const LocalTime kWorldTime = At(2018, 5, 9, 15, 30);
 
-// The tables' save that the main window hands to the commands.
+// The tables' save that the main window makes of each committed change.
 inline std::string SaveCall() { return Call("SaveTables"); }
 
 struct TaskFields {
@@ -37,10 +37,17 @@ struct CommandWorld {
     files.AddFolder("C:\\qom");
     files.AddFolder("C:\\qom\\QOMdata");
     files.AddFolder(kLibrary);
+    table.SetCommitListener([this] {
+      if (_settingUp) return;
+      ++saves;
+      journal.Add(SaveCall());
+    });
   }
 
-  // Appends a row with these cells; returns its index.
+  // Appends a row with these cells, as the table held it before the test
+  // (no save); returns its index.
   int32_t AddRow(const TaskFields& fields) {
+    SettingUp settingUp(*this);
     const int32_t row = table.InsertRow();
     table.SetCellText(row, Column::TaskId, fields.id);
     table.SetCellText(row, Column::StartTime, fields.start);
@@ -49,6 +56,15 @@ struct CommandWorld {
     table.SetCellText(row, Column::MusicPath, fields.music);
     table.SetCellText(row, Column::Volume, fields.volume);
     return row;
+  }
+  // A row's flag and days as the table held them before the test.
+  void SetFlag(int32_t row, int32_t flag) {
+    SettingUp settingUp(*this);
+    table.SetEnabledFlag(row, flag);
+  }
+  void SetDays(int32_t row, const TaskDays& days) {
+    SettingUp settingUp(*this);
+    table.SetDays(row, days);
   }
   int32_t AddRowWithId(const std::string& id) { return AddRow({id, "8:0", "8:30", "0", "", "100"}); }
   // A file in the sound library; returns its full path.
@@ -70,16 +86,25 @@ struct CommandWorld {
   FakeClock clock{kWorldTime};
   FakePlayer player{journal};
   FakeSessionVolume volume{journal};
+  // The table's commits, each of which the main window saves.
   int saves = 0;
-  SaveTables saveTables = [this] {
-    ++saves;
-    journal.Add(SaveCall());
+
+  TaskEditor editor{table, view, prompts, files, log, clock};
+  MusicImport import{view, dialog, prompts, files, clock};
+  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, log, clock};
+  LibraryCleanup cleanup{table, files, pump, prompts};
+
+ protected:
+  // Changes of the table that set the scene, before what a test does.
+  struct SettingUp {
+    explicit SettingUp(CommandWorld& world) : _world(world), _was(world._settingUp) { world._settingUp = true; }
+    ~SettingUp() { _world._settingUp = _was; }
+    CommandWorld& _world;
+    bool _was;
   };
 
-  TaskEditor editor{table, view, prompts, files, log, clock, saveTables};
-  MusicImport import{view, dialog, prompts, files, clock};
-  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, log, clock, saveTables};
-  LibraryCleanup cleanup{table, files, pump, prompts};
+ private:
+  bool _settingUp = false;
 };
 
 }  // namespace qom::fakes

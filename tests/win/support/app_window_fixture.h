@@ -137,7 +137,12 @@ class AppWindowTest : public ::testing::Test {
     Pump();
     app.reset();
   }
+  // The window's messages, then the saves they queued (on the save thread),
+  // then what those saves posted back.
   void Pump() {
+    PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
+    if (!app) return;
+    app->WaitForSaves();
     PumpMessages([this](MSG& m) { return app && app->Window().PreTranslate(m); });
   }
 
