@@ -53,6 +53,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files) {}
 
 App::~App() {
+  if (_trueTime) _trueTime->Stop();
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
   _log.RecordInFiles(nullptr);
@@ -105,6 +106,14 @@ void App::OnMainWindowCreated() {
   StartScheduler();
   StartNextBellWatch();
   UpdateTrayTip();
+  StartTrueTime();
+}
+
+void App::StartTrueTime() {
+  if (!_services.trueClock) return;
+  _trueTime = std::make_unique<TrueTime>(_window, *_services.trueClock, _files, _log, _paths.checkBoxFile,
+                                         [this] { SaveCheckBoxes(Context()); });
+  _trueTime->Start();
 }
 
 void App::StartNextBellWatch() {
@@ -176,6 +185,7 @@ void App::StartScheduler() {
 }
 
 void App::OnMainWindowDestroying() {
+  if (_trueTime) _trueTime->Stop();
   // The scheduler reads the table and writes the log: it ends first.
   if (_scheduler) _scheduler->Stop();
   RunShutdownSequence(Context());

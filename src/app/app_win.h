@@ -45,6 +45,8 @@
 #include "schedule/second_waiter.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
+#include "app/true_time_win.h"
+#include "timesync/true_clock.h"
 
 namespace qom {
 
@@ -61,6 +63,9 @@ struct AppServices {
   // waitable timer on that clock when none is given. The App stops it when
   // the window closes, so each App needs one of its own.
   SecondWaiter* waiter = nullptr;
+  // The clock given to the App when it is the true clock: the time servers
+  // are then asked and its offset set. None (tests' fake clocks): no sync.
+  TrueClock* trueClock = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -125,6 +130,7 @@ class App : public MainWindowEvents {
   void UpdateTrayTip();
   std::string TrayTipText() const;
   void StartNextBellWatch();
+  void StartTrueTime();
   // Where the next bell takes the calendar from: as it is now (held until
   // the next call).
   const CalendarIndex& CalendarForNextBell() const {
@@ -180,6 +186,7 @@ class App : public MainWindowEvents {
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
+  std::unique_ptr<TrueTime> _trueTime;
 };
 
 // The message loop of the UI thread, until the main window is gone.

@@ -106,6 +106,10 @@ enum class ControlId : int {
   ImportCalendarButton = 1422,
   ExportCalendarButton = 1423,
   UnmuteCheckBox = 1207,
+  // True time: the sync's two boxes and the Home tab's clock line
+  AutoTimeSyncCheckBox = 1208,
+  SetPcClockCheckBox = 1209,
+  ClockLabel = 1305,
 };
 
 struct ControlSpec {
