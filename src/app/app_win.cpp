@@ -102,11 +102,12 @@ void App::OnMainWindowCreated() {
                                [this] { _powerOffCountdown.CancelThisPowerOff(); });
   SetTimer(_window.Handle(), kTickTimer, kTickMs, nullptr);
   UpdatePowerOffWarning();
+  // The kept offset before the first wake-up, which reads the true clock.
+  StartTrueTime();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
   StartNextBellWatch();
   UpdateTrayTip();
-  StartTrueTime();
 }
 
 void App::StartTrueTime() {

@@ -52,7 +52,7 @@ bool TrueTime::BoxTicked(ControlId id) const {
 void TrueTime::ApplyBoxes() {
   const bool on = BoxTicked(ControlId::AutoTimeSyncCheckBox);
   _sync->SetAdjustPcClock(BoxTicked(ControlId::SetPcClockCheckBox));
-  if (on) _sync->RequestSync();
+  _sync->SetActive(on);
   _thread.SetEnabled(on);
   UpdateLine();
 }

@@ -26,6 +26,16 @@ void TimeSync::SetAdjustPcClock(bool adjust) {
   _adjustPcClock = adjust;
 }
 
+void TimeSync::SetActive(bool active) {
+  std::lock_guard lock(_mutex);
+  if (!active) {
+    _parts.trueClock.SetCorrection(std::nullopt);
+    return;
+  }
+  if (!_drift.Points().empty()) _parts.trueClock.SetCorrection(ClockCorrection{_drift.Points().back(), _drift.RatePpm()});
+  _timing.RequestNow(_parts.pc.MonotonicMs());
+}
+
 void TimeSync::RequestSync() {
   std::lock_guard lock(_mutex);
   _timing.RequestNow(_parts.pc.MonotonicMs());

@@ -75,6 +75,9 @@ class TimeSync {
   // Any thread. The settings as the user left them.
   void SetServers(std::vector<TimeServer> servers);
   void SetAdjustPcClock(bool adjust);
+  // The box cleared: the true clock is the PC's own until it is ticked
+  // again, when the offset kept comes back (and a sync is asked for).
+  void SetActive(bool active);
   // Any thread: a sync is wanted now (start, resume); the system time was
   // changed (the offsets before no longer line up).
   void RequestSync();

@@ -277,3 +277,27 @@ TEST(TimeSync, BetweenSyncsTheOffsetFollowsTheMeasuredRate) {
 
 }  // namespace
 }  // namespace qom
+
+namespace qom {
+namespace {
+
+TEST(TimeSync, WithTheBoxClearedTheClockIsThePcsOwnUntilItIsTickedAgain) {
+  Rig first(-20 * kSecondUs);
+  first.network.Add("127.0.0.1", 12300, 0);
+  first.Servers("127.0.0.1:12300");
+  first.sync->RunIfDue();
+  // A restart with the box cleared: the kept offset is not used.
+  Rig rig(-20 * kSecondUs, first.kept.back());
+  rig.network.Add("127.0.0.1", 12300, 0);
+  rig.Servers("127.0.0.1:12300");
+  rig.sync->SetActive(false);
+  EXPECT_FALSE(rig.trueClock.Correction());
+  EXPECT_EQ(rig.TrueClockErrorMs(), -20000);
+  rig.sync->SetActive(true);
+  EXPECT_LE(std::llabs(rig.TrueClockErrorMs()), 1);
+  EXPECT_EQ(rig.sync->RunIfDue(), kSyncIntervalMs - 6020) << "ticked again: a sync at once";
+  EXPECT_EQ(rig.network.servers["127.0.0.1:12300"].requests, 4);
+}
+
+}  // namespace
+}  // namespace qom
