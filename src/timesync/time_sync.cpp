@@ -177,6 +177,15 @@ void TimeSync::Apply(const ServerSample& chosen) {
   _refusedUs.reset();
   _lastServer = chosen.server;
   const OffsetPoint point{LocalMs(_parts.pc.Now()), offsetUs};
+  // Further from the prediction than the largest rate allows: the PC's
+  // clock was set while the program was not running (Windows' own weekly
+  // sync); the syncs before no longer line up with this one.
+  if (!_drift.Points().empty()) {
+    const OffsetPoint& last = _drift.Points().back();
+    const int64_t allowedUs =
+        kClockStepUs + static_cast<int64_t>(kMaxRatePpm * static_cast<double>(std::llabs(point.pcMs - last.pcMs)) / 1000.0);
+    if (std::llabs(offsetUs - PredictOffsetUs(last, _drift.RatePpm(), point.pcMs)) > allowedUs) _drift.ForgetPoints();
+  }
   _drift.Add(point);
   _parts.trueClock.SetCorrection(ClockCorrection{point, _drift.RatePpm()});
   // Stamped with the time just measured.

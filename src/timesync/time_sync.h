@@ -32,6 +32,9 @@ inline constexpr int64_t kMaxAppliedOffsetUs = 1000LL * 1000000;
 inline constexpr int64_t kSetPcClockOverUs = 500000;
 // A new offset is logged when it moved by more than this since the last logged one.
 inline constexpr int64_t kLoggedMoveUs = 500000;
+// An offset this much further from the prediction than the rate's bound
+// allows means the PC's clock was set: the syncs before are not fitted.
+inline constexpr int64_t kClockStepUs = 1000000;
 inline constexpr int kTriesPerServer = 4;
 inline constexpr int kTryIntervalMs = 2000;
 inline constexpr int kReplyWaitMs = 1000;

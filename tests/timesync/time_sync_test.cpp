@@ -301,3 +301,33 @@ TEST(TimeSync, WithTheBoxClearedTheClockIsThePcsOwnUntilItIsTickedAgain) {
 
 }  // namespace
 }  // namespace qom
+
+namespace qom {
+namespace {
+
+TEST(TimeSync, AClockSetWhileTheProgramWasNotRunningStartsTheRateAfresh) {
+  Rig first(0);
+  first.network.Add("127.0.0.1", 12300, 0);
+  first.Servers("127.0.0.1:12300");
+  // Three hourly syncs of a PC that loses 50 ppm (0.18 s an hour).
+  for (int hour = 0; hour < 3; ++hour) {
+    first.sync->RunIfDue();
+    first.Pass(kSyncIntervalMs * 1000);
+    first.pc.errorUs -= 180000;
+  }
+  first.sync->RunIfDue();
+  ASSERT_NEAR(first.kept.back().ratePpm, 50.0, 0.5);
+  // Closed; Windows sets its clock 40 s forward meanwhile; started again.
+  Rig again(first.pc.errorUs + 40 * kSecondUs, first.kept.back());
+  again.pc.trueUs = first.pc.trueUs + kSyncIntervalMs * 1000;
+  again.pc.errorUs -= 180000;
+  again.network.Add("127.0.0.1", 12300, 0);
+  again.Servers("127.0.0.1:12300");
+  again.sync->RunIfDue();
+  EXPECT_EQ(again.kept.back().points.size(), 1u) << "the syncs before the clock was set are not fitted";
+  EXPECT_NEAR(again.kept.back().ratePpm, 50.0, 0.5) << "the rate stays";
+  EXPECT_LE(std::llabs(again.TrueClockErrorMs()), 1);
+}
+
+}  // namespace
+}  // namespace qom
