@@ -5,7 +5,13 @@
 # that tone_at_boundary_bench_win.exe writes straight to the device at
 # second 30 of each minute (the limit of this machine). Run by hand, after
 # `make test` or `bash scripts/build.sh win32`; takes COUNT + 1 minutes.
-# Usage: bench/onset_bench.sh [COUNT]   (default 10)
+# Usage: bench/onset_bench.sh [COUNT] [AHEAD]   (default 10, 0)
+#
+# With AHEAD seconds (up to 20, so that the first bell still comes after the
+# program's first sync), the program asks a time server on 127.0.0.1 that runs
+# that much ahead of this PC's clock (sntp_server.py): each bell is then due
+# AHEAD seconds before the PC's minute, and is timed against that moment,
+# the server's minute.
 #
 # The recording runs at the sink's clock from its start, so times in it are
 # exact relative to each other; its start itself is known only to parec's
@@ -13,6 +19,7 @@
 # tone, taken as 0 ms.
 set -euo pipefail
 count=${1:-10}
+ahead=${2:-0}
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$root/build/win32
 export QOM_ROOT=$root
@@ -42,6 +49,15 @@ pids+=($!)
 # task per minute (loop count 1, volume 100), every one ticked.
 mkdir -p "$work/app/QOMdata/sound"
 cp "$tree/run/qom.exe" "$work/app/"
+if [ "$ahead" != 0 ]; then
+  coproc server { exec python3 "$root/bench/sntp_server.py" "$ahead"; }
+  pids+=($server_PID)
+  read -r port <&"${server[0]}"
+  printf '[\xd0\xa3\xca\xb1]\r\n\xb7\xfe\xce\xf1\xc6\xf7=127.0.0.1:%s\r\n' "$port" >"$work/app/QOMdata/qomin.ini"
+else
+  # The PC's own clock: the time sync off.
+  printf '[\xd1\xa1\xd4\xf1\xbf\xf2]\r\n\xd1\xa1\xd4\xf1\xbf\xf2\xd7\xd4\xb6\xaf\xd0\xa3\xd7\xbc\xca\xb1\xbc\xe4=\xbc\xd9\r\n' >"$work/app/QOMdata/qomin.ini"
+fi
 sox -D -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 0.5 sine 440 gain -6
 lame --quiet -b 128 "$work/tone.wav" "$work/app/QOMdata/sound/tone.mp3"
 now=$(date +%s)
@@ -73,10 +89,11 @@ echo "onset_bench: $count boundaries from $(date -d @"$first" +%T), until $(date
 wait "$control" || true
 sleep 2
 
-python3 - "$work/sink.raw" "$count" <<'PY'
+python3 - "$work/sink.raw" "$count" "$ahead" <<'PY'
 import array, statistics, sys
 samples = array.array('h', open(sys.argv[1], 'rb').read())
 count = int(sys.argv[2])
+ahead = float(sys.argv[3])
 rate, threshold, quiet = 44100, 1000, int(0.3 * 44100)
 onsets, last_loud = [], -quiet
 for i, s in enumerate(samples):
@@ -99,13 +116,15 @@ slope = (sum((x - mean_x) * (y - mean_y) for x, y in zip(nominal, controls)) /
          sum((x - mean_x) ** 2 for x in nominal)) if count > 1 else 1.0
 at = lambda x: mean_y + slope * (x - mean_x)
 controls = [c - at(x) for c, x in zip(controls, nominal)]
-bells = [b - at(60 * i) for i, b in enumerate(bells)]
+bells = [b - at(60 * i - ahead) for i, b in enumerate(bells)]
 zero = min(controls)
 bells = [1000 * (b - zero) for b in bells]
 controls = [1000 * (c - zero) for c in controls]
 print(f"sink clock against the wall clock: {1000 * 60 * (slope - 1):+.1f} ms a minute")
 for i in range(count):
     print(f"boundary {i + 1:2}: qom {bells[i]:6.1f} ms   control {controls[i]:6.1f} ms")
+if ahead:
+    print(f"bells against the minutes of a time server {ahead:g} s ahead of the PC's clock")
 print(f"qom:     median {statistics.median(bells):6.1f} ms, largest {max(bells):6.1f} ms")
 print(f"control: median {statistics.median(controls):6.1f} ms, largest {max(controls):6.1f} ms")
 PY

@@ -32,7 +32,10 @@ set(fuzz_core_sources
   src/tasks/calendar_import.cpp
   src/tasks/calendar_lines.cpp
   src/tasks/ics_reader.cpp
-  src/tasks/ics_writer.cpp)
+  src/tasks/ics_writer.cpp
+  src/timesync/ntp_time.cpp
+  src/timesync/sntp_packet.cpp
+  src/timesync/server_list.cpp)
 list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 
 find_package(Threads REQUIRED)

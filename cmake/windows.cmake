@@ -36,6 +36,8 @@ if(CMAKE_CROSSCOMPILING AND NOT QOM_DIST)
 endif()
 
 set(QOM_WIN_LIBS uxtheme comctl32 comdlg32 ole32 oleaut32 uuid winmm msacm32 shell32 shlwapi advapi32 user32 gdi32 kernel32)
+# Winsock for the time servers.
+list(APPEND QOM_WIN_LIBS ws2_32)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
 # The core's GBK <-> UTF-16 conversion runs on the platform's code page

@@ -23,7 +23,8 @@ edges='
   schedule: common tasks audio
   commands: common tasks audio schedule
   program:  common tasks audio schedule commands
-  app:      common tasks audio schedule commands program
+  app:      common tasks audio schedule commands program timesync
+  timesync: common
 '
 declare -A may_include
 layers=()

@@ -19,12 +19,16 @@ status=0
 passed=0
 failed=0
 
+# What ctest runs under: nothing, or for the Windows trees a network
+# namespace of their own (see below).
+ctest_prefix=()
+
 run_tree() {
   local tree=$1; shift
   echo
   echo "== tests: $tree"
   local log="$QOM_ROOT/build/$tree/ctest.log"
-  ctest --test-dir "$QOM_ROOT/build/$tree" --output-on-failure "$@" 2>&1 | tee "$log"
+  "${ctest_prefix[@]}" ctest --test-dir "$QOM_ROOT/build/$tree" --output-on-failure "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   [ "$rc" -eq 0 ] || status=1
   local line total bad
@@ -44,8 +48,20 @@ run_tree dist
 for tree in win32 win64; do
   qom_start_wineserver "$QOM_ROOT/build/$tree/wineprefix"
 done
+# The Windows tests run the real program, which asks time servers: as root
+# they run in a network namespace with the loopback device alone, so that a
+# test that forgot to name its own server on 127.0.0.1 cannot send a packet
+# off this machine. The display, the sound server and wineserver are
+# reached through Unix sockets in the file system, which the namespace
+# leaves shared.
+if [ "$(id -u)" = 0 ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+  ctest_prefix=(unshare -n sh -c 'ip link set lo up && exec "$@"' offline)
+else
+  echo "qom: the Windows tests run with the machine's network (no network namespace without root)"
+fi
 run_tree win32 -j 4
 run_tree win64 -j 4
+ctest_prefix=()
 
 echo
 echo "qom: $passed passed, $failed failed"

@@ -49,6 +49,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Context()), TableSaveFailureOf(Context()))) {}
 
 App::~App() {
+  if (_trueTime) _trueTime->Stop();
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
   _playback.SetEndListener(nullptr);
@@ -97,11 +98,20 @@ void App::OnMainWindowCreated() {
   _powerOffWarning.SetHandlers([this] { _powerOffCountdown.PowerOffNow(); },
                                [this] { _powerOffCountdown.CancelThisPowerOff(); });
   UpdatePowerOffWarning();
+  // The kept offset before the first wake-up, which reads the true clock.
+  StartTrueTime();
   // Before the scheduler, whose wake-ups ask it whether it counts down.
   StartNextBellWatch();
   // After the table is loaded: the first wake-up handles the current minute.
   StartScheduler();
   UpdateTrayTip();
+}
+
+void App::StartTrueTime() {
+  if (!_services.trueClock) return;
+  _trueTime = std::make_unique<TrueTime>(_window, *_services.trueClock, _files, _log, _paths.checkBoxFile,
+                                         [this] { SaveCheckBoxes(Context()); });
+  _trueTime->Start();
 }
 
 void App::StartNextBellWatch() {
@@ -185,6 +195,7 @@ void App::StartScheduler() {
 }
 
 void App::OnMainWindowDestroying() {
+  if (_trueTime) _trueTime->Stop();
   // The scheduler reads the table and writes the log: it ends first.
   if (_scheduler) _scheduler->Stop();
   RunShutdownSequence(Context());

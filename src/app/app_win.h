@@ -51,6 +51,8 @@
 #include "schedule/second_waiter.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
+#include "app/true_time_win.h"
+#include "timesync/true_clock.h"
 
 namespace qom {
 
@@ -67,6 +69,9 @@ struct AppServices {
   // waitable timer on that clock when none is given. The App stops it when
   // the window closes, so each App needs one of its own.
   SecondWaiter* waiter = nullptr;
+  // The clock given to the App when it is the true clock: the time servers
+  // are then asked and its offset set. None (tests' fake clocks): no sync.
+  TrueClock* trueClock = nullptr;
 };
 
 class App : public MainWindowEvents {
@@ -143,6 +148,7 @@ class App : public MainWindowEvents {
   void UpdateTrayTip();
   std::string TrayTipText() const;
   void StartNextBellWatch();
+  void StartTrueTime();
   // Where the next bell takes the calendar from: as it is now (held until
   // the next call).
   const CalendarIndex& CalendarForNextBell() const {
@@ -217,6 +223,7 @@ class App : public MainWindowEvents {
   bool _tableLoaded = false;  // the start-up's load is not saved back
   bool _saveWanted = false;
   TableFileMemory _fileMemory;  // the save thread's, once the start-up has filled it
+  std::unique_ptr<TrueTime> _trueTime;
   // Last, so that it ends (its thread joined) before what it uses.
   std::unique_ptr<TableSaveQueue> _saves;
 };

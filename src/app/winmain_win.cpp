@@ -20,6 +20,7 @@
 #include "common/system_clock_win.h"
 #include "common/text.h"
 #include "schedule/power_control_win.h"
+#include "timesync/true_clock.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 
   int result = 1;
   {
-    qom::SystemClockWin clock;
+    qom::SystemClockWin pcClock;
+    // The bell goes by the PC's clock corrected by the time servers.
+    qom::TrueClock clock(pcClock);
     // Each playback's thread may set the volumes of an armed start.
     qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
                            qom::WaveOutOutputFactory(), &qom::PathExists, {},
@@ -66,7 +69,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     qom::CoreAudioSessionVolume volume;
     qom::PowerControlWin power;
     qom::CoreAudioEndpointVolume endpoint;
-    qom::App app(instance, clock, {player, volume, power, &endpoint}, qom::NarrowToGbk(runDirectory),
+    qom::AppServices services{player, volume, power, &endpoint};
+    services.trueClock = &clock;
+    qom::App app(instance, clock, services, qom::NarrowToGbk(runDirectory),
                  qom::NarrowToGbk(exePath));
     if (app.Start(show)) result = qom::RunMessageLoop(app.Window());
   }

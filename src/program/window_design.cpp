@@ -19,7 +19,7 @@ constexpr ControlSpec kControls[] = {
 
     // Home
     {I::TaskList, "超级列表框1", K::ListView, 0, "", 28, 7, 732, 233, "", kNoOption},
-    {I::LogBox, "编辑框日志", K::Edit, 0, "", 29, 244, 731, 215, "", kMultiline | kReadOnly},
+    {I::LogBox, "编辑框日志", K::Edit, 0, "", 29, 244, 731, 197, "", kMultiline | kReadOnly},
 
     // Add
     {I::TaskIdLabel, "透明标签8", K::Label, 1, "", 40, 11, 56, 32, "任务ID", kNoOption},
@@ -85,6 +85,11 @@ constexpr ControlSpec kControls[] = {
     {I::WorkdaysOnlyCheckBox, "选择框仅工作日", K::CheckBox, 2, "", 304, 65, 96, 32, "仅工作日", kNoOption},
     // Ticked as designed: a muted PC is unmuted for a broadcast.
     {I::UnmuteCheckBox, "选择框广播时取消静音", K::CheckBox, 2, "", 48, 150, 160, 24, "广播时取消静音", kChecked},
+    // True time: the bell on the time servers' time (ticked as designed),
+    // and the Windows clock set by it too; the clock line above the next bell's.
+    {I::AutoTimeSyncCheckBox, "选择框自动校准时间", K::CheckBox, 2, "", 48, 186, 160, 24, "自动校准时间", kChecked},
+    {I::SetPcClockCheckBox, "选择框同时校准电脑时间", K::CheckBox, 2, "", 48, 222, 200, 24, "同时校准电脑时间", kNoOption},
+    {I::ClockLabel, "标签时钟", K::Label, 0, "", 29, 443, 731, 16, "", kNoOption},
 
     // Calendar
     {I::CalendarList, "列表框日历", K::ListBox, 3, "", 28, 10, 460, 300, "", kNoOption},

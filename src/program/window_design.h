@@ -113,8 +113,12 @@ enum class ControlId : int {
   ChosenDatePicker = 1182,
   AddChosenDateButton = 1183,
   // Settings: the task table to and from a CSV file
-  ExportTableButton = 1208,
-  ImportTableButton = 1209,
+  ExportTableButton = 1210,
+  ImportTableButton = 1211,
+  // True time: the sync's two boxes and the Home tab's clock line
+  AutoTimeSyncCheckBox = 1208,
+  SetPcClockCheckBox = 1209,
+  ClockLabel = 1305,
 };
 
 struct ControlSpec {

@@ -20,7 +20,7 @@ import zipfile
 SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msacm32.dll",
     "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
-    "uxtheme.dll", "winmm.dll",
+    "uxtheme.dll", "winmm.dll", "ws2_32.dll",
 }
 RUNTIME_DLL = re.compile(r"^(libstdc\+\+|libgcc_s|libwinpthread)", re.I)
 MAX_SIZE = 1024 * 1024

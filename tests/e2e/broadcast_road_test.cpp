@@ -123,8 +123,9 @@ TEST(RoadOfOneBroadcast, ATaskMadeOnTheAddTabPlaysFromItsStartToItsEndMinuteAndS
         << Dump(FileBytes(user.DataFile("qomin2.ebb")));
     EXPECT_EQ(FileBytes(user.DataFile("qomin3.ini")), IniFileBytes("列表框单选", {{"0", "1"}}))
         << Dump(FileBytes(user.DataFile("qomin3.ini")));
-    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", "假"}, {"选择框睡眠唤醒", "假"}, {"选择框仅工作日", "假"},
-                                             {"选择框广播时取消静音", "真"}});
+    // The copy started with the time sync's box cleared; the others follow it.
+    std::vector<uint8_t> settings = IniFileBytes("选择框", {{"选择框自动校准时间", "假"}, {"选择框1定时关机", "假"}, {"选择框开机启动", "假"}, {"选择框睡眠唤醒", "假"}, {"选择框仅工作日", "假"},
+                                             {"选择框广播时取消静音", "真"}, {"选择框同时校准电脑时间", "假"}});
     const std::vector<uint8_t> powerOffTime = IniFileBytes("定时关机", {{"时", "0"}, {"分", "0"}});
     settings.insert(settings.end(), powerOffTime.begin(), powerOffTime.end());
     EXPECT_EQ(FileBytes(user.DataFile("qomin.ini")), settings) << Dump(FileBytes(user.DataFile("qomin.ini")));

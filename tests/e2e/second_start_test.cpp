@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/gbk_literals.h"
+#include "support/data_files.h"
 #include "support/qom_user.h"
 
 namespace qom::e2e {
@@ -49,7 +50,7 @@ TEST(SecondStart, BringsTheRunningWindowToTheFrontAndEndsWithoutTouchingTheData)
   EXPECT_EQ(MainWindowsOnTheDesktop(), 1);
   EXPECT_EQ(first.Log(), log) << "the running program noticed something";
   EXPECT_FALSE(FileExists(first.DataFile("qomin2.ebb"))) << "the second copy saved a task file";
-  EXPECT_FALSE(FileExists(first.DataFile("qomin.ini")));
+  EXPECT_EQ(FileBytes(first.DataFile("qomin.ini")), BytesOf(test::kNoTimeSyncIni)) << "the second copy saved the boxes";
 
   EXPECT_TRUE(first.CloseWithEsc());
 }

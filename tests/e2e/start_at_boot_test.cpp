@@ -44,8 +44,9 @@ bool LogonTaskListed() {
 
 // The boxes, then the power-off time, which stays at 0:00 here.
 std::vector<uint8_t> CheckBoxFile(const char* startAtBoot) {
-  std::vector<uint8_t> bytes = IniFileBytes("选择框", {{"选择框1定时关机", "假"}, {"选择框开机启动", startAtBoot}, {"选择框睡眠唤醒", "假"}, {"选择框仅工作日", "假"},
-                                             {"选择框广播时取消静音", "真"}});
+  // The copy starts with the time sync's box cleared; the others follow it.
+  std::vector<uint8_t> bytes = IniFileBytes("选择框", {{"选择框自动校准时间", "假"}, {"选择框1定时关机", "假"}, {"选择框开机启动", startAtBoot}, {"选择框睡眠唤醒", "假"}, {"选择框仅工作日", "假"},
+                                             {"选择框广播时取消静音", "真"}, {"选择框同时校准电脑时间", "假"}});
   const std::vector<uint8_t> time = IniFileBytes("定时关机", {{"时", "0"}, {"分", "0"}});
   bytes.insert(bytes.end(), time.begin(), time.end());
   return bytes;

@@ -98,6 +98,9 @@ TEST(WindowDesign, EveryIdentifierNamesItsDesignControl) {
       {ControlId::AddChosenDateButton, "按钮加入指定日期"},
       {ControlId::ExportTableButton, "按钮导出任务表"},
       {ControlId::ImportTableButton, "按钮导入任务表"},
+      {ControlId::AutoTimeSyncCheckBox, "选择框自动校准时间"},
+      {ControlId::SetPcClockCheckBox, "选择框同时校准电脑时间"},
+      {ControlId::ClockLabel, "标签时钟"},
   };
   ASSERT_EQ(std::size(cases), MainWindowControls().size());  // none left without a case
   for (const auto& c : cases) {
@@ -146,7 +149,7 @@ TEST(WindowDesign, TheCheckBoxFileKeepsEveryBoxButTheEditorsDayGroup) {
     if (IsKeptCheckBox(spec)) kept.insert(spec.name);
   }
   EXPECT_EQ(kept, (std::set<std::string>{"选择框1定时关机", "选择框开机启动", "选择框睡眠唤醒", "选择框仅工作日",
-                                             "选择框广播时取消静音"}));
+                                             "选择框广播时取消静音", "选择框自动校准时间", "选择框同时校准电脑时间"}));
 }
 
 }  // namespace

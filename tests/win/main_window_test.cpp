@@ -102,7 +102,7 @@ struct ExpectedControl {
 
 const ExpectedControl kExpected[] = {
     {"超级列表框1", WC_LISTVIEWW, 0, "", 28, 7, 732, 233, ""},
-    {"编辑框日志", WC_EDITW, 0, "", 29, 244, 731, 215, nullptr},
+    {"编辑框日志", WC_EDITW, 0, "", 29, 244, 731, 197, nullptr},
     {"透明标签8", WC_STATICW, 1, "", 40, 11, 56, 32, "任务ID"},
     {"编辑框任务ID", WC_EDITW, 1, "", 92, 15, 28, 24, ""},
     {"分组框1", WC_BUTTONW, 1, "", 31, 55, 729, 72, "    一丶设置时间"},
@@ -132,6 +132,9 @@ const ExpectedControl kExpected[] = {
     {"组合框1定时关机时", WC_COMBOBOXW, 2, "", 136, 70, 64, -1, nullptr},
     {"组合框1定时关机分", WC_COMBOBOXW, 2, "", 224, 70, 64, -1, nullptr},
     {"选择框广播时取消静音", WC_BUTTONW, 2, "", 48, 150, 160, 24, "广播时取消静音"},
+    {"选择框自动校准时间", WC_BUTTONW, 2, "", 48, 186, 160, 24, "自动校准时间"},
+    {"选择框同时校准电脑时间", WC_BUTTONW, 2, "", 48, 222, 200, 24, "同时校准电脑时间"},
+    {"标签时钟", WC_STATICW, 0, "", 29, 443, 731, 16, ""},
 };
 
 TEST_F(MainWindowTest, WindowHasTheDesignedTitleSizeAndFrame) {
@@ -247,6 +250,9 @@ TEST_F(MainWindowTest, ControlSettingsMatchTheDesign) {
   EXPECT_EQ(SendMessageW(Get(ControlId::PowerOffCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(Style(ControlId::UnmuteCheckBox) & BS_TYPEMASK, BS_AUTOCHECKBOX);
   EXPECT_EQ(SendMessageW(Get(ControlId::UnmuteCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+  // True time is on as designed; setting the Windows clock too is not.
+  EXPECT_EQ(SendMessageW(Get(ControlId::AutoTimeSyncCheckBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(Get(ControlId::SetPcClockCheckBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(Style(ControlId::TimeGroup) & BS_TYPEMASK, BS_GROUPBOX);
 
   HWND list = Get(ControlId::TaskList);
@@ -444,7 +450,7 @@ TEST_F(MainWindowTest, EnterAndF1DoNothing) {
 TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   const auto boxes = window.CheckBoxes();
   // The day group's boxes are the editor's and not among them.
-  ASSERT_EQ(boxes.size(), 5u);
+  ASSERT_EQ(boxes.size(), 7u);
   EXPECT_EQ(boxes[0].first, "选择框1定时关机");
   EXPECT_EQ(boxes[1].first, "选择框开机启动");
   EXPECT_EQ(boxes[1].second, Get(ControlId::StartAtBootCheckBox));
@@ -452,6 +458,9 @@ TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
   EXPECT_EQ(boxes[2].second, Get(ControlId::WakeCheckBox));
   EXPECT_EQ(boxes[3].first, "选择框仅工作日");
   EXPECT_EQ(boxes[4].first, "选择框广播时取消静音");
+  EXPECT_EQ(boxes[5].first, "选择框自动校准时间");
+  EXPECT_EQ(boxes[5].second, Get(ControlId::AutoTimeSyncCheckBox));
+  EXPECT_EQ(boxes[6].first, "选择框同时校准电脑时间");
 }
 
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {

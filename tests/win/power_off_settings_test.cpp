@@ -15,7 +15,7 @@ constexpr int kSettingsTab = 2;
 
 // The file as the program writes it into an empty folder.
 std::string SettingsText(const char* powerOff, int hour, int minute) {
-  return std::string("[选择框]\r\n选择框1定时关机=") + powerOff + "\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n选择框仅工作日=假\r\n选择框广播时取消静音=真\r\n[定时关机]\r\n时=" +
+  return std::string("[选择框]\r\n选择框1定时关机=") + powerOff + "\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n选择框仅工作日=假\r\n选择框广播时取消静音=真\r\n选择框自动校准时间=真\r\n选择框同时校准电脑时间=假\r\n[定时关机]\r\n时=" +
          std::to_string(hour) + "\r\n分=" + std::to_string(minute) + "\r\n";
 }
 

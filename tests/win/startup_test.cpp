@@ -198,7 +198,7 @@ TEST_F(StartupTest, ClosingSavesAllThreeFiles) {
   EXPECT_EQ(ReadFileBytes(paths.taskFile), EncodeTaskFile(*app->Table().SharedRows()));
   EXPECT_EQ(ReadFileBytes(paths.flagFile), "[列表框单选]\r\n0=1\r\n");
   EXPECT_EQ(ReadFileBytes(paths.checkBoxFile),
-            "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n选择框仅工作日=假\r\n选择框广播时取消静音=真\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
+            "[选择框]\r\n选择框1定时关机=真\r\n选择框开机启动=假\r\n选择框睡眠唤醒=假\r\n选择框仅工作日=假\r\n选择框广播时取消静音=真\r\n选择框自动校准时间=真\r\n选择框同时校准电脑时间=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
 }
 
 TEST_F(StartupTest, EndOfTheWindowsSessionSavesOnce) {

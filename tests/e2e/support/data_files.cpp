@@ -46,7 +46,9 @@ std::vector<uint8_t> BytesOf(const std::string& text) { return {text.begin(), te
 
 bool WriteOneTickedTask(const std::string& copyFolder, const TaskCells& task) {
   const std::string data = copyFolder + "\\QOMdata";
-  return CreateDirectoryW(WidenGbk(data).c_str(), nullptr) &&
+  // The copy may have its folder already, with the settings it starts with.
+  const bool folder = CreateDirectoryW(WidenGbk(data).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  return folder &&
          test::WriteWholeFile(data + "\\qomin2.ebb", TaskFileBytes({task})) &&
          test::WriteWholeFile(data + "\\qomin3.ini", IniFileBytes("列表框单选", {{"0", "1"}}));
 }

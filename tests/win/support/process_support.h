@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/main_window_win.h"
+#include "common/gbk_literals.h"
 #include "support/window_test_support.h"
 
 namespace qom::test {
@@ -75,15 +76,40 @@ class Process {
   PROCESS_INFORMATION _info{};
 };
 
-// A copy of qom.exe alone in a fresh folder, as a user would keep it.
+// The settings file a copy starts with: the time sync's box cleared, so
+// that no test asks a time server off this machine.
+inline constexpr char kNoTimeSyncIni[] = "[选择框]\r\n选择框自动校准时间=假\r\n";
+// The settings file of a copy that asks the test's own time server at
+// 127.0.0.1:port (GBK).
+inline std::string LocalTimeServerIni(int port) {
+  return "[校时]\r\n服务器=127.0.0.1:" + std::to_string(port) + "\r\n";
+}
+
+// A copy of qom.exe alone in a fresh folder, as a user would keep it, with
+// QOMdata\qomin.ini holding settingsIni: by default the time sync is off.
 class InstalledCopy {
  public:
-  InstalledCopy() : _exe(_folder.Path() + L"\\qom.exe") { _copied = CopyFileW(BuiltExePath().c_str(), _exe.c_str(), FALSE); }
+  explicit InstalledCopy(const std::string& settingsIni = kNoTimeSyncIni) : _exe(_folder.Path() + L"\\qom.exe") {
+    _copied = CopyFileW(BuiltExePath().c_str(), _exe.c_str(), FALSE) && WriteSettings(settingsIni);
+  }
   bool Copied() const { return _copied; }
   const std::wstring& Exe() const { return _exe; }
   const std::wstring& Folder() const { return _folder.Path(); }
 
  private:
+  bool WriteSettings(const std::string& bytes) {
+    const std::wstring data = _folder.Path() + L"\\QOMdata";
+    if (!CreateDirectoryW(data.c_str(), nullptr)) return false;
+    const HANDLE file = CreateFileW((data + L"\\qomin.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+  }
+
   TempFolder _folder;
   std::wstring _exe;
   bool _copied = false;
