@@ -20,6 +20,7 @@ edges='
   common:
   tasks:    common
   audio:    common
+  stream:   common audio
   schedule: common tasks audio
   commands: common tasks audio schedule
   program:  common tasks audio schedule commands
