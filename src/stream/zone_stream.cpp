@@ -19,8 +19,8 @@ SenderReport ZoneStream::Report(int64_t atUs) const {
   // the first send time, 8 ticks a millisecond from there.
   const int64_t ticks = (atUs - _firstSendUs) * kRtpClockRate / 1'000'000;
   r.rtpTimestamp = _packetiser.Ids().firstTimestamp + static_cast<uint32_t>(ticks);
-  r.packetCount = _packetiser.PacketCount();
-  r.octetCount = _packetiser.OctetCount();
+  r.packetCount = _sentPackets;
+  r.octetCount = _sentOctets;
   return r;
 }
 
@@ -31,6 +31,8 @@ std::vector<StreamSend> ZoneStream::Due() {
   const int64_t stop = _stopUs.value_or(INT64_MAX);
   while (_nextPacket && SendTimeOf(_nextIndex) <= now && SendTimeOf(_nextIndex) < stop) {
     const int64_t at = SendTimeOf(_nextIndex);
+    ++_sentPackets;
+    _sentOctets += static_cast<uint32_t>(_nextPacket->size() - kRtpHeaderSize);
     out.push_back({StreamSend::Port::Rtp, std::move(*_nextPacket)});
     _nextPacket = _packetiser.Next();
     ++_nextIndex;
@@ -42,7 +44,8 @@ std::vector<StreamSend> ZoneStream::Due() {
   // The BYE when the last packet's 20 ms are over, or at the stop.
   const bool played = !_nextPacket && now >= SendTimeOf(_nextIndex);
   if (played || now >= stop) {
-    out.push_back({StreamSend::Port::Rtcp, ByePacket(Report(std::min(now, stop)), _cname)});
+    // A stream that never sent anything says no goodbye (RFC 3550 6.6).
+    if (_sentPackets > 0) out.push_back({StreamSend::Port::Rtcp, ByePacket(Report(std::min(now, stop)), _cname)});
     _finished = true;
   }
   return out;

@@ -4,7 +4,7 @@
 // lead. A sender report goes with the first packet and every 5 s after it,
 // and a BYE ends the stream: 20 ms after its last packet, at the stop time of
 // the task's end, or at the next look after a stop from the menu or the
-// tray. The clock is given, so any clock (the true time, a test's) drives it.
+// tray (none for a stream stopped before its first packet). The clock is given, so any clock (the true time, a test's) drives it.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,8 @@ class ZoneStream {
   std::string _cname;
   std::optional<std::vector<uint8_t>> _nextPacket;  // fetched ahead, to know the end
   uint64_t _nextIndex = 0;
+  uint32_t _sentPackets = 0;  // the report's counts: what has left, not what is fetched
+  uint32_t _sentOctets = 0;
   int64_t _nextReportUs;
   std::optional<int64_t> _stopUs;
   bool _finished = false;
