@@ -27,7 +27,9 @@ set(fuzz_core_sources
   src/tasks/music_path.cpp
   src/tasks/task_days.cpp
   src/tasks/task_file.cpp
-  src/tasks/task_table.cpp)
+  src/tasks/task_table.cpp
+  src/tasks/task_zones.cpp
+  src/tasks/zone_file.cpp)
 list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 
 find_package(Threads REQUIRED)

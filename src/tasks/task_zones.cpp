@@ -42,6 +42,7 @@ FileRows ReadFileRows(const IniDocument& doc, size_t rowCount) {
   rows.table.resize(rowCount);
   doc.ForEachKey(kTaskZonesSection, [&](std::string_view name, std::string_view value) {
     TaskZones zones = ParseTaskZones(value).value_or(TaskZones{});
+    if (zones == kThisPcOnly) zones.clear();  // as a row without the key
     if (const std::optional<uint64_t> r = WholeRealFromText(name); r && *r < rowCount) {
       rows.table[*r] = std::move(zones);
     } else if (const std::optional<size_t> past = RowOfKey(name); past && *past >= rowCount) {

@@ -28,8 +28,8 @@ std::string TaskZonesText(const TaskZones& zones);
 // and repeated; none for any other text (read then as no key).
 std::optional<TaskZones> ParseTaskZones(std::string_view text);
 
-// One list per row from the file's bytes; a missing key or a bad text is
-// this PC only.
+// One list per row from the file's bytes; a missing key, a bad text or
+// "0" is this PC only (an empty list).
 TaskZonesList ReadTaskZones(std::string_view fileBytes, size_t rowCount);
 
 // What a save does to the keys of rows past the table's end (as the days'
