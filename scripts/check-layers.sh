@@ -3,6 +3,7 @@
 # folders its row of the table below names, nothing else:
 #   common  at the bottom, includes no other layer
 #   tasks and audio side by side on common, neither includes the other
+#   stream (the network's audio) on common and audio
 #   schedule on both; commands (the ports and what a click does) and
 #   program (the window design, the presenters, the sequences) the portable
 #   UI on schedule, program over commands; app, the Win32 shell, on top.
