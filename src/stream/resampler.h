@@ -29,6 +29,11 @@ class Resampler {
   int32_t _inRate, _outRate;
   int32_t _halfLength = 0;
   std::vector<float> _table;  // the kernel at steps of 1 / kPhases from 0 on
+  // For a ratio of small numbers (44.1 kHz to 8 kHz: 80 phases) the taps of
+  // every phase at once, 2 * _halfLength each; empty for any other ratio.
+  int32_t _phaseCount = 0;
+  int32_t _phaseStep = 1;  // gcd of the rates: the input time's fraction is a multiple of it / outRate
+  std::vector<float> _phases;
 };
 
 }  // namespace qom

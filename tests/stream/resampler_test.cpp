@@ -48,6 +48,9 @@ TEST(Resampler, PassbandIsFlatAndStopbandFarDown) {
       {44100, 16000, 440, true},   {44100, 16000, 6800, true},  {44100, 16000, 8000, false},
       {44100, 16000, 9000, false}, {44100, 16000, 15000, false}, {48000, 16000, 6500, true},
       {48000, 16000, 8100, false}, {22050, 8000, 2500, true},   {22050, 8000, 5000, false},
+      // A ratio of large numbers: the kernel interpolated between its steps.
+      {44101, 8000, 1000, true},   {44101, 8000, 3400, true},   {44101, 8000, 4100, false},
+      {44101, 16000, 9000, false},
       // Upwards: the images of the input's band stay out.
       {8000, 16000, 1000, true},   {8000, 16000, 3400, true},
   };
