@@ -38,6 +38,7 @@ void LogTaskLine(const MinuteCheckContext& context, const char* message, const T
 void StopOwnStart(const MinuteCheckContext& context, MinuteMemory& memory) {
   const OwnStart start = std::move(*memory.ownStart);
   memory.ownStart.reset();
+  if (context.zones) context.zones->Stop();  // the task's end is the zones' too
   if (context.player.CurrentStart() != start.playerStart) return;
   StopMusic(context.player, context.volume, context.ownProcessId,
             [&] { LogTaskLine(context, kStoppedMessage, start.taskId); });
@@ -164,6 +165,8 @@ void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, cons
           memory.armedPath.clear();
         }
         const PlayResult result = StartTask(context, task, armed.get(), armedPath, volumeTouched);
+        // The zones ring the start that is heard, as the arm prepared them.
+        if (context.zones && plan.heard && plan.heard->task == start.task) context.zones->Start(task);
         volumeTouched = true;
         memory.ownStart = OwnStartOf(task, result.start, minuteNumber);
         break;

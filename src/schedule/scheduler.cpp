@@ -108,7 +108,8 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
   _armTriedFor = next;
   if (_armed) DropArm();
-  const MinutePlan plan = PlanFor(*TakeSnapshot(), next, *TakeCalendar());
+  const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
+  const MinutePlan plan = PlanFor(*snapshot, next, *TakeCalendar());
   if (!plan.heard) return;
   const ArmedStart start = ArmedStartOf(*plan.heard, _parts.minuteCheck.musicPathFor);
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
@@ -119,6 +120,9 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _memory.armedTaskId = start.taskId;
   _memory.armedPath = start.path;
   _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
+  if (ZoneBell* zones = _parts.minuteCheck.zones; zones && plan.heard->task < snapshot->tasks.size()) {
+    zones->Arm(snapshot->tasks[plan.heard->task], startsInMs);
+  }
   _armed = plan.heard;
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
@@ -130,6 +134,7 @@ void Scheduler::ArmAhead(const LocalTime& now) {
 void Scheduler::DropArm() {
   _armed.reset();
   _parts.minuteCheck.player.DropArmedMusic();
+  if (_parts.minuteCheck.zones) _parts.minuteCheck.zones->Drop();
   AudibleBroadcast* audible = _parts.minuteCheck.audible;
   if (_memory.armedSound && _memory.armedSound->Ran() && audible) audible->StartDone();
   _memory.armedSound.reset();

@@ -2,6 +2,11 @@
 
 namespace qom {
 
+StreamRunner::StreamRunner(MakeSession make, std::unique_ptr<StreamWaiter> waiter)
+    : _make(std::move(make)), _waiter(std::move(waiter)) {
+  _thread = std::thread([this] { Run(); });
+}
+
 StreamRunner::StreamRunner(std::unique_ptr<StreamSession> session, std::unique_ptr<StreamWaiter> waiter)
     : _session(std::move(session)), _waiter(std::move(waiter)) {
   _thread = std::thread([this] { Run(); });
@@ -22,6 +27,8 @@ void StreamRunner::Join() {
 }
 
 void StreamRunner::Run() {
+  if (_make) _session = _make();
+  if (!_session) return;
   bool stopped = false;
   while (true) {
     if (_stop && !stopped) {

@@ -1,11 +1,13 @@
-// Runs a stream session on a thread of its own: sends what is due, waits
-// for the next time it names, until every stream has ended or a stop
-// ends them. The waiting is given (a high-resolution timer on Windows, a
+// Runs a stream session on a thread of its own: makes it there (decoding
+// and coding the music takes a while, which no caller should wait for),
+// sends what is due, waits for the next time it names, until every stream
+// has ended or a stop ends them. The waiting is given (a high-resolution timer on Windows, a
 // test's clock that jumps to the time asked for).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,6 +27,9 @@ class StreamWaiter {
 
 class StreamRunner {
  public:
+  using MakeSession = std::function<std::unique_ptr<StreamSession>()>;
+  // make runs on the runner's thread; a null session sends nothing.
+  StreamRunner(MakeSession make, std::unique_ptr<StreamWaiter> waiter);
   StreamRunner(std::unique_ptr<StreamSession> session, std::unique_ptr<StreamWaiter> waiter);
   // Stops the streams (each sends its BYE) and waits for the thread.
   ~StreamRunner();
@@ -38,6 +43,7 @@ class StreamRunner {
  private:
   void Run();
 
+  MakeSession _make;
   std::unique_ptr<StreamSession> _session;
   std::unique_ptr<StreamWaiter> _waiter;
   std::atomic<bool> _stop{false};

@@ -500,3 +500,43 @@ TEST(MinuteCheckArmedSound, AStartBeforeTheLeadMakesTheVolumeItselfOnce) {
 
 }  // namespace
 }  // namespace qom
+
+namespace qom {
+namespace {
+
+// The zones' calls, in the journal with the others.
+class JournalZoneBell : public ZoneBell {
+ public:
+  explicit JournalZoneBell(CallJournal& journal) : _journal(journal) {}
+  void Arm(const qom::Task& task, int32_t startsInMs) override {
+    _journal.Add(Call("ZoneArm", task.id + " " + std::to_string(startsInMs)));
+  }
+  void Start(const qom::Task& task) override { _journal.Add(Call("ZoneStart", task.id + " " + TaskZonesText(task.zones))); }
+  void Drop() override { _journal.Add(Call("ZoneDrop")); }
+  void Stop() override { _journal.Add(Call("ZoneStop")); }
+
+ private:
+  CallJournal& _journal;
+};
+
+// The zones start with the start that is heard, after its local start and
+// line, and stop with its end, before the local pause.
+TEST(MinuteCheckZones, TheHeardStartRingsItsZonesAndItsEndStopsThem) {
+  MinuteWorld world;
+  JournalZoneBell zones(world.calls);
+  MinuteCheckContext context = world.Context();
+  context.zones = &zones;
+  TaskRows tasks = {Task(1, "1", "8:05", ""), Task(1, "2", "8:05", "8:06")};
+  tasks[1].zones = {0, 3};
+
+  world.Run(context, tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(),
+            Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), StartCalls("2", 1.0f, 1), {Call("ZoneStart", "2 0,3")}}));
+
+  world.calls.Clear();
+  world.Run(context, tasks, 8, 6);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, Call("ZoneStop"), PauseCall()}, {Stopped("2"), Volume(1.0f)}}));
+}
+
+}  // namespace
+}  // namespace qom
