@@ -7,8 +7,11 @@
 #include "commands/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "audio/acm_decoder_win.h"
+#include "audio/gapless_decoder.h"
 #include "audio/session_volume_win.h"
 #include "schedule/com_thread_win.h"
+#include "stream/winsock_sender_win.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -151,6 +154,19 @@ void App::StartScheduler() {
   // The first minute already sees the table as loaded.
   PublishSchedule();
   if (!_services.waiter) _ownWaiter = std::make_unique<WaitableTimerSecondWaiter>(_clock);
+  _zoneBell = std::make_unique<NetworkZoneBell>(NetworkZoneBellParts{
+      .files = _files,
+      .zoneFile = _paths.zoneFile,
+      .decoders = TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay),
+      .musicPathFor =
+          [library = _paths.soundLibrary](const std::string& stored) {
+            return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
+          },
+      .streamClock = _streamClock,
+      .newSender = [] { return std::make_unique<WinsockDatagramSender>(); },
+      .newWaiter = [this] { return std::make_unique<TimerStreamWaiter>(_streamClock); },
+      .log = _log,
+      .logClock = _clock});
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       .takeSnapshot = [this] { return _schedule.Current(); },
       .minuteCheck = {.powerOff = _powerOff,
@@ -165,7 +181,8 @@ void App::StartScheduler() {
                             return ResolveMusicPath(stored, library,
                                                     [](const std::string& path) { return PathExists(path); });
                           },
-                      .audible = &_audible},
+                      .audible = &_audible,
+                      .zones = _zoneBell.get()},
       .waiter = _services.waiter ? *_services.waiter : *_ownWaiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,

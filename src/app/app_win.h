@@ -34,6 +34,8 @@
 #include "program/calendar_page.h"
 #include "program/calendar_store.h"
 #include "program/log_files.h"
+#include "schedule/network_zone_bell.h"
+#include "stream/timer_stream_waiter_win.h"
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
 #include "program/startup_sequence.h"
@@ -175,6 +177,10 @@ class App : public MainWindowEvents {
   // What the scheduler reads of the table, rebuilt after it changed.
   ScheduleSnapshotSlot _schedule;
   bool _schedulePending = false;
+  // The tasks' zones on the network, which the scheduler starts beside
+  // the local player; it outlives the scheduler.
+  PerformanceCounterStreamClock _streamClock;
+  std::unique_ptr<NetworkZoneBell> _zoneBell;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;

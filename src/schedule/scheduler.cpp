@@ -119,10 +119,12 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _memory.armedSound = sound;
   _memory.armedTaskId = start.taskId;
   _memory.armedPath = start.path;
-  _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
+  // The zones first: their clock is read as they are armed, and the local
+  // arm takes a while to open its file and device.
   if (ZoneBell* zones = _parts.minuteCheck.zones; zones && plan.heard->task < snapshot->tasks.size()) {
     zones->Arm(snapshot->tasks[plan.heard->task], startsInMs);
   }
+  _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
   _armed = plan.heard;
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
