@@ -19,6 +19,7 @@
 #include "support/fake_power_off_setting.h"
 #include "support/fake_session_volume.h"
 #include "schedule/minute_gate.h"
+#include "schedule/journal_zone_bell.h"
 #include "schedule/starts_before.h"
 #include "tasks/music_path.h"
 
@@ -503,21 +504,6 @@ TEST(MinuteCheckArmedSound, AStartBeforeTheLeadMakesTheVolumeItselfOnce) {
 
 namespace qom {
 namespace {
-
-// The zones' calls, in the journal with the others.
-class JournalZoneBell : public ZoneBell {
- public:
-  explicit JournalZoneBell(CallJournal& journal) : _journal(journal) {}
-  void Arm(const qom::Task& task, int32_t startsInMs) override {
-    _journal.Add(Call("ZoneArm", task.id + " " + std::to_string(startsInMs)));
-  }
-  void Start(const qom::Task& task) override { _journal.Add(Call("ZoneStart", task.id + " " + TaskZonesText(task.zones))); }
-  void Drop() override { _journal.Add(Call("ZoneDrop")); }
-  void Stop() override { _journal.Add(Call("ZoneStop")); }
-
- private:
-  CallJournal& _journal;
-};
 
 // The zones start with the start that is heard, after its local start and
 // line, and stop with its end, before the local pause.
