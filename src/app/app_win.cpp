@@ -45,10 +45,10 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _commandFiles(_paths.runDirectory),
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock, [this] { SaveTables(); }),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
-      _menu(_table, _menuView, _editor, _playback, _services.volume,
+      _menu(_table, _menuView, _editor, _menuPlayer, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock,
             [this] { SaveTables(); }),
-      _trayMenu(_trayView, _playback, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
+      _trayMenu(_trayView, _menuPlayer, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
@@ -58,6 +58,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
 App::~App() {
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
+  _menuPlayer.SetZones(nullptr);  // the zones go before the menus
   _log.RecordInFiles(nullptr);
 }
 
@@ -167,6 +168,7 @@ void App::StartScheduler() {
       .newWaiter = [this] { return std::make_unique<TimerStreamWaiter>(_streamClock); },
       .log = _log,
       .logClock = _clock});
+  _menuPlayer.SetZones(_zoneBell.get());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       .takeSnapshot = [this] { return _schedule.Current(); },
       .minuteCheck = {.powerOff = _powerOff,

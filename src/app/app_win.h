@@ -35,6 +35,7 @@
 #include "program/calendar_store.h"
 #include "program/log_files.h"
 #include "schedule/network_zone_bell.h"
+#include "schedule/zone_pausing_player.h"
 #include "stream/timer_stream_waiter_win.h"
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
@@ -144,6 +145,9 @@ class App : public MainWindowEvents {
   // The player as everything in the program calls it, so that every end of
   // a task's music puts a raised system volume back.
   PlaybackEndWatch _playback;
+  // The same player for the task menu and the tray menu, whose stop also
+  // stops the zones.
+  ZonePausingPlayer _menuPlayer{_playback};
   MainWindow _window;
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;

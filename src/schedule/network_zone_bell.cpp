@@ -58,6 +58,7 @@ struct NetworkZoneBell::Prepared {
 NetworkZoneBell::NetworkZoneBell(NetworkZoneBellParts parts) : _parts(std::move(parts)) {}
 
 NetworkZoneBell::~NetworkZoneBell() {
+  std::lock_guard lock(_mutex);
   End(_armed);
   End(_running);
 }
@@ -128,11 +129,14 @@ void NetworkZoneBell::End(std::unique_ptr<Prepared>& start) {
 }
 
 void NetworkZoneBell::Arm(const Task& task, int32_t startsInMs) {
+  const int64_t minuteUs = _parts.streamClock.NowUs() + int64_t{startsInMs} * 1000;
+  std::lock_guard lock(_mutex);
   End(_armed);
-  _armed = Prepare(task, _parts.streamClock.NowUs() + int64_t{startsInMs} * 1000);
+  _armed = Prepare(task, minuteUs);
 }
 
 void NetworkZoneBell::Start(const Task& task) {
+  std::lock_guard lock(_mutex);
   // Like the local player, a start takes over from the one before.
   End(_running);
   if (_armed && _armed->taskId != task.id) End(_armed);
@@ -142,8 +146,14 @@ void NetworkZoneBell::Start(const Task& task) {
   _running = std::move(start);
 }
 
-void NetworkZoneBell::Drop() { End(_armed); }
+void NetworkZoneBell::Drop() {
+  std::lock_guard lock(_mutex);
+  End(_armed);
+}
 
-void NetworkZoneBell::Stop() { End(_running); }
+void NetworkZoneBell::Stop() {
+  std::lock_guard lock(_mutex);
+  End(_running);
+}
 
 }  // namespace qom

@@ -52,6 +52,8 @@ class NetworkZoneBell final : public ZoneBell {
   void End(std::unique_ptr<Prepared>& start);
 
   NetworkZoneBellParts _parts;
+  // The scheduler arms and starts; a stop may also come from the menus.
+  std::mutex _mutex;
   std::unique_ptr<Prepared> _armed;
   std::unique_ptr<Prepared> _running;
 };
