@@ -5,6 +5,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/timestamp.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 namespace {
@@ -121,10 +122,12 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _memory.armedPath = start.path;
   // The zones first: their clock is read as they are armed, and the local
   // arm takes a while to open its file and device.
-  if (ZoneBell* zones = _parts.minuteCheck.zones; zones && plan.heard->task < snapshot->tasks.size()) {
-    zones->Arm(snapshot->tasks[plan.heard->task], startsInMs);
+  const Task* heardTask = plan.heard->task < snapshot->tasks.size() ? &snapshot->tasks[plan.heard->task] : nullptr;
+  if (ZoneBell* zones = _parts.minuteCheck.zones; zones && heardTask) zones->Arm(*heardTask, startsInMs);
+  // A task on zones that leave out this PC's sound card (zone 0) arms nothing here.
+  if (!heardTask || RingsOnThisPc(heardTask->zones)) {
+    _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
   }
-  _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
   _armed = plan.heard;
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.

@@ -524,5 +524,23 @@ TEST(MinuteCheckZones, TheHeardStartRingsItsZonesAndItsEndStopsThem) {
   EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, Call("ZoneStop"), PauseCall()}, {Stopped("2"), Volume(1.0f)}}));
 }
 
+// A task on zones that leave out zone 0 leaves the sound card alone: its
+// start line and its zones, and at its end the zones' stop only.
+TEST(MinuteCheckZones, ATaskOnZonesAloneLeavesTheSoundCardAlone) {
+  MinuteWorld world;
+  JournalZoneBell zones(world.calls);
+  MinuteCheckContext context = world.Context();
+  context.zones = &zones;
+  TaskRows tasks = {Task(1, "1", "8:05", "8:06")};
+  tasks[0].zones = {3};
+
+  world.Run(context, tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, Started("1"), Call("ZoneStart", "1 3")}));
+
+  world.calls.Clear();
+  world.Run(context, tasks, 8, 6);
+  EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, Call("ZoneStop")}));
+}
+
 }  // namespace
 }  // namespace qom

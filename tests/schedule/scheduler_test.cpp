@@ -433,6 +433,22 @@ TEST_F(ArmingTest, TheZonesAreArmedStartedAndDroppedWithThePlayer) {
                                               Call("ZoneStart", "1 0,2"), DropArmCall(), Call("ZoneDrop")}));
 }
 
+// A task on zones alone arms only its zones.
+TEST_F(ArmingTest, ATaskOnZonesAloneArmsNoLocalPlayer) {
+  JournalZoneBell zones(calls);
+  tasks = {StartsAt("8:05", "1")};
+  tasks[0].zones = {2};
+  SchedulerParts parts = ArmingParts();
+  parts.minuteCheck.zones = &zones;
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 55, 2000);
+  WakeAt(8, 5, 0, 7000);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{Call("ZoneArm", "1 4998"), Call("ZoneStart", "1 2"), DropArmCall(),
+                                              Call("ZoneDrop")}));
+}
+
 // The volumes' first use costs a while on some systems: the sound is got
 // ready in the lead, after the arm (its start counted from the clock read
 // before), once per coming start and only for one.
