@@ -35,7 +35,9 @@ set(fuzz_core_sources
   src/tasks/ics_writer.cpp
   src/timesync/ntp_time.cpp
   src/timesync/sntp_packet.cpp
-  src/timesync/server_list.cpp)
+  src/timesync/server_list.cpp
+  src/tasks/task_zones.cpp
+  src/tasks/zone_file.cpp)
 list(TRANSFORM fuzz_core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 
 find_package(Threads REQUIRED)

@@ -53,6 +53,8 @@ target_compile_options(qom_core PUBLIC ${QOM_GBK_FLAGS} PRIVATE ${QOM_WARNINGS})
 add_library(qom_win STATIC ${QOM_WIN_SOURCES})
 target_compile_options(qom_win PRIVATE ${QOM_WARNINGS})
 target_link_libraries(qom_win PUBLIC qom_core ${QOM_WIN_LIBS})
+# The network streams of the zones go out through Winsock.
+target_link_libraries(qom_win PUBLIC ws2_32)
 
 add_executable(qom WIN32 ${CMAKE_SOURCE_DIR}/src/app/winmain_win.cpp ${CMAKE_SOURCE_DIR}/src/app/qom.rc)
 target_compile_options(qom PRIVATE ${QOM_WARNINGS})

@@ -3,7 +3,8 @@
 # folders its row of the table below names, nothing else:
 #   common  at the bottom, includes no other layer
 #   tasks and audio side by side on common, neither includes the other
-#   schedule on both; commands (the ports and what a click does) and
+#   stream (the network's audio) on common and audio
+#   schedule on both (and stream); commands (the ports and what a click does) and
 #   program (the window design, the presenters, the sequences) the portable
 #   UI on schedule, program over commands; app, the Win32 shell, on top.
 # Portable files (every name not ending in _win.cpp / _win.h) include no
@@ -20,10 +21,11 @@ edges='
   common:
   tasks:    common
   audio:    common
-  schedule: common tasks audio
-  commands: common tasks audio schedule
-  program:  common tasks audio schedule commands
-  app:      common tasks audio schedule commands program timesync
+  stream:   common audio
+  schedule: common tasks audio stream
+  commands: common tasks audio stream schedule
+  program:  common tasks audio stream schedule commands
+  app:      common tasks audio stream schedule commands program timesync
   timesync: common
 '
 declare -A may_include

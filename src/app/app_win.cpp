@@ -9,8 +9,11 @@
 #include "common/text.h"
 #include "app/month_calendar_marks_win.h"
 #include "program/calendar_warning.h"
+#include "audio/acm_decoder_win.h"
+#include "audio/gapless_decoder.h"
 #include "audio/session_volume_win.h"
 #include "common/com_thread_win.h"
+#include "stream/winsock_sender_win.h"
 #include "tasks/music_path.h"
 
 namespace qom {
@@ -37,9 +40,9 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _commandFiles(_paths.runDirectory),
       _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock),
       _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
-      _menu(_table, _menuView, _editor, _playback, _services.volume,
+      _menu(_table, _menuView, _editor, _menuPlayer, _services.volume,
             static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock),
-      _trayMenu(_trayView, _playback, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
+      _trayMenu(_trayView, _menuPlayer, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
       _cleanup(_table, _commandFiles, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
@@ -53,6 +56,7 @@ App::~App() {
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
   _playback.SetEndListener(nullptr);
+  _menuPlayer.SetZones(nullptr);  // the zones go before the menus
   _log.RecordInFiles(nullptr);
 }
 
@@ -169,6 +173,20 @@ void App::StartScheduler() {
   // The first minute already sees the table as loaded.
   PublishSchedule();
   if (!_services.waiter) _ownWaiter = std::make_unique<WaitableTimerSecondWaiter>(_clock);
+  _zoneBell = std::make_unique<NetworkZoneBell>(NetworkZoneBellParts{
+      .files = _files,
+      .zoneFile = _paths.zoneFile,
+      .decoders = TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay),
+      .musicPathFor =
+          [library = _paths.soundLibrary](const std::string& stored) {
+            return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
+          },
+      .streamClock = _streamClock,
+      .newSender = [] { return std::make_unique<WinsockDatagramSender>(); },
+      .newWaiter = [this] { return std::make_unique<TimerStreamWaiter>(_streamClock); },
+      .log = _log,
+      .logClock = _clock});
+  _menuPlayer.SetZones(_zoneBell.get());
   _scheduler = std::make_unique<Scheduler>(SchedulerParts{
       .takeSnapshot = [this] { return _schedule.Current(); },
       .minuteCheck = {.powerOff = _powerOff,
@@ -183,7 +201,8 @@ void App::StartScheduler() {
                             return ResolveMusicPath(stored, library,
                                                     [](const std::string& path) { return PathExists(path); });
                           },
-                      .audible = &_audible},
+                      .audible = &_audible,
+                      .zones = _zoneBell.get()},
       .waiter = _services.waiter ? *_services.waiter : *_ownWaiter,
       .onThreadStart = &InitializeComForThisThread,
       .onThreadEnd = &UninitializeComForThisThread,

@@ -39,6 +39,9 @@
 #include "program/calendar_page.h"
 #include "program/calendar_store.h"
 #include "program/log_files.h"
+#include "schedule/network_zone_bell.h"
+#include "schedule/zone_pausing_player.h"
+#include "stream/timer_stream_waiter_win.h"
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
 #include "program/read_ahead_files.h"
@@ -166,6 +169,9 @@ class App : public MainWindowEvents {
   // The player as everything in the program calls it, so that every end of
   // a task's music puts a raised system volume back.
   PlaybackEndWatch _playback;
+  // The same player for the task menu and the tray menu, whose stop also
+  // stops the zones.
+  ZonePausingPlayer _menuPlayer{_playback};
   MainWindow _window;
   TaskTable _table;
   std::unique_ptr<TaskListView> _view;
@@ -202,6 +208,10 @@ class App : public MainWindowEvents {
   // What the scheduler reads of the table, rebuilt after it changed.
   ScheduleSnapshotSlot _schedule;
   bool _schedulePending = false;
+  // The tasks' zones on the network, which the scheduler starts beside
+  // the local player; it outlives the scheduler.
+  PerformanceCounterStreamClock _streamClock;
+  std::unique_ptr<NetworkZoneBell> _zoneBell;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;

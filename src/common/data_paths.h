@@ -16,6 +16,7 @@ struct DataPaths {
   std::string calendarFile;   // \QOMdata\qomcal.ini
   std::string saveRecordFile; // \QOMdata\qomsave.ini, while the table's files are being replaced
   std::string logFolder;      // \QOMdata\log, a file per day
+  std::string zoneFile;       // \QOMdata\qomzone.ini, the zones of IP speakers
 
   static DataPaths For(const std::string& runDirectory) {
     DataPaths paths;
@@ -29,6 +30,7 @@ struct DataPaths {
     paths.calendarFile = paths.dataFolder + "\\qomcal.ini";
     paths.saveRecordFile = paths.dataFolder + "\\qomsave.ini";
     paths.logFolder = paths.dataFolder + "\\log";
+    paths.zoneFile = paths.dataFolder + "\\qomzone.ini";
     return paths;
   }
 };

@@ -12,6 +12,7 @@
 #include "tasks/music_path.h"
 #include "tasks/table_save.h"
 #include "tasks/task_days.h"
+#include "tasks/task_zones.h"
 #include "tasks/task.h"
 #include "tasks/task_file.h"
 
@@ -175,6 +176,8 @@ void LoadDays(const StartupContext& context, TaskRows& rows) {
   }
   const TaskDaysList days = ReadTaskDays(bytes, rows.size());
   for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
+  const TaskZonesList zones = ReadTaskZones(bytes, rows.size());
+  for (size_t r = 0; r < rows.size() && r < zones.size(); ++r) rows[r].zones = zones[r];
 }
 
 // Each row's music file, found where the row names it or in this copy's

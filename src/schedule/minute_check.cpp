@@ -13,6 +13,7 @@
 #include "schedule/minute_gate.h"
 #include "schedule/power_off_warning.h"
 #include "tasks/day_rule.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 namespace {
@@ -38,7 +39,8 @@ void LogTaskLine(const MinuteCheckContext& context, const char* message, const T
 void StopOwnStart(const MinuteCheckContext& context, MinuteMemory& memory) {
   const OwnStart start = std::move(*memory.ownStart);
   memory.ownStart.reset();
-  if (context.player.CurrentStart() != start.playerStart) return;
+  if (context.zones) context.zones->Stop();  // the task's end is the zones' too
+  if (!start.onThisPc || context.player.CurrentStart() != start.playerStart) return;
   StopMusic(context.player, context.volume, context.ownProcessId,
             [&] { LogTaskLine(context, kStoppedMessage, start.taskId); });
 }
@@ -164,9 +166,20 @@ void RunMinutePlan(const MinuteCheckContext& context, MinuteMemory& memory, cons
           armedPath = std::move(memory.armedPath);
           memory.armedPath.clear();
         }
-        const PlayResult result = StartTask(context, task, armed.get(), armedPath, volumeTouched);
-        volumeTouched = true;
+        // A task on zones that leave out this PC's sound card (zone 0)
+        // leaves the sound card alone: its start is the zones' only.
+        const bool here = RingsOnThisPc(task.zones);
+        PlayResult result;
+        if (here) {
+          result = StartTask(context, task, armed.get(), armedPath, volumeTouched);
+        } else {
+          LogTaskLine(context, kStartedMessage, task);
+        }
+        // The zones ring the start that is heard, as the arm prepared them.
+        if (context.zones && plan.heard && plan.heard->task == start.task) context.zones->Start(task);
+        if (here) volumeTouched = true;
         memory.ownStart = OwnStartOf(task, result.start, minuteNumber);
+        memory.ownStart->onThisPc = here;
         break;
       }
       case PlannedStep::kNotToday:

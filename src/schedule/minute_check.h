@@ -20,6 +20,7 @@
 #include "schedule/own_start.h"
 #include "schedule/power_control.h"
 #include "schedule/schedule_snapshot.h"
+#include "schedule/zone_bell.h"
 #include "tasks/calendar.h"
 #include "tasks/task_row.h"
 
@@ -54,6 +55,9 @@ struct MinuteCheckContext {
   std::function<std::string(const std::string&)> musicPathFor = {};
   // Unmutes a muted PC for a task's music; none: the device is left alone.
   AudibleBroadcast* audible = nullptr;
+  // The task's zones on the network, started and stopped with the local
+  // music; none: this PC only.
+  ZoneBell* zones = nullptr;
 };
 
 // How the scheduler came into the minute it handles.

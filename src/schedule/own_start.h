@@ -20,6 +20,8 @@ struct OwnStart {
   // The minute its run ends, by its row at the start; none when the row
   // names no end minute.
   std::optional<int64_t> endMinute;
+  // False for a start on zones alone: its end stops the zones, not the player.
+  bool onThisPc = true;
 };
 
 // How many minutes a row's run lasts from its start to its end: an end

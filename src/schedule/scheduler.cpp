@@ -5,6 +5,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/timestamp.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 namespace {
@@ -109,7 +110,8 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
   _armTriedFor = next;
   if (_armed) DropArm();
-  const MinutePlan plan = PlanFor(*TakeSnapshot(), next, *TakeCalendar());
+  const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
+  const MinutePlan plan = PlanFor(*snapshot, next, *TakeCalendar());
   if (!plan.heard) return;
   const ArmedStart start = ArmedStartOf(*plan.heard, _parts.minuteCheck.musicPathFor);
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
@@ -119,7 +121,14 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _memory.armedSound = sound;
   _memory.armedTaskId = start.taskId;
   _memory.armedPath = start.path;
-  _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
+  // The zones first: their clock is read as they are armed, and the local
+  // arm takes a while to open its file and device.
+  const Task* heardTask = plan.heard->task < snapshot->tasks.size() ? &snapshot->tasks[plan.heard->task] : nullptr;
+  if (ZoneBell* zones = _parts.minuteCheck.zones; zones && heardTask) zones->Arm(*heardTask, startsInMs);
+  // A task on zones that leave out this PC's sound card (zone 0) arms nothing here.
+  if (!heardTask || RingsOnThisPc(heardTask->zones)) {
+    _parts.minuteCheck.player.ArmMusic(start.loopCount, start.path, startsInMs, [sound] { sound->Run(); });
+  }
   _armed = plan.heard;
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
@@ -131,6 +140,7 @@ void Scheduler::ArmAhead(const LocalTime& now) {
 void Scheduler::DropArm() {
   _armed.reset();
   _parts.minuteCheck.player.DropArmedMusic();
+  if (_parts.minuteCheck.zones) _parts.minuteCheck.zones->Drop();
   AudibleBroadcast* audible = _parts.minuteCheck.audible;
   if (_memory.armedSound && _memory.armedSound->Ran() && audible) audible->StartDone();
   _memory.armedSound.reset();

@@ -5,6 +5,7 @@
 #include "tasks/enabled_flags.h"
 #include "tasks/task_days.h"
 #include "tasks/task_file.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 namespace {
@@ -35,8 +36,9 @@ bool NewFlagBytes(FileSystem& fs, TableFileMemory* memory, const std::string& pa
   return out != bytes;
 }
 
-// The days' new bytes; a file that cannot be read is brought in step as
-// an empty one would be. A missing file is written afresh for the rows.
+// The days' new bytes, and the task zones' beside them in the same file; a
+// file that cannot be read is brought in step as an empty one would be. A
+// missing file is written afresh for the rows.
 bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskRows& rows,
                  PastEndRows pastEnd, std::string& out) {
   std::string bytes;
@@ -45,11 +47,15 @@ bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& pat
   TaskDaysList days;
   days.reserve(rows.size());
   for (const TaskRow& row : rows) days.push_back(row.days);
+  TaskZonesList zones;
+  zones.reserve(rows.size());
+  for (const TaskRow& row : rows) zones.push_back(row.zones);
+  const PastEndZones zonesPastEnd = pastEnd == PastEndRows::Keep ? PastEndZones::Keep : PastEndZones::Reset;
   if (read == FileRead::Missing && !rows.empty()) {
-    out = NewTaskDaysFile(days);
+    out = UpdateTaskZones(NewTaskDaysFile(days), zones, zonesPastEnd);
     return true;
   }
-  out = UpdateTaskDays(bytes, days, pastEnd);
+  out = UpdateTaskZones(UpdateTaskDays(bytes, days, pastEnd), zones, zonesPastEnd);
   return out != bytes;
 }
 

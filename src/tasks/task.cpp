@@ -18,7 +18,8 @@ Task CompileTask(const TaskRow& row) {
               VolumeLevel(row.Cell(Column::Volume)),
               FlagRings(row.EnabledFlag()),
               row.days,
-              row.Cell(Column::MusicPath)};
+              row.Cell(Column::MusicPath),
+              row.zones};
 }
 
 Tasks CompileTasks(const TaskRows& rows) {

@@ -10,6 +10,7 @@
 
 #include "tasks/task_days.h"
 #include "tasks/task_row.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 
@@ -24,6 +25,7 @@ struct Task {
   bool rings = false;     // its enabled flag, as the minute check reads it
   TaskDays days = kTaskDaysOfOldRows;
   std::string musicPath;  // as stored in the row
+  TaskZones zones;        // where it rings; none: this PC only
 };
 
 using Tasks = std::vector<Task>;

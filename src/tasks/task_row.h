@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "tasks/task_days.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 
@@ -33,6 +34,7 @@ struct TaskRow {
   int32_t stateImage = 1;  // new rows are not enabled
   int32_t value = 0;
   TaskDays days = kTaskDaysOfOldRows;
+  TaskZones zones;  // kept beside the days; none: this PC only
 
   int32_t EnabledFlag() const { return FlagForStateImage(stateImage); }
   const std::string& Cell(Column column) const { return cells[static_cast<size_t>(column)]; }

@@ -21,6 +21,7 @@
 #include "tasks/official_calendar.h"
 #include "tasks/task_days.h"
 #include "tasks/task_file.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 namespace {
@@ -557,6 +558,26 @@ TEST_F(StartupSequenceTest, TheDaysOfEachTaskAreLoadedByRowAndSavedWithTheTable)
   EXPECT_EQ(ReadTaskDays(files.files[paths.taskDaysFile], 2),
             (TaskDaysList{{0x1F, true, std::nullopt}, {kAllWeekdays, false, Season{5, 1, 9, 30}}}))
       << "the rows below the deleted one keep their days";
+}
+
+// Each task's zones come from the same file's 播放区域 by row and go back
+// there with the table; rows without the key play on this PC only.
+TEST_F(StartupSequenceTest, TheZonesOfEachTaskAreLoadedByRowAndSavedWithTheTable) {
+  files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", ""), Task("3", "")});
+  files.files[paths.taskDaysFile] = "[播放日期]\r\n1=一二三四五\r\n[播放区域]\r\n1=0,2\r\n2=5\r\n";
+  RunStartupSequence(Context());
+
+  const TaskRows rows = (*table.SharedRows());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].zones, TaskZones{});
+  EXPECT_EQ(rows[1].zones, (TaskZones{0, 2}));
+  EXPECT_EQ(rows[2].zones, TaskZones{5});
+
+  table.DeleteRow(0);
+  SaveTaskTables(Context());
+  EXPECT_EQ(ReadTaskZones(files.files[paths.taskDaysFile], 3), (TaskZonesList{{0, 2}, {5}, {}}))
+      << "the rows below the deleted one keep their zones";
+  EXPECT_EQ(ReadTaskDays(files.files[paths.taskDaysFile], 2)[0].weekdays, 0x1F);
 }
 
 TEST_F(StartupSequenceTest, ADaysFileThatCannotBeReadIsReportedAndKept) {

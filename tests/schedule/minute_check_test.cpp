@@ -19,6 +19,7 @@
 #include "support/fake_power_off_setting.h"
 #include "support/fake_session_volume.h"
 #include "schedule/minute_gate.h"
+#include "schedule/journal_zone_bell.h"
 #include "schedule/starts_before.h"
 #include "tasks/music_path.h"
 
@@ -496,6 +497,49 @@ TEST(MinuteCheckArmedSound, AStartBeforeTheLeadMakesTheVolumeItselfOnce) {
   world.calls.Clear();
   setup->Run();  // the arm's thread, late
   EXPECT_EQ(world.calls.Entries(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qom
+
+namespace qom {
+namespace {
+
+// The zones start with the start that is heard, after its local start and
+// line, and stop with its end, before the local pause.
+TEST(MinuteCheckZones, TheHeardStartRingsItsZonesAndItsEndStopsThem) {
+  MinuteWorld world;
+  JournalZoneBell zones(world.calls);
+  MinuteCheckContext context = world.Context();
+  context.zones = &zones;
+  TaskRows tasks = {Task(1, "1", "8:05", ""), Task(1, "2", "8:05", "8:06")};
+  tasks[1].zones = {0, 3};
+
+  world.Run(context, tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(),
+            Join({{kPowerOffRead}, StartCalls("1", 1.0f, 1), StartCalls("2", 1.0f, 1), {Call("ZoneStart", "2 0,3")}}));
+
+  world.calls.Clear();
+  world.Run(context, tasks, 8, 6);
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, Call("ZoneStop"), PauseCall()}, {Stopped("2"), Volume(1.0f)}}));
+}
+
+// A task on zones that leave out zone 0 leaves the sound card alone: its
+// start line and its zones, and at its end the zones' stop only.
+TEST(MinuteCheckZones, ATaskOnZonesAloneLeavesTheSoundCardAlone) {
+  MinuteWorld world;
+  JournalZoneBell zones(world.calls);
+  MinuteCheckContext context = world.Context();
+  context.zones = &zones;
+  TaskRows tasks = {Task(1, "1", "8:05", "8:06")};
+  tasks[0].zones = {3};
+
+  world.Run(context, tasks, 8, 5);
+  EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, Started("1"), Call("ZoneStart", "1 3")}));
+
+  world.calls.Clear();
+  world.Run(context, tasks, 8, 6);
+  EXPECT_EQ(world.calls.Entries(), (std::vector<std::string>{kPowerOffRead, Call("ZoneStop")}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "audio/forwarding_output.h"
 #include "audio/player_slot.h"
 #include "common/gbk_literals.h"
+#include "schedule/journal_zone_bell.h"
 #include "schedule/steady_second_waiter.h"
 #include "support/fake_endpoint_volume.h"
 #include "support/fake_clock.h"
@@ -412,6 +413,40 @@ TEST_F(ArmingTest, AClockSetBackOutOfTheLeadDropsTheArm) {
   WakeAt(8, 4, 20, 1000);  // handled already: the gate lets it pass
   scheduler.Stop();
   EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), DropArmCall()}));
+}
+
+// The zones are armed in the same lead, just before the local player and
+// by the same clock reading, start with the start, and what is left of the
+// arm is closed after it as the player's is.
+TEST_F(ArmingTest, TheZonesAreArmedStartedAndDroppedWithThePlayer) {
+  JournalZoneBell zones(calls);
+  tasks = {StartsAt("8:05", "1")};
+  tasks[0].zones = {0, 2};
+  SchedulerParts parts = ArmingParts();
+  parts.minuteCheck.zones = &zones;
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 55, 2000);
+  WakeAt(8, 5, 0, 7000);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{Call("ZoneArm", "1 4998"), ArmCall(1, "a.mp3"), kVolume, kStart,
+                                              Call("ZoneStart", "1 0,2"), DropArmCall(), Call("ZoneDrop")}));
+}
+
+// A task on zones alone arms only its zones.
+TEST_F(ArmingTest, ATaskOnZonesAloneArmsNoLocalPlayer) {
+  JournalZoneBell zones(calls);
+  tasks = {StartsAt("8:05", "1")};
+  tasks[0].zones = {2};
+  SchedulerParts parts = ArmingParts();
+  parts.minuteCheck.zones = &zones;
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 55, 2000);
+  WakeAt(8, 5, 0, 7000);
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{Call("ZoneArm", "1 4998"), Call("ZoneStart", "1 2"), DropArmCall(),
+                                              Call("ZoneDrop")}));
 }
 
 // The volumes' first use costs a while on some systems: the sound is got

@@ -1,0 +1,158 @@
+#include "tasks/zone_file.h"
+
+#include <optional>
+#include <type_traits>
+
+#include "common/ini.h"
+#include "common/text.h"
+#include "tasks/zone_texts.h"
+
+// No Chinese literal here (they are in zone_texts.h as bytes), so the fuzz
+// build compiles this file.
+
+namespace qom {
+namespace {
+
+std::string SectionName(int number) { return std::string(kZoneSectionPrefix) + IntToText(number); }
+
+// Decimal digits only, at most maxDigits, as a number.
+std::optional<int> ReadPlainNumber(std::string_view text, size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::optional<int> ReadInRange(std::string_view text, int low, int high) {
+  const std::optional<int> n = ReadPlainNumber(text, 5);
+  if (!n || *n < low || *n > high) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::string ZoneAddressText(uint32_t address) {
+  return IntToText(int32_t(address >> 24)) + "." + IntToText(int32_t((address >> 16) & 0xFF)) + "." +
+         IntToText(int32_t((address >> 8) & 0xFF)) + "." + IntToText(int32_t(address & 0xFF));
+}
+
+std::optional<uint32_t> ParseZoneAddress(std::string_view text) {
+  uint32_t address = 0;
+  size_t start = 0;
+  for (int part = 0; part < 4; ++part) {
+    const size_t end = part < 3 ? text.find('.', start) : text.size();
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::optional<int> n = ReadPlainNumber(text.substr(start, end - start), 3);
+    if (!n || *n > 255) return std::nullopt;
+    address = address << 8 | static_cast<uint32_t>(*n);
+    start = end + 1;
+  }
+  // Nobody listens at the unspecified address, and the limited broadcast
+  // is not a zone.
+  if (address == 0 || address == 0xFFFFFFFF) return std::nullopt;
+  return address;
+}
+
+std::string_view ZoneCodecText(ZoneCodec codec) {
+  return codec == ZoneCodec::Pcmu ? "PCMU" : codec == ZoneCodec::Pcma ? "PCMA" : "G722";
+}
+
+std::optional<ZoneCodec> ParseZoneCodec(std::string_view text) {
+  for (ZoneCodec codec : {ZoneCodec::Pcmu, ZoneCodec::Pcma, ZoneCodec::G722}) {
+    if (EqualsAsciiNoCase(text, ZoneCodecText(codec))) return codec;
+  }
+  return std::nullopt;
+}
+
+ZoneFile ReadZoneFile(std::string_view bytes) {
+  ZoneFile file;
+  file.read = FileRead::Read;
+  if (bytes.empty()) return file;
+  const IniDocument doc(bytes);
+  for (int number = 1; number <= kZoneCount; ++number) {
+    const std::string section = SectionName(number);
+    bool present = false;
+    doc.ForEachKey(section, [&](std::string_view, std::string_view) { present = true; });
+    if (!present) continue;
+
+    Zone zone;
+    zone.number = number;
+    std::optional<ZoneProblem> problem;
+    // An empty value is read as no key, as the profile functions give it.
+    auto value = [&](std::string_view key, auto parse, auto& into, bool required) {
+      if (problem) return;
+      const std::string text = doc.Get(section, key);
+      if (text.empty() && !required) return;
+      auto parsed = parse(text);
+      if (parsed) {
+        into = static_cast<std::remove_reference_t<decltype(into)>>(*parsed);
+      } else {
+        problem = ZoneProblem{number, std::string(key), text};
+      }
+    };
+    zone.name = doc.Get(section, kZoneNameKey);
+    if (zone.name.empty()) zone.name = section;
+    value(kZoneAddressKey, ParseZoneAddress, zone.address, true);
+    value(kZonePortKey, [](std::string_view t) -> std::optional<int> {
+      const std::optional<int> port = ReadInRange(t, 1024, 65534);
+      return port && *port % 2 == 0 ? port : std::nullopt;  // RTCP takes the odd port above
+    }, zone.port, false);
+    value(kZoneCodecKey, ParseZoneCodec, zone.codec, false);
+    value(kZoneTtlKey, [](std::string_view t) { return ReadInRange(t, 1, 255); }, zone.ttl, false);
+    value(kZoneLeadKey, [](std::string_view t) { return ReadInRange(t, 0, 2000); }, zone.leadMs, false);
+    value(kZoneEnabledKey, [](std::string_view t) -> std::optional<bool> {
+      if (t == kZoneTrueText) return true;
+      if (t == kZoneFalseText) return false;
+      return std::nullopt;
+    }, zone.enabled, false);
+    if (problem) {
+      file.problems.push_back(std::move(*problem));
+    } else {
+      file.zones.push_back(std::move(zone));
+    }
+  }
+  return file;
+}
+
+ZoneFile LoadZoneFile(FileSystem& fs, const std::string& path) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  if (read != FileRead::Read) bytes.clear();
+  ZoneFile file = ReadZoneFile(bytes);
+  file.read = read;
+  return file;
+}
+
+std::string ZoneProblemLogLine(const ZoneProblem& problem) {
+  return std::string(kZoneRejectedLog) + "[" + SectionName(problem.number) + "] " + problem.key + "=" + problem.value;
+}
+
+std::string UpdateZoneFile(std::string_view bytes, const Zones& zones) {
+  IniDocument doc(bytes);
+  for (const Zone& zone : zones) {
+    const std::string section = SectionName(zone.number);
+    doc.Set(section, kZoneNameKey, zone.name);
+    doc.Set(section, kZoneAddressKey, ZoneAddressText(zone.address));
+    doc.Set(section, kZonePortKey, IntToText(zone.port));
+    doc.Set(section, kZoneCodecKey, ZoneCodecText(zone.codec));
+    doc.Set(section, kZoneTtlKey, IntToText(zone.ttl));
+    doc.Set(section, kZoneLeadKey, IntToText(zone.leadMs));
+    doc.Set(section, kZoneEnabledKey, zone.enabled ? kZoneTrueText : kZoneFalseText);
+  }
+  return doc.Serialize();
+}
+
+bool SaveZones(FileSystem& fs, const std::string& path, const Zones& zones) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  if (read == FileRead::Unreadable) return false;
+  if (read == FileRead::Missing) bytes.clear();
+  const std::string updated = UpdateZoneFile(bytes, zones);
+  if (read == FileRead::Read && updated == bytes) return true;
+  return fs.ReplaceFileAtomically(path, updated);
+}
+
+}  // namespace qom
