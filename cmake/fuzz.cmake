@@ -33,7 +33,7 @@ set(fuzz_core_sources
   src/tasks/calendar_lines.cpp
   src/tasks/ics_reader.cpp
   src/tasks/ics_writer.cpp
-  src/timesync/ntp_time.cpp
+  src/common/ntp_time.cpp
   src/timesync/sntp_packet.cpp
   src/timesync/server_list.cpp
   src/tasks/task_zones.cpp

@@ -1,4 +1,4 @@
-// fuzz-sources: timesync/ntp_time.cpp timesync/sntp_packet.cpp timesync/server_list.cpp
+// fuzz-sources: common/ntp_time.cpp timesync/sntp_packet.cpp timesync/server_list.cpp
 // Reads any bytes as a datagram from a time server and judges it against a
 // request whose stamps come from the first bytes; the rest is also read as
 // a server list. Replies come from the network, so they may hold anything:
@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 #include "timesync/server_list.h"
 #include "timesync/sntp_packet.h"
 

@@ -1,5 +1,5 @@
 // The player as the task menu and the tray menu call it: their stop (a
-// pause of the music) stops the zones' streams too, as it stops the sound
+// end of the music) stops the zones' streams too, as it stops the sound
 // card. The zones are set once they exist; until then it only forwards.
 #pragma once
 
@@ -19,8 +19,8 @@ class ZonePausingPlayer final : public MusicPlayer {
   PlayResult PlayMusic(int32_t loopCount, const std::string& path) override {
     return _player.PlayMusic(loopCount, path);
   }
-  void PauseMusic() override {
-    _player.PauseMusic();
+  void EndMusic() override {
+    _player.EndMusic();
     if (ZoneBell* zones = _zones) zones->Stop();
   }
   int32_t GetPlayState() override { return _player.GetPlayState(); }
@@ -30,6 +30,7 @@ class ZonePausingPlayer final : public MusicPlayer {
     _player.ArmMusic(loopCount, path, startsInMs, std::move(beforeSound));
   }
   void DropArmedMusic() override { _player.DropArmedMusic(); }
+  void SetEndListener(std::function<void()> listener) override { _player.SetEndListener(std::move(listener)); }
 
  private:
   MusicPlayer& _player;

@@ -1,5 +1,7 @@
 #include "stream/rtcp.h"
 
+#include "common/ntp_time.h"
+
 namespace qom {
 namespace {
 
@@ -7,7 +9,6 @@ constexpr uint8_t kSenderReportType = 200;
 constexpr uint8_t kSourceDescriptionType = 202;
 constexpr uint8_t kByeType = 203;
 constexpr uint8_t kCnameItem = 1;
-constexpr int64_t kUnixToNtpSeconds = 2'208'988'800;  // 1900 to 1970
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
@@ -53,14 +54,9 @@ void AppendReportAndName(std::vector<uint8_t>& out, const SenderReport& r, std::
 
 }  // namespace
 
-NtpTime NtpFromUnixMicros(int64_t unixMicros) {
-  int64_t seconds = unixMicros / 1'000'000;
-  int64_t micros = unixMicros % 1'000'000;
-  if (micros < 0) micros += 1'000'000, --seconds;
-  NtpTime t;
-  t.seconds = static_cast<uint32_t>(seconds + kUnixToNtpSeconds);
-  t.fraction = static_cast<uint32_t>((static_cast<uint64_t>(micros) << 32) / 1'000'000);
-  return t;
+NtpTime NtpTimeOfUnixMicros(int64_t unixMicros) {
+  const uint64_t ntp = NtpFromUnixMicros(unixMicros);
+  return {static_cast<uint32_t>(ntp >> 32), static_cast<uint32_t>(ntp)};
 }
 
 std::vector<uint8_t> SenderReportPacket(const SenderReport& report, std::string_view cname) {

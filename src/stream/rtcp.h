@@ -17,8 +17,8 @@ struct NtpTime {
   uint32_t fraction = 0;  // of a second, in 2^-32
 };
 
-// Microseconds since 1970-01-01 00:00 UTC as NTP time.
-NtpTime NtpFromUnixMicros(int64_t unixMicros);
+// Microseconds since 1970-01-01 00:00 UTC as NTP time, in its two words.
+NtpTime NtpTimeOfUnixMicros(int64_t unixMicros);
 
 struct SenderReport {
   uint32_t ssrc = 0;

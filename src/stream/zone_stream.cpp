@@ -14,7 +14,7 @@ SenderReport ZoneStream::Report(int64_t atUs) const {
   SenderReport r;
   r.ssrc = _packetiser.Ids().ssrc;
   // The wall-clock time of that instant, however late this look is.
-  r.wallClock = NtpFromUnixMicros(_clock.UnixMicros() + (atUs - _clock.NowUs()));
+  r.wallClock = NtpTimeOfUnixMicros(_clock.UnixMicros() + (atUs - _clock.NowUs()));
   // The RTP clock runs with the schedule: the first packet's timestamp at
   // the first send time, 8 ticks a millisecond from there.
   const int64_t ticks = (atUs - _firstSendUs) * kRtpClockRate / 1'000'000;

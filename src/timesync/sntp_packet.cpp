@@ -1,6 +1,6 @@
 #include "timesync/sntp_packet.h"
 
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 
 namespace qom {
 namespace {

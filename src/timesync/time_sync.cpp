@@ -6,7 +6,7 @@
 
 #include "common/civil_date.h"
 #include "common/timestamp.h"
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 
 namespace qom {
 

@@ -521,7 +521,7 @@ TEST(MinuteCheckZones, TheHeardStartRingsItsZonesAndItsEndStopsThem) {
 
   world.calls.Clear();
   world.Run(context, tasks, 8, 6);
-  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, Call("ZoneStop"), PauseCall()}, {Stopped("2"), Volume(1.0f)}}));
+  EXPECT_EQ(world.calls.Entries(), Join({{kPowerOffRead, Call("ZoneStop"), EndMusicCall()}, {Stopped("2"), Volume(1.0f)}}));
 }
 
 // A task on zones that leave out zone 0 leaves the sound card alone: its

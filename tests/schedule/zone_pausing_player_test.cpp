@@ -18,14 +18,14 @@ TEST(ZonePausingPlayer, TheMenusStopEndsTheZonesToo) {
   FakePlayer player(calls);
   JournalZoneBell zones(calls);
   ZonePausingPlayer menus(player);
-  menus.PauseMusic();
+  menus.EndMusic();
   menus.SetZones(&zones);
   menus.PlayMusic(2, "a.mp3");
   menus.ArmMusic(1, "b.mp3", 3000);
   menus.DropArmedMusic();
-  menus.PauseMusic();
-  EXPECT_EQ(calls.Entries(), (std::vector<std::string>{PauseCall(), PlayCall(2, "a.mp3"), ArmCall(1, "b.mp3"),
-                                                       DropArmCall(), PauseCall(), Call("ZoneStop")}));
+  menus.EndMusic();
+  EXPECT_EQ(calls.Entries(), (std::vector<std::string>{EndMusicCall(), PlayCall(2, "a.mp3"), ArmCall(1, "b.mp3"),
+                                                       DropArmCall(), EndMusicCall(), Call("ZoneStop")}));
   EXPECT_EQ(menus.CurrentStart(), player.CurrentStart());
 }
 

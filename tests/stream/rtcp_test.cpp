@@ -20,7 +20,7 @@ TEST(Rtcp, NtpTimeOfUnixTime) {
       {-250000, 2208988799u, 0xC0000000u},
   };
   for (const Case& c : cases) {
-    const NtpTime t = NtpFromUnixMicros(c.unixMicros);
+    const NtpTime t = NtpTimeOfUnixMicros(c.unixMicros);
     EXPECT_EQ(t.seconds, c.seconds) << c.unixMicros;
     EXPECT_EQ(t.fraction, c.fraction) << c.unixMicros;
   }

@@ -107,7 +107,7 @@ TEST(ZoneStream, ReportsEveryFiveSecondsAndByeAtTheEnd) {
     const int64_t instant = FirstSendUs(kMinute, 500) + int64_t(rtp > 0 ? rtp - 1 : 0) * 20000;
     const bool bye = parts.size() == 3;
     const int64_t reportAt = bye ? FirstSendUs(kMinute, 500) + 600 * 20000 : instant;
-    const NtpTime ntp = NtpFromUnixMicros(reportAt + TestClock::kUnixOffset);
+    const NtpTime ntp = NtpTimeOfUnixMicros(reportAt + TestClock::kUnixOffset);
     EXPECT_EQ(Be32(p, 8), ntp.seconds);
     EXPECT_EQ(Be32(p, 12), ntp.fraction);
     EXPECT_EQ(Be32(p, 16), kIds.firstTimestamp + uint32_t((reportAt - FirstSendUs(kMinute, 500)) / 125));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 #include "timesync/sntp_packet.h"
 #include "timesync/time_sync.h"
 #include "timesync/true_clock.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 
 namespace qom {
 namespace {

@@ -1,4 +1,4 @@
-#include "timesync/ntp_time.h"
+#include "common/ntp_time.h"
 
 namespace qom {
 namespace {
