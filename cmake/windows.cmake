@@ -10,10 +10,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   if(QOM_DIST)
     # The release leaves out every function and datum nothing calls: the
     # static C++ library brings much that the program never uses.
-    # -O2 rather than the default -O3: as fast for a program that waits on
-    # the clock, and without -O3's unrolled copies.
-    string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
-    string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+    # -Os rather than the default -O3: a program that waits on the clock
+    # gains nothing from unrolled copies, and the release stays small (the
+    # stream's coders and the resampler still take a small part of a core
+    # at -Os for every zone there may be).
+    string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+    string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
     add_compile_options(-ffunction-sections -fdata-sections)
     list(APPEND QOM_WIN_LINK -Wl,--gc-sections)
   endif()

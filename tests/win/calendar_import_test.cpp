@@ -61,9 +61,11 @@ TEST_F(CalendarImportTest, ASubscriptionComesInThroughTheOpenDialogAndGoesOutAsI
 
   const std::string exported = run + "\\学校日历.ics";
   const std::vector<std::string> saved =
-      Describe(WithModals({test::OpenFile(WidenGbk(exported))}, [&] { Click(ControlId::ExportCalendarButton); }));
-  ASSERT_EQ(saved.size(), 1u);
+      Describe(WithModals({test::OpenFile(WidenGbk(exported)), test::PressButton(IDOK)},
+                          [&] { Click(ControlId::ExportCalendarButton); }));
+  ASSERT_EQ(saved.size(), 2u);
   EXPECT_NE(saved[0].find("日历文件（.ini）|iCalendar（.ics）"), std::string::npos) << saved[0];
+  EXPECT_NE(saved[1].find("日历已导出到："), std::string::npos) << saved[1];
   const std::string ics = ReadFileBytes(exported);
   EXPECT_EQ(ics.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << ics.substr(0, 200);
   EXPECT_NE(ics.find("DTSTART;VALUE=DATE:20270205\r\nDTEND;VALUE=DATE:20270213\r\n"), std::string::npos);
