@@ -10,6 +10,7 @@
 #include "audio/session_volume_win.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
+#include "stream/winsock_sender_win.h"
 
 namespace qom {
 namespace {
@@ -88,6 +89,10 @@ void App::OnMainWindowCreated() {
   _table.SetChangeListener([this] { OnTableChanged(); });
   RunStartupSequence(Context());
   _calendarPage.Show();
+  _zoneView.FillChoices();
+  _zonePage.Load();
+  _view->SetKnownZones(_zonePage.CurrentZones());
+  _editor.AttachZoneChoice(_zoneChoiceView, [this] { return _zonePage.CurrentZones(); });
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
   _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -292,6 +297,29 @@ void App::OnTick() {
 void App::SyncStartAtBoot() {
   qom::SyncStartAtBoot(_settingsView.SettingBoxChecked(SettingBox::StartAtBoot), _startupRegistration, _exePath,
                        _paths.runDirectory);
+}
+
+void App::OnZoneCommand(int controlId) {
+  switch (static_cast<ControlId>(controlId)) {
+    case ControlId::ZoneList: _zonePage.OnZoneSelected(); break;
+    case ControlId::AddZoneButton: _zonePage.AddZone(); break;
+    case ControlId::ChangeZoneButton: _zonePage.ChangeSelectedZone(); break;
+    case ControlId::DeleteZoneButton: _zonePage.DeleteSelectedZone(); break;
+    case ControlId::TestZoneButton: _zonePage.TestSelectedZone(); break;
+    default: break;
+  }
+}
+
+void App::OnZonesChanged() {
+  if (_view) _view->SetKnownZones(_zonePage.CurrentZones());
+  _editor.OnZonesChanged();
+}
+
+// The zone numbers the tasks name, so that a new zone does not take one.
+std::vector<int> App::ZoneNumbersTasksUse() const {
+  std::vector<int> numbers;
+  for (const TaskRow& row : *_table.SharedRows()) numbers.insert(numbers.end(), row.zones.begin(), row.zones.end());
+  return numbers;
 }
 
 int RunMessageLoop(MainWindow& window) {

@@ -19,6 +19,7 @@
 #include "audio/audible_broadcast.h"
 #include "audio/endpoint_volume.h"
 #include "app/tray_icon_win.h"
+#include "app/zone_views_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -37,6 +38,8 @@
 #include "program/main_window_events.h"
 #include "program/power_off_countdown.h"
 #include "program/startup_sequence.h"
+#include "program/zone_page.h"
+#include "program/zone_test_tone.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
 #include "schedule/power_off_warning.h"
@@ -45,6 +48,7 @@
 #include "schedule/second_waiter.h"
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
+#include "stream/timer_stream_waiter_win.h"
 
 namespace qom {
 
@@ -106,6 +110,7 @@ class App : public MainWindowEvents {
   void OnSeasonMonthChanged(bool firstMonth) override;
   void OnCalendarButtonClicked(int controlId) override;
   void OnUnmuteSettingChanged() override;
+  void OnZoneCommand(int controlId) override;
 
  private:
   StartupContext Context();
@@ -180,6 +185,16 @@ class App : public MainWindowEvents {
   mutable std::shared_ptr<const CalendarIndex> _heldCalendar;
   WakeTimerWin _wakeTimer;
   std::unique_ptr<NextBellWatch> _nextBell;
+  // The zones tab, its test tone and the Add tab's zone choice.
+  void OnZonesChanged();
+  std::vector<int> ZoneNumbersTasksUse() const;
+  ZonePageViewWin _zoneView{_window};
+  ZoneChoiceViewWin _zoneChoiceView{_window};
+  PerformanceCounterStreamClock _toneClock;
+  StreamZoneToneSender _zoneTones{{_toneClock, [] { return std::make_unique<WinsockDatagramSender>(); },
+                                   [this] { return std::make_unique<TimerStreamWaiter>(_toneClock); }, _log, _clock}};
+  ZonePage _zonePage{_zoneView, _prompts, _files, _paths.dataFolder + "\\qomzone.ini", _log, _clock, _zoneTones,
+                     [this] { OnZonesChanged(); }, [this] { return ZoneNumbersTasksUse(); }};
 };
 
 // The message loop of the UI thread, until the main window is gone.

@@ -196,7 +196,8 @@ ControlClass ClassFor(const ControlSpec& spec) {
       return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case ControlKind::ListBox:
       // Whole lines: the box is as high as the design allows with no line cut.
-      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE};
+      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | ((spec.options & kMultiSelect) ? LBS_MULTIPLESEL : 0u),
+              WS_EX_CLIENTEDGE};
     case ControlKind::MonthCalendar:
       return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
   }
@@ -779,6 +780,15 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
       break;
     case ControlId::UnmuteCheckBox:
       if (clicked) _events->OnUnmuteSettingChanged();
+      break;
+    case ControlId::AddZoneButton:
+    case ControlId::ChangeZoneButton:
+    case ControlId::DeleteZoneButton:
+    case ControlId::TestZoneButton:
+      if (clicked) _events->OnZoneCommand(id);
+      break;
+    case ControlId::ZoneList:
+      if (code == LBN_SELCHANGE) _events->OnZoneCommand(id);
       break;
     default:
       break;

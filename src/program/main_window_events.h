@@ -34,6 +34,8 @@ class MainWindowEvents {
   virtual void OnAllYearClicked() {}
   virtual void OnSeasonMonthChanged(bool firstMonth) {}
   virtual void OnCalendarButtonClicked(int controlId) {}
+  // The zones tab: a button clicked or the list's selection changed.
+  virtual void OnZoneCommand(int controlId) {}
   virtual void OnUnmuteSettingChanged() = 0;
 };
 

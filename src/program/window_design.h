@@ -179,5 +179,7 @@ struct ColumnSpec {
 std::span<const ColumnSpec> TaskListColumns();
 // The tip of a cell of the days column: "播放日期：" and the cell's text.
 inline constexpr const char* kDaysTipPrefix = "播放日期：";
+// And, for a task that does not ring on this PC only, a line of its zones.
+inline constexpr const char* kZonesTipPrefix = "播放区域：";
 
 }  // namespace qom

@@ -73,7 +73,8 @@ ZoneFromFields ReadZoneFields(const ZoneFields& fields) {
 }
 
 ZonePage::ZonePage(ZonePageView& view, WindowPrompts& prompts, FileSystem& files, std::string zoneFile,
-                   LogSink& log, const Clock& clock, ZoneToneSender& tones, std::function<void()> zonesChanged)
+                   LogSink& log, const Clock& clock, ZoneToneSender& tones, std::function<void()> zonesChanged,
+                   std::function<std::vector<int>()> tasksUse)
     : _view(view),
       _prompts(prompts),
       _files(files),
@@ -81,7 +82,8 @@ ZonePage::ZonePage(ZonePageView& view, WindowPrompts& prompts, FileSystem& files
       _log(log),
       _clock(clock),
       _tones(tones),
-      _zonesChanged(std::move(zonesChanged)) {}
+      _zonesChanged(std::move(zonesChanged)),
+      _tasksUse(std::move(tasksUse)) {}
 
 void ZonePage::Load() {
   _zones = LoadZoneFile(_files, _zoneFile).zones;
@@ -152,9 +154,21 @@ void ZonePage::OnZoneSelected() {
 void ZonePage::AddZone() {
   std::optional<Zone> zone = ZoneInFields();
   if (!zone) return;
-  int number = 1;
-  for (const Zone& z : _zones) {  // by number
-    if (z.number == number) ++number;
+  std::vector<bool> zoneHas(kZoneCount + 1, false), taskNames(kZoneCount + 1, false);
+  for (const Zone& z : _zones) {
+    if (z.number >= 1 && z.number <= kZoneCount) zoneHas[static_cast<size_t>(z.number)] = true;
+  }
+  if (_tasksUse) {
+    for (int n : _tasksUse()) {
+      if (n >= 1 && n <= kZoneCount) taskNames[static_cast<size_t>(n)] = true;
+    }
+  }
+  int number = kZoneCount + 1;
+  for (int n = kZoneCount; n >= 1; --n) {
+    if (!zoneHas[static_cast<size_t>(n)] && !taskNames[static_cast<size_t>(n)]) number = n;
+  }
+  for (int n = kZoneCount; n >= 1 && number > kZoneCount; --n) {
+    if (!zoneHas[static_cast<size_t>(n)]) number = n;
   }
   if (number > kZoneCount) {
     Say("最多可设64个区域！");

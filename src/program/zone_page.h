@@ -77,9 +77,11 @@ ZoneFromFields ReadZoneFields(const ZoneFields& fields);
 
 class ZonePage {
  public:
-  // zonesChanged is called after every change that reached the file.
+  // zonesChanged is called after every change that reached the file;
+  // tasksUse gives the zone numbers the tasks name.
   ZonePage(ZonePageView& view, WindowPrompts& prompts, FileSystem& files, std::string zoneFile, LogSink& log,
-           const Clock& clock, ZoneToneSender& tones, std::function<void()> zonesChanged = {});
+           const Clock& clock, ZoneToneSender& tones, std::function<void()> zonesChanged = {},
+           std::function<std::vector<int>()> tasksUse = {});
 
   // Reads the file and shows its zones, the fields set for a new zone.
   void Load();
@@ -87,7 +89,9 @@ class ZonePage {
 
   // The user selected a line: its zone into the fields.
   void OnZoneSelected();
-  // Button "添加区域": the fields as a new zone, under the lowest free number.
+  // Button "添加区域": the fields as a new zone, under the lowest number
+  // that no zone has and no task names (a task that named a deleted zone
+  // does not start ringing in a new one), else the lowest no zone has.
   void AddZone();
   // Button "修改区域": the fields over the selected zone, which keeps its number.
   void ChangeSelectedZone();
@@ -113,6 +117,7 @@ class ZonePage {
   const Clock& _clock;
   ZoneToneSender& _tones;
   std::function<void()> _zonesChanged;
+  std::function<std::vector<int>()> _tasksUse;
   Zones _zones;
 };
 

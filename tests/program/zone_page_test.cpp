@@ -83,7 +83,8 @@ struct ZoneWorld {
   FakePrompts prompts{calls};
   FakeToneSender tones;
   int changes = 0;
-  ZonePage page{view, prompts, disk, kPath, log, clock, tones, [this] { ++changes; }};
+  std::vector<int> tasksUse;
+  ZonePage page{view, prompts, disk, kPath, log, clock, tones, [this] { ++changes; }, [this] { return tasksUse; }};
 };
 
 const std::string kTwoZones =
@@ -236,6 +237,30 @@ TEST(ZonePage, DeletesTheSelectedZonesSectionOnlyAfterYes) {
   world.view.Fill("新楼", "239.1.2.9");
   world.page.AddZone();
   EXPECT_EQ(world.OnDisk().front().number, 1);
+}
+
+// A task that still names a deleted zone does not start ringing in the next
+// new zone: the new one takes a number no task names while there is one.
+TEST(ZonePage, ANewZoneTakesNoNumberATaskNamesWhileThereIsAnother) {
+  ZoneWorld world(kTwoZones);  // zones 1 and 3
+  world.tasksUse = {0, 2, 4};
+  world.view.Fill("食堂", "10.0.0.7");
+  world.page.AddZone();
+  EXPECT_EQ(world.OnDisk()[2].number, 5);
+
+  std::string full;
+  for (int n = 1; n <= kZoneCount; ++n) {
+    if (n != 7) full += "[区域" + std::to_string(n) + "]\r\n地址=10.0.0." + std::to_string(n) + "\r\n";
+  }
+  ZoneWorld crowded(full);
+  crowded.tasksUse = {7};
+  crowded.view.Fill("最后", "10.0.1.1");
+  crowded.page.AddZone();
+  ASSERT_EQ(crowded.OnDisk().size(), 64u);
+  EXPECT_EQ(crowded.OnDisk()[6].name, "最后") << "with no other number left, the one a task names";
+  crowded.view.Fill("多余", "10.0.1.2");
+  crowded.page.AddZone();
+  EXPECT_EQ(crowded.prompts.boxes.back().text, "最多可设64个区域！");
 }
 
 TEST(ZonePage, ButtonsWithoutASelectionOrAFileThatCannotBeWrittenChangeNothing) {
