@@ -10,7 +10,6 @@
 #include "audio/session_volume_win.h"
 #include "schedule/com_thread_win.h"
 #include "tasks/music_path.h"
-#include "stream/winsock_sender_win.h"
 
 namespace qom {
 namespace {

@@ -49,6 +49,7 @@
 #include "schedule/second_waiter_win.h"
 #include "tasks/task_table.h"
 #include "stream/timer_stream_waiter_win.h"
+#include "stream/winsock_sender_win.h"
 
 namespace qom {
 
