@@ -165,8 +165,14 @@ std::optional<std::string> RemoveZoneSections(std::string_view bytes, const std:
   bool dropping = false;
   size_t at = 0;
   while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    // Lines end as the document's do: "\r\n", "\n" or a lone "\r" (never
+    // a byte of a GBK character).
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      end = bytes.size();
+    } else {
+      end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+    }
     const std::string_view line = bytes.substr(at, end - at);
     // A header as the profile functions read it ("\r" and "\n" are blanks).
     const IniLineMeaning meaning = ClassifyIniLine(line);

@@ -319,6 +319,7 @@ TEST(RemoveZoneSections, TakesOutTheNamedSectionsWhateverTheirSpellingAndLeavesT
        "[其他]\r\nx=1\r\n"},
       {"区域12 is not 区域1", "[区域12]\r\na=1\r\n[区域1]\r\nb=2\r\n", {1}, "[区域12]\r\na=1\r\n"},
       {"a number the file lacks", "[区域1]\r\na=1\r\n", {5}, "[区域1]\r\na=1\r\n"},
+      {"lines ended by a lone CR", "[区域1]\ra=1\r[区域2]\rb=2\r", {1}, "[区域2]\rb=2\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
