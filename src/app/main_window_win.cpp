@@ -204,6 +204,12 @@ ControlClass ClassFor(const ControlSpec& spec) {
   return {WC_STATICW, 0, 0};
 }
 
+// A list box fits its height to whole lines when it is sized, by the line
+// height of its font then: sized again once it holds the font it shows.
+void FitWholeLines(HWND list, const ControlPlace& place) {
+  SetWindowPos(list, nullptr, 0, 0, place.width, place.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) {
@@ -405,6 +411,7 @@ void MainWindow::CreateControls() {
     _controls.push_back(control);
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+    if (spec.kind == ControlKind::ListBox) FitWholeLines(control, place);
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
     if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
@@ -448,6 +455,7 @@ void MainWindow::LayOutControls() {
     SetWindowPos(_controls[i], nullptr, place.x, place.y, place.width, place.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(_controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+    if (specs[i].kind == ControlKind::ListBox) FitWholeLines(_controls[i], place);
   }
   SendMessageW(_controls.front(), TCM_SETITEMSIZE, 0,
                MAKELPARAM(ScaleForDpi(kTabItemLength, _dpi), ScaleForDpi(kTabItemThickness, _dpi)));
