@@ -134,6 +134,16 @@ TEST_F(ZonesTabTest, ZonesAreAddedRefusedAndTestedOnTheFifthTab) {
   EXPECT_EQ(test::ReadRtp(packets.front()).marker, 1);
   EXPECT_EQ(test::ReadRtp(packets.front()).payloadType, 0);
   EXPECT_NE(Log().find("    区域测试：教学楼（127.0.0.1:" + port + " PCMU）发送两秒测试音"), std::string::npos) << Log();
+
+  // 删除区域 asks first; No keeps the zone, Yes takes its section out.
+  seen = WithModals({test::PressButton(IDNO)}, [&] { Click(ControlId::DeleteZoneButton); });
+  EXPECT_EQ(Describe(seen), std::vector<std::string>{"box: 注意： / 确定删除区域“教学楼”吗？ / Yes No / exclamation"});
+  EXPECT_EQ(Lines(ControlId::ZoneList).size(), 1u);
+  seen = WithModals({test::PressButton(IDYES)}, [&] { Click(ControlId::DeleteZoneButton); });
+  EXPECT_EQ(Describe(seen).size(), 1u);
+  EXPECT_TRUE(Lines(ControlId::ZoneList).empty());
+  EXPECT_EQ(ReadFileBytes(ZoneFile()), "");
+  EXPECT_NE(Log().find("    区域删除：教学楼"), std::string::npos) << Log();
 }
 
 TEST_F(ZonesTabTest, TheAddTabsZoneListIsSavedWithTheTaskAndShownOnHome) {
