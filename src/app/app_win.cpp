@@ -94,6 +94,10 @@ void App::OnMainWindowCreated() {
   _tableLoaded = true;
   _calendarPage.Show();
   RefreshCalendarWarning();
+  _zoneView.FillChoices();
+  _zonePage.Load();
+  _view->SetKnownZones(_zonePage.CurrentZones());
+  _editor.AttachZoneChoice(_zoneChoiceView, [this] { return _zonePage.CurrentZones(); });
   UpdatePowerOffCopy();
   UpdateUnmuteCopy();
   // Music that ended by itself puts the system volume back.
@@ -382,6 +386,29 @@ void App::OnSecondTick() {
 void App::SyncStartAtBoot() {
   qom::SyncStartAtBoot(_settingsView.SettingBoxChecked(SettingBox::StartAtBoot), _startupRegistration, _exePath,
                        _paths.runDirectory);
+}
+
+void App::OnZoneCommand(int controlId) {
+  switch (static_cast<ControlId>(controlId)) {
+    case ControlId::ZoneList: _zonePage.OnZoneSelected(); break;
+    case ControlId::AddZoneButton: _zonePage.AddZone(); break;
+    case ControlId::ChangeZoneButton: _zonePage.ChangeSelectedZone(); break;
+    case ControlId::DeleteZoneButton: _zonePage.DeleteSelectedZone(); break;
+    case ControlId::TestZoneButton: _zonePage.TestSelectedZone(); break;
+    default: break;
+  }
+}
+
+void App::OnZonesChanged() {
+  if (_view) _view->SetKnownZones(_zonePage.CurrentZones());
+  _editor.OnZonesChanged();
+}
+
+// The zone numbers the tasks name, so that a new zone does not take one.
+std::vector<int> App::ZoneNumbersTasksUse() const {
+  std::vector<int> numbers;
+  for (const TaskRow& row : *_table.SharedRows()) numbers.insert(numbers.end(), row.zones.begin(), row.zones.end());
+  return numbers;
 }
 
 int RunMessageLoop(MainWindow& window) {

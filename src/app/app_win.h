@@ -23,6 +23,7 @@
 #include "audio/audible_broadcast.h"
 #include "audio/endpoint_volume.h"
 #include "app/tray_icon_win.h"
+#include "app/zone_views_win.h"
 #include "audio/music_player.h"
 #include "audio/session_volume.h"
 #include "commands/library_cleanup.h"
@@ -46,6 +47,8 @@
 #include "program/power_off_countdown.h"
 #include "program/read_ahead_files.h"
 #include "program/startup_sequence.h"
+#include "program/zone_page.h"
+#include "program/zone_test_tone.h"
 #include "schedule/power_control.h"
 #include "schedule/power_off_setting.h"
 #include "schedule/power_off_warning.h"
@@ -56,6 +59,8 @@
 #include "tasks/task_table.h"
 #include "app/true_time_win.h"
 #include "timesync/true_clock.h"
+#include "stream/timer_stream_waiter_win.h"
+#include "stream/winsock_sender_win.h"
 
 namespace qom {
 
@@ -127,6 +132,7 @@ class App : public MainWindowEvents {
   void OnUnmuteSettingChanged() override;
   void OnCalendarEntrySelected() override;
   void OnCalendarKindChanged() override;
+  void OnZoneCommand(int controlId) override;
 
  private:
   StartupContext Context();
@@ -234,6 +240,16 @@ class App : public MainWindowEvents {
   bool _saveWanted = false;
   TableFileMemory _fileMemory;  // the save thread's, once the start-up has filled it
   std::unique_ptr<TrueTime> _trueTime;
+  // The zones tab, its test tone and the Add tab's zone choice.
+  void OnZonesChanged();
+  std::vector<int> ZoneNumbersTasksUse() const;
+  ZonePageViewWin _zoneView{_window};
+  ZoneChoiceViewWin _zoneChoiceView{_window};
+  PerformanceCounterStreamClock _toneClock;
+  StreamZoneToneSender _zoneTones{{_toneClock, [] { return std::make_unique<WinsockDatagramSender>(); },
+                                   [this] { return std::make_unique<TimerStreamWaiter>(_toneClock); }, _log, _clock}};
+  ZonePage _zonePage{_zoneView, _prompts, _files, _paths.dataFolder + "\\qomzone.ini", _log, _clock, _zoneTones,
+                     [this] { OnZonesChanged(); }, [this] { return ZoneNumbersTasksUse(); }};
   // Last, so that it ends (its thread joined) before what it uses.
   std::unique_ptr<TableSaveQueue> _saves;
 };

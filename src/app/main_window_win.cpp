@@ -196,13 +196,20 @@ ControlClass ClassFor(const ControlSpec& spec) {
       return {WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case ControlKind::ListBox:
       // Whole lines: the box is as high as the design allows with no line cut.
-      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE};
+      return {WC_LISTBOXW, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | ((spec.options & kMultiSelect) ? LBS_MULTIPLESEL : 0u),
+              WS_EX_CLIENTEDGE};
     case ControlKind::MonthCalendar:
       return {MONTHCAL_CLASSW, WS_TABSTOP | MCS_DAYSTATE, 0};
     case ControlKind::DatePicker:
       return {DATETIMEPICK_CLASSW, WS_TABSTOP | DTS_SHORTDATEFORMAT, 0};
   }
   return {WC_STATICW, 0, 0};
+}
+
+// A list box fits its height to whole lines when it is sized, by the line
+// height of its font then: sized again once it holds the font it shows.
+void FitWholeLines(HWND list, const ControlPlace& place) {
+  SetWindowPos(list, nullptr, 0, 0, place.width, place.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -387,6 +394,7 @@ void MainWindow::CreateControls() {
     _controls.push_back(control);
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+    if (spec.kind == ControlKind::ListBox) FitWholeLines(control, place);
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
     if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
     if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
@@ -430,6 +438,7 @@ void MainWindow::LayOutControls() {
     SetWindowPos(_controls[i], nullptr, place.x, place.y, place.width, place.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(_controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
+    if (specs[i].kind == ControlKind::ListBox) FitWholeLines(_controls[i], place);
   }
   SendMessageW(_controls.front(), TCM_SETITEMSIZE, 0,
                MAKELPARAM(ScaleForDpi(kTabItemLength, _dpi), ScaleForDpi(kTabItemThickness, _dpi)));
@@ -776,6 +785,15 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
       break;
     case ControlId::EntryKindBox:
       if (code == CBN_SELCHANGE) _events->OnCalendarKindChanged();
+      break;
+    case ControlId::AddZoneButton:
+    case ControlId::ChangeZoneButton:
+    case ControlId::DeleteZoneButton:
+    case ControlId::TestZoneButton:
+      if (clicked) _events->OnZoneCommand(id);
+      break;
+    case ControlId::ZoneList:
+      if (code == LBN_SELCHANGE) _events->OnZoneCommand(id);
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/dpi_win.h"
+#include "commands/zone_choice.h"
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
 #include "program/window_design.h"
@@ -142,8 +143,10 @@ LRESULT TaskListView::OnNotify(const NMHDR& header) {
 void TaskListView::OnGetDisplayInfo(LVITEMW& item) {
   if (item.iItem < 0) return;
   if (item.mask & LVIF_TEXT) {
-    _text = WidenGbk(item.iSubItem == kDaysColumnIndex ? TaskDaysColumnText(_table.Days(item.iItem))
-                                                       : _table.CellText(item.iItem, item.iSubItem));
+    _text = WidenGbk(item.iSubItem == kDaysColumnIndex
+                         ? DaysAndZonesCellText(TaskDaysColumnText(_table.Days(item.iItem)),
+                                                _table.Zones(item.iItem), _knownZones)
+                         : _table.CellText(item.iItem, item.iSubItem));
     if (item.pszText && item.cchTextMax > 0) {
       // Copied into the list's buffer, cut to its size.
       const size_t room = static_cast<size_t>(item.cchTextMax) - 1;
@@ -167,7 +170,10 @@ void TaskListView::OnGetInfoTip(NMLVGETINFOTIPW& tip) {
   if (tip.iSubItem == ColumnIndex(Column::MusicPath)) {
     _text = WidenGbk(_table.CellText(tip.iItem, Column::MusicPath));
   } else if (tip.iSubItem == kDaysColumnIndex) {
-    _text = WidenGbk(std::string(kDaysTipPrefix) + TaskDaysColumnText(_table.Days(tip.iItem)));
+    // The zones, when not this PC only, on a line of their own.
+    const std::string zones = TaskZonesNames(_table.Zones(tip.iItem), _knownZones);
+    _text = WidenGbk(std::string(kDaysTipPrefix) + TaskDaysColumnText(_table.Days(tip.iItem)) +
+                     (zones.empty() ? std::string() : "\r\n" + std::string(kZonesTipPrefix) + zones));
   } else {
     return;
   }
@@ -175,6 +181,11 @@ void TaskListView::OnGetInfoTip(NMLVGETINFOTIPW& tip) {
   const size_t length = _text.size() < room ? _text.size() : room;
   _text.copy(tip.pszText, length);
   tip.pszText[length] = L'\0';
+}
+
+void TaskListView::SetKnownZones(Zones zones) {
+  _knownZones = std::move(zones);
+  InvalidateRect(_list, nullptr, FALSE);
 }
 
 void TaskListView::OnItemChanged(const NMLISTVIEW& change) {

@@ -12,6 +12,7 @@
 
 #include "common/unique_handle_win.h"
 #include "tasks/task_table.h"
+#include "tasks/zone_file.h"
 
 namespace qom {
 
@@ -31,6 +32,8 @@ class TaskListView : public TaskTableObserver {
   // The list's notifications, from the window procedure; the result for
   // the ones that need one.
   LRESULT OnNotify(const NMHDR& header);
+  // The zone file's zones, by which the days cell names a task's zones.
+  void SetKnownZones(Zones zones);
 
   void OnRowsReplaced() override;
   void OnRowInserted(int32_t row) override;
@@ -53,6 +56,7 @@ class TaskListView : public TaskTableObserver {
   std::wstring _text;  // the last text handed to the list; it must outlive the call
   int _updating = 0;   // selection changes made by this view are not the user's
   std::function<void(int32_t)> _flagChanged;
+  Zones _knownZones;
 };
 
 }  // namespace qom

@@ -75,6 +75,7 @@ void TaskEditor::PrefillNewTask() {
   _view.SetSliderPosition(kSliderMax);
   UpdateVolumeLabel();
   ShowDays(_lastSavedDays.value_or(kTaskDaysOfNewTask));
+  ShowZones({});
 }
 
 // The tab is switched without the tab-changed event, so the new-task
@@ -96,6 +97,7 @@ void TaskEditor::LoadTaskIntoEditor() {
   _view.SetSliderPosition(volume < kSliderMin ? kSliderMin : volume > kSliderMax ? kSliderMax : volume);
   UpdateVolumeLabel();
   ShowDays(task.days);
+  ShowZones(task.zones);
 }
 
 void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::string& timeText) {
@@ -107,6 +109,11 @@ void TaskEditor::SelectTime(TimeBox hourBox, TimeBox minuteBox, const std::strin
 // The ID text is only the key: a new task always gets the next ID, worked
 // out before its row exists (the new row's empty ID would give 1).
 int32_t TaskEditor::SaveTask() {
+  if (_zoneChoice && !ZonesInEditor()) {
+    _prompts.PlayDefaultBeep();
+    _prompts.ShowMessageBox("请至少选择一个播放区域（本机或区域）！", "错误：", MessageBoxKind::Notice);
+    return -1;
+  }
   if (!ChosenDatesValid() || !LongRunConfirmed()) return -1;
   const TaskTable::Batch batch(_table);
   const int32_t found = _table.FindTaskRow(_view.TaskIdText());
@@ -169,6 +176,7 @@ void TaskEditor::FillTaskRow(int32_t row, int32_t id) {
   }
   _table.SetCellText(row, Column::Volume, IntToText(_view.SliderPosition()));
   _table.SetDays(row, DaysInEditor());
+  if (const std::optional<TaskZones> zones = _zoneChoice ? ZonesInEditor() : std::nullopt) _table.SetZones(row, *zones);
   _view.SetCurrentTabQuietly(kHomePage);
 }
 
@@ -258,6 +266,43 @@ void TaskEditor::ShowDays(const TaskDays& days) {
 
 std::string TaskEditor::TimeText(TimeBox hourBox, TimeBox minuteBox) {
   return _view.SelectedTimeText(hourBox) + ":" + _view.SelectedTimeText(minuteBox);
+}
+
+void TaskEditor::AttachZoneChoice(ZoneChoiceView& view, std::function<Zones()> knownZones) {
+  _zoneChoice = &view;
+  _knownZones = std::move(knownZones);
+  ShowZones({});
+}
+
+void TaskEditor::OnZonesChanged() {
+  if (!_zoneChoice) return;
+  ShowZones(ZonesInEditor().value_or(TaskZones{}));
+}
+
+// Only 本机 is stored as no zones, so such a row stays as rows were before.
+std::optional<TaskZones> TaskEditor::ZonesInEditor() {
+  if (!_zoneChoice) return std::nullopt;
+  TaskZones zones;
+  for (size_t i = 0; i < _choiceNumbers.size(); ++i) {
+    if (_zoneChoice->ZoneChoiceChosen(static_cast<int32_t>(i))) zones.push_back(_choiceNumbers[i]);
+  }
+  if (zones.empty()) return std::nullopt;
+  std::sort(zones.begin(), zones.end());
+  if (NetworkZones(zones).empty()) zones.clear();
+  return zones;
+}
+
+void TaskEditor::ShowZones(const TaskZones& zones) {
+  if (!_zoneChoice) return;
+  const TaskZones shown = zones.empty() ? TaskZones{0} : zones;
+  ZoneChoices choices = MakeZoneChoices(_knownZones ? _knownZones() : Zones{}, shown);
+  _zoneChoice->ShowZoneChoices(choices.items);
+  _choiceNumbers = std::move(choices.numbers);
+  for (size_t i = 0; i < _choiceNumbers.size(); ++i) {
+    if (std::find(shown.begin(), shown.end(), _choiceNumbers[i]) != shown.end()) {
+      _zoneChoice->SetZoneChoiceChosen(static_cast<int32_t>(i), true);
+    }
+  }
 }
 
 }  // namespace qom

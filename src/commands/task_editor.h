@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/command_ports.h"
+#include "commands/zone_choice.h"
 #include "common/clock.h"
 #include "common/log_sink.h"
 #include "tasks/task_days.h"
@@ -61,6 +64,16 @@ class TaskEditor {
   TaskDays DaysInEditor();
   void ShowDays(const TaskDays& days);
 
+  // Once, if the window has it: the zone choice, and where the zone file's
+  // zones are read from. Without it every task keeps the zones it has.
+  void AttachZoneChoice(ZoneChoiceView& view, std::function<Zones()> knownZones);
+  // The zone file changed: the choice offers its zones, with what was chosen.
+  void OnZonesChanged();
+  // The zones as the choice shows them (none chosen: nothing), and the
+  // choice showing zones (this PC only for none).
+  std::optional<TaskZones> ZonesInEditor();
+  void ShowZones(const TaskZones& zones);
+
  private:
   bool LongRunConfirmed();
   bool ChosenDatesValid();
@@ -77,6 +90,9 @@ class TaskEditor {
   const Clock& _clock;
   // The days of the task saved last, which a new task starts from.
   std::optional<TaskDays> _lastSavedDays;
+  ZoneChoiceView* _zoneChoice = nullptr;
+  std::function<Zones()> _knownZones;
+  std::vector<int> _choiceNumbers;  // the zone number of each item shown
 };
 
 }  // namespace qom

@@ -7,8 +7,9 @@
 
 namespace qom {
 
-inline constexpr int kTabPageCount = 4;
+inline constexpr int kTabPageCount = 5;
 inline constexpr int kHomePage = 0, kAddPage = 1, kSettingsPage = 2, kCalendarPage = 3;
+inline constexpr int kZonesPage = 4;
 
 // The task list's pop-up menu: item ids, and the two captions of the
 // test-playback item.

@@ -40,6 +40,8 @@ class MainWindowEvents {
   virtual void OnChosenDatesClicked(bool addDate) {}
   // "导出任务表" (exportTable true) or "导入任务表" on the Settings tab.
   virtual void OnTaskTableFileClicked(bool exportTable) {}
+  // The zones tab: a button clicked or the list's selection changed.
+  virtual void OnZoneCommand(int controlId) {}
   virtual void OnUnmuteSettingChanged() = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace qom {
 
 const char* const kMainWindowTitle = "QOM定时广播 - 1.0.01";
-const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置", "日历"};
+const char* const kTabTitles[kTabPageCount] = {"主页", "添加", "设置", "日历", "区域"};
 
 namespace {
 
@@ -125,10 +125,37 @@ constexpr ControlSpec kControls[] = {
     // Settings: beside the clean-up button, the task table to and from CSV.
     {I::ExportTableButton, "按钮导出任务表", K::Button, 2, "", 259, 10, 96, 32, "导出任务表", kNoOption},
     {I::ImportTableButton, "按钮导入任务表", K::Button, 2, "", 363, 10, 96, 32, "导入任务表", kNoOption},
+    // Add: where the task rings, under the save button: 本机 and each zone,
+    // a click choosing or clearing one.
+    {I::TaskZonesLabel, "透明标签播放区域", K::Label, 1, "", 668, 344, 88, 20, "播放区域", kNoOption},
+    {I::TaskZonesList, "列表框播放区域", K::ListBox, 1, "", 668, 366, 88, 100, "", kMultiSelect},
+
+    // Zones: the list, the fields of a zone, its buttons.
+    {I::ZoneList, "列表框区域", K::ListBox, 4, "", 28, 10, 732, 220, "", kNoOption},
+    {I::ZoneNameLabel, "透明标签区域名称", K::Label, 4, "", 28, 248, 40, 20, "名称", kNoOption},
+    {I::ZoneNameBox, "编辑框区域名称", K::Edit, 4, "", 72, 244, 160, 24, "", kNoOption},
+    {I::ZoneAddressLabel, "透明标签区域地址", K::Label, 4, "", 248, 248, 40, 20, "地址", kNoOption},
+    {I::ZoneAddressBox, "编辑框区域地址", K::Edit, 4, "", 292, 244, 136, 24, "", kNoOption},
+    {I::ZonePortLabel, "透明标签区域端口", K::Label, 4, "", 444, 248, 40, 20, "端口", kNoOption},
+    {I::ZonePortBox, "编辑框区域端口", K::Edit, 4, "", 488, 244, 64, 24, "", kNoOption},
+    {I::ZoneCodecLabel, "透明标签区域编码", K::Label, 4, "", 568, 248, 40, 20, "编码", kNoOption},
+    {I::ZoneCodecBox, "组合框区域编码", K::ComboBox, 4, "", 612, 244, 80, 120, "", kNoOption},
+    {I::ZoneTtlLabel, "透明标签区域TTL", K::Label, 4, "", 28, 288, 40, 20, "TTL", kNoOption},
+    {I::ZoneTtlBox, "编辑框区域TTL", K::Edit, 4, "", 72, 284, 48, 24, "", kNoOption},
+    {I::ZoneLeadLabel, "透明标签提前毫秒", K::Label, 4, "", 136, 288, 72, 20, "提前毫秒", kNoOption},
+    {I::ZoneLeadBox, "编辑框提前毫秒", K::Edit, 4, "", 212, 284, 64, 24, "", kNoOption},
+    {I::ZoneEnabledBox, "选择框区域启用", K::CheckBox, 4, "", 292, 284, 64, 24, "启用", kEditorState | kChecked},
+    {I::AddZoneButton, "按钮添加区域", K::Button, 4, "", 28, 328, 80, 28, "添加区域", kNoOption},
+    {I::ChangeZoneButton, "按钮修改区域", K::Button, 4, "", 116, 328, 80, 28, "修改区域", kNoOption},
+    {I::DeleteZoneButton, "按钮删除区域", K::Button, 4, "", 204, 328, 80, 28, "删除区域", kNoOption},
+    {I::TestZoneButton, "按钮测试区域", K::Button, 4, "", 292, 328, 72, 28, "测试", kNoOption},
+    {I::ZoneNoteLabel, "透明标签区域说明", K::Label, 4, "", 28, 372, 732, 40,
+     "测试：向所选区域发送两秒测试音，可用来核对地址、端口和编码，并估计音箱自身的延迟。", kNoOption},
 };
 
 constexpr const char* kEntryKinds[] = {"休息日", "上班日", "停铃日"};
 constexpr const char* kEntryWeekdays[] = {"本日", "周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+constexpr const char* kZoneCodecs[] = {"PCMU", "PCMA", "G722"};
 
 constexpr MenuItemSpec kTaskMenu[] = {
     {kMenuEditTask, "编辑任务"},
@@ -174,6 +201,7 @@ std::span<const MenuItemSpec> TaskMenuItems() { return kTaskMenu; }
 std::span<const MenuItemSpec> TrayMenuItems() { return kTrayMenu; }
 std::span<const char* const> EntryKindItems() { return kEntryKinds; }
 std::span<const char* const> EntryWeekdayItems() { return kEntryWeekdays; }
+std::span<const char* const> ZoneCodecItems() { return kZoneCodecs; }
 std::span<const ColumnSpec> TaskListColumns() { return kColumns; }
 
 }  // namespace qom

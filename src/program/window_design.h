@@ -22,6 +22,7 @@ enum ControlOption : uint32_t {
   kDigitsAndMinus = 1u << 4,  // typed characters other than 0-9 and '-' are dropped
   kEditorState = 1u << 5,     // a check box of the task editor: not kept in the check-box file
   kChecked = 1u << 6,         // a check box ticked as designed
+  kMultiSelect = 1u << 7,     // a list box whose lines a click chooses and clears one by one
 };
 
 // Every control's identifier. Code reaches a control by these: a misspelt
@@ -119,13 +120,36 @@ enum class ControlId : int {
   AutoTimeSyncCheckBox = 1208,
   SetPcClockCheckBox = 1209,
   ClockLabel = 1305,
+  // Add: where the task rings
+  TaskZonesLabel = 1190,
+  TaskZonesList = 1191,
+  // Zones
+  ZoneList = 1501,
+  ZoneNameLabel = 1502,
+  ZoneNameBox = 1503,
+  ZoneAddressLabel = 1504,
+  ZoneAddressBox = 1505,
+  ZonePortLabel = 1506,
+  ZonePortBox = 1507,
+  ZoneCodecLabel = 1508,
+  ZoneCodecBox = 1509,
+  ZoneTtlLabel = 1510,
+  ZoneTtlBox = 1511,
+  ZoneLeadLabel = 1512,
+  ZoneLeadBox = 1513,
+  ZoneEnabledBox = 1514,
+  AddZoneButton = 1515,
+  ChangeZoneButton = 1516,
+  DeleteZoneButton = 1517,
+  TestZoneButton = 1518,
+  ZoneNoteLabel = 1519,
 };
 
 struct ControlSpec {
   ControlId id;             // unique in the window
   const char* name;         // design name, GBK: the check-box settings file keys its boxes by it
   ControlKind kind;
-  int page;                 // tab page 0..3, or -1 for the tab control itself
+  int page;                 // tab page 0..4, or -1 for the tab control itself
   const char* parent;       // group box name, or "" for a control on its page
   int x, y, width, height;  // relative to the tab control or the group box
   const char* text;         // design-time text, GBK
@@ -146,6 +170,8 @@ inline bool IsKeptCheckBox(const ControlSpec& spec) {
 // The items of the calendar tab's kind and weekday combo boxes.
 std::span<const char* const> EntryKindItems();
 std::span<const char* const> EntryWeekdayItems();
+// The items of the zones tab's codec box, in the order of ZoneCodec.
+std::span<const char* const> ZoneCodecItems();
 const ControlSpec* FindControlSpec(std::string_view name);
 const ControlSpec* FindControlSpec(ControlId id);
 
@@ -166,5 +192,7 @@ struct ColumnSpec {
 std::span<const ColumnSpec> TaskListColumns();
 // The tip of a cell of the days column: "播放日期：" and the cell's text.
 inline constexpr const char* kDaysTipPrefix = "播放日期：";
+// And, for a task that does not ring on this PC only, a line of its zones.
+inline constexpr const char* kZonesTipPrefix = "播放区域：";
 
 }  // namespace qom

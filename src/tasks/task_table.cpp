@@ -40,6 +40,21 @@ void TaskTable::SetDays(int32_t row, const TaskDays& days) {
   NotifyChanged();  // the scheduler decides by a task's days too
 }
 
+TaskZones TaskTable::Zones(int32_t row) const {
+  std::lock_guard lock(_mutex);
+  return ValidRow(row) ? (*_rows)[static_cast<size_t>(row)].zones : TaskZones{};
+}
+
+void TaskTable::SetZones(int32_t row, const TaskZones& zones) {
+  {
+    std::lock_guard lock(_mutex);
+    if (!ValidRow(row)) return;
+    WritableRows()[static_cast<size_t>(row)].zones = zones;
+  }
+  if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
+  NotifyChanged();  // the scheduler rings a task's zones
+}
+
 int32_t TaskTable::InsertRow() {
   int32_t row;
   {

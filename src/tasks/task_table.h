@@ -67,6 +67,10 @@ class TaskTable {
   TaskDays Days(int32_t row) const;
   // Told to the observer as a change of the days column.
   void SetDays(int32_t row, const TaskDays& days);
+  // The zones a row rings in; none for a row that does not exist. Told to
+  // the observer as a change of the days column, whose cell shows them.
+  TaskZones Zones(int32_t row) const;
+  void SetZones(int32_t row, const TaskZones& zones);
   // Appends an empty, not enabled row; returns its index.
   int32_t InsertRow();
   // Later rows move up by one; a row that does not exist changes nothing.

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "common/ini.h"
+#include "common/ini_blanks.h"
 #include "common/text.h"
 #include "tasks/zone_texts.h"
 
@@ -151,6 +152,48 @@ bool SaveZones(FileSystem& fs, const std::string& path, const Zones& zones) {
   if (read == FileRead::Unreadable) return false;
   if (read == FileRead::Missing) bytes.clear();
   const std::string updated = UpdateZoneFile(bytes, zones);
+  if (read == FileRead::Read && updated == bytes) return true;
+  return fs.ReplaceFileAtomically(path, updated);
+}
+
+std::optional<std::string> RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed) {
+  if (IniDocument(bytes).Encoding() != IniEncoding::Gbk) return std::nullopt;
+  std::vector<std::string> names;
+  for (int number : removed) names.push_back(SectionName(number));
+  std::string out;
+  out.reserve(bytes.size());
+  bool dropping = false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    // Lines end as the document's do: "\r\n", "\n" or a lone "\r" (never
+    // a byte of a GBK character).
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      end = bytes.size();
+    } else {
+      end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+    }
+    const std::string_view line = bytes.substr(at, end - at);
+    // A header as the profile functions read it ("\r" and "\n" are blanks).
+    const IniLineMeaning meaning = ClassifyIniLine(line);
+    if (meaning.header) {
+      dropping = false;
+      for (const std::string& n : names) dropping = dropping || EqualsAsciiNoCase(meaning.name, n);
+    }
+    if (!dropping) out.append(line);
+    at = end;
+  }
+  return out;
+}
+
+bool SaveZonesRemoving(FileSystem& fs, const std::string& path, const Zones& zones, const std::vector<int>& removed) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  if (read == FileRead::Unreadable) return false;
+  if (read == FileRead::Missing) bytes.clear();
+  const std::optional<std::string> kept = RemoveZoneSections(bytes, removed);
+  if (!kept) return false;
+  const std::string updated = UpdateZoneFile(*kept, zones);
   if (read == FileRead::Read && updated == bytes) return true;
   return fs.ReplaceFileAtomically(path, updated);
 }

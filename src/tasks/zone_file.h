@@ -70,4 +70,13 @@ std::string UpdateZoneFile(std::string_view bytes, const Zones& zones);
 // replaced.
 bool SaveZones(FileSystem& fs, const std::string& path, const Zones& zones);
 
+// The bytes without the sections of the zones numbered in removed (their
+// header and every line up to the next header); every other byte stays.
+// None for a file in UTF-8 or UTF-16, whose lines this does not take apart.
+std::optional<std::string> RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed);
+// Saves zones and takes out the sections of removed, by one atomic
+// replacement; false as SaveZones, and for a file RemoveZoneSections cannot
+// take apart.
+bool SaveZonesRemoving(FileSystem& fs, const std::string& path, const Zones& zones, const std::vector<int>& removed);
+
 }  // namespace qom

@@ -167,9 +167,9 @@ TEST_F(MainWindowTest, TabControlHasThreeVerticalTabsAndStartsOnHome) {
   EXPECT_EQ(rect.right - rect.left, 768);
   EXPECT_EQ(rect.bottom - rect.top, 480);
   EXPECT_TRUE(GetWindowLongPtrW(tab, GWL_STYLE) & TCS_VERTICAL);
-  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 4);
-  const char* titles[] = {"主页", "添加", "设置", "日历"};
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 5);
+  const char* titles[] = {"主页", "添加", "设置", "日历", "区域"};
+  for (int i = 0; i < 5; ++i) {
     wchar_t text[32] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;

@@ -202,7 +202,7 @@ bool SaveWindowPicture(HWND window, const std::wstring& path) {
 TEST_F(DpiLayoutTest, PictureOfEachTab) {
   const char* folder = std::getenv("QOM_TEST_PICTURES");  // a Windows path
   if (!folder) GTEST_SKIP() << "no folder for pictures given";
-  const char* names[kTabPageCount] = {"home", "add", "settings", "calendar"};
+  const char* names[kTabPageCount] = {"home", "add", "settings", "calendar", "zones"};
   for (int page = 0; page < kTabPageCount; ++page) {
     ClickTab(page);
     ASSERT_EQ(SendMessageW(Control(ControlId::Tabs), TCM_GETCURSEL, 0, 0), page);
