@@ -18,6 +18,7 @@ inline constexpr std::string_view kCsvWeekdaysHeader = "\xd0\xc7\xc6\xda";  // �
 inline constexpr std::string_view kCsvSkipDaysOffHeader = "\xbd\xda\xbc\xd9\xc8\xd5\xb2\xbb\xb2\xa5\xb7\xc5";  // 节假日不播放
 inline constexpr std::string_view kCsvSeasonHeader = "\xd3\xd0\xd0\xa7\xc8\xd5\xc6\xda";  // 有效日期
 inline constexpr std::string_view kCsvChosenDatesHeader = "\xd6\xb8\xb6\xa8\xc8\xd5\xc6\xda";  // 指定日期
+inline constexpr std::string_view kCsvZonesHeader = "\xb2\xa5\xb7\xc5\xc7\xf8\xd3\xf2";  // 播放区域
 
 inline constexpr std::string_view kCsvYes = "\xca\xc7";  // 是
 inline constexpr std::string_view kCsvNo = "\xb7\xf1";  // 否

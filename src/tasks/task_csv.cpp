@@ -20,9 +20,10 @@ constexpr CsvColumnSpec kColumns[] = {
     {CsvColumn::Loops, kCsvLoopsHeader},         {CsvColumn::Music, kCsvMusicHeader},
     {CsvColumn::Volume, kCsvVolumeHeader},       {CsvColumn::Weekdays, kCsvWeekdaysHeader},
     {CsvColumn::SkipDaysOff, kCsvSkipDaysOffHeader}, {CsvColumn::Season, kCsvSeasonHeader},
-    {CsvColumn::ChosenDates, kCsvChosenDatesHeader},
+    {CsvColumn::ChosenDates, kCsvChosenDatesHeader}, {CsvColumn::Zones, kCsvZonesHeader},
 };
 constexpr size_t kCsvColumnCount = std::size(kColumns);
+static_assert(kColumns[kCsvColumnCount - 1].column == CsvColumn::Zones, "an export without zones leaves out the last column");
 
 // The file's text in GBK: a UTF-8 or UTF-16 file by its mark, else GBK.
 std::string GbkTextOf(std::string_view bytes) {
@@ -205,6 +206,14 @@ CsvTask ReadTask(const CsvRecord& record, const ColumnPlaces& places, std::vecto
         if (dates) task.days.dates = *dates;
         break;
       }
+      case CsvColumn::Zones: {
+        // Empty is this PC only, as a row without the key in qomin4.ini.
+        if (value.empty()) break;
+        const std::optional<TaskZones> zones = ParseTaskZones(value);
+        ok = zones.has_value();
+        if (zones && !SameZones(*zones, TaskZones{})) task.zones = *zones;
+        break;
+      }
     }
     if (!ok) errors.push_back(Error(record.row, kColumns[c].header, value));
   }
@@ -224,6 +233,7 @@ std::string CsvCell(const TaskRow& row, CsvColumn column) {
     case CsvColumn::SkipDaysOff: return std::string(row.days.skipDaysOff ? kCsvYes : kCsvNo);
     case CsvColumn::Season: return row.days.season ? SeasonText(*row.days.season) : std::string();
     case CsvColumn::ChosenDates: return ChosenDatesText(row.days.dates);
+    case CsvColumn::Zones: return TaskZonesText(row.zones);
   }
   return {};
 }
@@ -324,15 +334,33 @@ CsvTable ReadTaskCsv(std::string_view fileBytes) {
   return table;
 }
 
+namespace {
+
+// The zones' column, the last, is written by the rows, not by whether
+// qomzone.ini holds a zone: the file then says all the table holds (a row's
+// zones come back even where the zone file is missing or names other
+// zones), while a table that rings on this PC alone writes the same file as
+// before there were zones, which a spreadsheet or an older copy reads as it
+// always did. The reader takes the column whenever the header names it.
+bool AnyRowOnZones(const TaskRows& rows) {
+  for (const TaskRow& row : rows) {
+    if (!SameZones(row.zones, TaskZones{})) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string WriteTaskCsv(const TaskRows& rows) {
+  const size_t columns = AnyRowOnZones(rows) ? kCsvColumnCount : kCsvColumnCount - 1;
   std::string out;
-  for (size_t c = 0; c < kCsvColumnCount; ++c) {
+  for (size_t c = 0; c < columns; ++c) {
     if (c > 0) out += ',';
     out += kColumns[c].header;
   }
   out += "\r\n";
   for (const TaskRow& row : rows) {
-    for (size_t c = 0; c < kCsvColumnCount; ++c) {
+    for (size_t c = 0; c < columns; ++c) {
       if (c > 0) out += ',';
       out += CsvField(CsvCell(row, kColumns[c].column));
     }
@@ -352,6 +380,7 @@ TaskRow TaskRowOfCsv(const CsvTask& task, const std::string& id) {
   row.Cell(Column::Volume) = task.volume;
   row.stateImage = StateImageForFlag(task.flag);
   row.days = task.days;
+  row.zones = task.zones;
   return row;
 }
 

@@ -14,13 +14,14 @@
 
 #include "tasks/task_days.h"
 #include "tasks/task_row.h"
+#include "tasks/task_zones.h"
 
 namespace qom {
 
 // The columns, in the order an export writes them. A column added later
 // gets a value here, a header in TaskCsvColumns and its read and write in
 // task_csv.cpp; a file without it reads as before.
-enum class CsvColumn { Enabled, Id, Start, End, Loops, Music, Volume, Weekdays, SkipDaysOff, Season, ChosenDates };
+enum class CsvColumn { Enabled, Id, Start, End, Loops, Music, Volume, Weekdays, SkipDaysOff, Season, ChosenDates, Zones };
 
 struct CsvColumnSpec {
   CsvColumn column;
@@ -49,6 +50,7 @@ struct CsvTask {
   std::string id;         // 编号 as written, "" for none
   std::string start, end, loops, music, volume;
   TaskDays days;
+  TaskZones zones;        // 播放区域 ("0,1,3"); none: this PC only
 };
 
 struct CsvTable {
@@ -66,7 +68,8 @@ CsvTable ReadTaskCsv(std::string_view fileBytes);
 
 // The table's rows as a file: the header, then one line per row, in GBK
 // with CRLF line ends. Reading it gives the same rows back (a flag other
-// than 0 is written as ticked).
+// than 0 is written as ticked). The column 播放区域 is written only when a
+// row rings anywhere but on this PC.
 std::string WriteTaskCsv(const TaskRows& rows);
 
 // The row of the table a task of the file makes, its ID given.

@@ -40,6 +40,13 @@ struct TransferWorld : CommandWorld {
     disk.files[kCsv] = kHeader + rows;
     dialog.choice = kCsv;
   }
+  // The rows' zones as the table held them before the test.
+  void SetZones(const TaskZonesList& zones) {
+    SettingUp settingUp(*this);
+    TaskRows rows = *table.SharedRows();
+    for (size_t r = 0; r < rows.size() && r < zones.size(); ++r) rows[r].zones = zones[r];
+    table.ReplaceAll(std::move(rows));
+  }
   std::vector<std::string> Ids() const {
     std::vector<std::string> ids;
     for (int32_t r = 0; r < table.RowCount(); ++r) ids.push_back(table.CellText(r, Column::TaskId));
@@ -182,29 +189,60 @@ TEST(TaskTableImport, MusicThatMovedWithTheFileIsFoundAndImported) {
   EXPECT_EQ(world.saves, 1);
 }
 
-// Exported, then imported in place of the table: the same table.
+// Exported, then imported in place of the table: the same table, its
+// days and its zones (on this PC only, or on zones too).
 TEST(TaskTableImport, AnExportedTableImportedAgainIsTheSameTable) {
-  TransferWorld world;
-  TaskDays exam{0x1F, true, std::nullopt};
-  exam.dates = {DayNumber({2027, 6, 7}), DayNumber({2027, 6, 8})};
-  world.AddRow({"9", "9:0", "11:30", "1", "", "60"});
-  world.table.SetDays(2, exam);
-  world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000预备铃.mp3");
-  world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000上课铃.mp3");
-  const TaskRows before = *world.table.SharedRows();
-  world.saveDialog.answer = kCsv;
-  world.transfer.ExportTable();
-  world.dialog.choice = kCsv;
-  world.prompts.answer = MessageBoxAnswer::Yes;
-  world.transfer.ImportTable();
-  const TaskRows after = *world.table.SharedRows();
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t r = 0; r < after.size(); ++r) {
-    EXPECT_EQ(after[r].cells, before[r].cells) << r;
-    EXPECT_EQ(after[r].EnabledFlag(), before[r].EnabledFlag()) << r;
-    EXPECT_EQ(after[r].days, before[r].days) << r;
+  for (const bool onZones : {false, true}) {
+    TransferWorld world;
+    TaskDays exam{0x1F, true, std::nullopt};
+    exam.dates = {DayNumber({2027, 6, 7}), DayNumber({2027, 6, 8})};
+    world.AddRow({"9", "9:0", "11:30", "1", "", "60"});
+    world.table.SetDays(2, exam);
+    if (onZones) world.SetZones({{0, 2}, {}, {5}});
+    world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000预备铃.mp3");
+    world.files.AddFile("C:\\qom\\QOMdata\\sound\\20180101080000上课铃.mp3");
+    const TaskRows before = *world.table.SharedRows();
+    world.saveDialog.answer = kCsv;
+    world.transfer.ExportTable();
+    world.dialog.choice = kCsv;
+    world.prompts.answer = MessageBoxAnswer::Yes;
+    world.transfer.ImportTable();
+    const TaskRows after = *world.table.SharedRows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < after.size(); ++r) {
+      EXPECT_EQ(after[r].cells, before[r].cells) << r;
+      EXPECT_EQ(after[r].EnabledFlag(), before[r].EnabledFlag()) << r;
+      EXPECT_EQ(after[r].days, before[r].days) << r;
+      EXPECT_EQ(after[r].zones, before[r].zones) << r;
+    }
+    EXPECT_EQ(world.disk.files.at(kCsv).find("播放区域") != std::string::npos, onZones);
+    EXPECT_TRUE(world.files.copies.empty());
   }
-  EXPECT_TRUE(world.files.copies.empty());
+}
+
+// A file with the column 播放区域 gives each task its zones; a wrong one
+// is named with the other wrong fields and nothing is imported.
+TEST(TaskTableImport, TheFilesZonesComeWithItsTasks) {
+  const std::string header = kHeader.substr(0, kHeader.size() - 2) + ",播放区域\r\n";
+  TransferWorld world;
+  world.disk.files[kCsv] = header + "是,1,8:00,8:45,0,,100,12345,是,,,\"0,1,3\"\r\n是,2,9:00,9:45,0,,100,12345,是,,,\r\n";
+  world.dialog.choice = kCsv;
+  world.prompts.answer = MessageBoxAnswer::No;
+  world.transfer.ImportTable();
+  const TaskRows rows = *world.table.SharedRows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2].zones, (TaskZones{0, 1, 3}));
+  EXPECT_EQ(rows[3].zones, TaskZones{});
+  EXPECT_EQ(world.saves, 1);
+
+  TransferWorld wrong;
+  wrong.disk.files[kCsv] = header + "是,1,8:00,8:45,0,,100,12345,是,,,1\r\n是,2,9:00,9:45,0,,100,12345,是,,,x\r\n";
+  wrong.dialog.choice = kCsv;
+  wrong.transfer.ImportTable();
+  ASSERT_EQ(wrong.prompts.boxes.size(), 1u);
+  EXPECT_EQ(wrong.prompts.boxes[0].text, "第3行：播放区域“x”无效\r\n\r\n没有导入任何任务");
+  EXPECT_EQ(wrong.Ids(), (std::vector<std::string>{"1", "4"}));
+  EXPECT_EQ(wrong.saves, 0);
 }
 
 TEST(TaskTableImport, AnUnreadableOrEmptyFileIsSaidSo) {

@@ -47,13 +47,14 @@ void ExpectSameRows(const TaskRows& got, const TaskRows& want) {
     EXPECT_EQ(got[r].cells, want[r].cells) << "row " << r;
     EXPECT_EQ(got[r].EnabledFlag(), want[r].EnabledFlag()) << "row " << r;
     EXPECT_EQ(got[r].days, want[r].days) << "row " << r;
+    EXPECT_TRUE(SameZones(got[r].zones, want[r].zones)) << "row " << r;
   }
 }
 
 TEST(TaskCsvTextsTest, TheWrittenOutBytesAreTheTexts) {
   std::string headers;
   for (const CsvColumnSpec& spec : TaskCsvColumns()) headers += std::string(spec.header) + ",";
-  EXPECT_EQ(headers, "启用,编号,开始时间,结束时间,循环次数,音乐文件,音量,星期,节假日不播放,有效日期,指定日期,");
+  EXPECT_EQ(headers, "启用,编号,开始时间,结束时间,循环次数,音乐文件,音量,星期,节假日不播放,有效日期,指定日期,播放区域,");
   EXPECT_EQ(std::string(kCsvYes) + std::string(kCsvNo) + std::string(kCsvAllYear), "是否全年");
   EXPECT_EQ(std::string(kCsvRowPrefix) + "3" + std::string(kCsvRowSuffix) + std::string(kCsvOpenQuote) +
                 std::string(kCsvCloseQuote) + std::string(kCsvInvalid) + std::string(kCsvUnclosedQuote),
@@ -87,6 +88,71 @@ TEST(TaskCsvTest, AnExportedTableReadsBackAsTheSameRows) {
   want[4].Cell(Column::MusicPath) = "C:\\blank.mp3";
   ExpectSameRows(RowsOf(read), want);
   EXPECT_EQ(WriteTaskCsv(RowsOf(read)), WriteTaskCsv(want));
+}
+
+TaskRow OnZones(TaskRow row, TaskZones zones) {
+  row.zones = std::move(zones);
+  return row;
+}
+
+// The column 播放区域 is written when a row rings anywhere but on this PC
+// alone (a row of "0" is this PC), and the zones come back from it.
+TEST(TaskCsvTest, ZonesAreWrittenWhenARowHasThemAndReadBack) {
+  const TaskRow here = Row("1", 1, "8:00", "8:45", "a.mp3", TaskDays{0x1F, true, std::nullopt});
+  const struct {
+    const char* what;
+    TaskRows rows;
+    bool column;
+    const char* line;  // the first task's line, or none
+  } cases[] = {
+      {"this PC only", {here, OnZones(here, {0})}, false, "是,1,8:00,8:45,1,a.mp3,100,12345,是,,\r\n"},
+      {"a zone and this PC", {OnZones(here, {0, 1, 3}), here}, true, "是,1,8:00,8:45,1,a.mp3,100,12345,是,,,\"0,1,3\"\r\n"},
+      {"zones without this PC", {here, OnZones(here, {2, 64})}, true, "是,1,8:00,8:45,1,a.mp3,100,12345,是,,,0\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = WriteTaskCsv(c.rows);
+    const std::string header = file.substr(0, file.find("\r\n") + 2);
+    EXPECT_EQ(header, c.column ? kHeader.substr(0, kHeader.size() - 2) + ",播放区域\r\n" : kHeader) << c.what;
+    EXPECT_EQ(file.substr(header.size(), std::string(c.line).size()), c.line) << c.what;
+    const CsvTable read = ReadTaskCsv(file);
+    ASSERT_TRUE(read.errors.empty()) << c.what << ": " << read.errors.front();
+    ExpectSameRows(RowsOf(read), c.rows);
+    EXPECT_EQ(WriteTaskCsv(RowsOf(read)), file) << c.what;
+  }
+}
+
+// A header that names 播放区域 is always read: the numbers in any order and
+// spacing, empty or "0" for this PC only; anything else is the row's error.
+TEST(TaskCsvTest, TheZonesColumnIsReadWhenTheHeaderNamesIt) {
+  const std::string header = "播放区域,开始时间,结束时间\r\n";
+  const struct {
+    const char* field;
+    TaskZones zones;
+    const char* error;
+  } cases[] = {
+      {"\"0,1,3\"", {0, 1, 3}, ""},
+      {"\" 3 , 1,3 \"", {1, 3}, ""},
+      {"64", {64}, ""},
+      {"0", {}, ""},
+      {"", {}, ""},
+      {"x", {}, "第2行：播放区域“x”无效"},
+      {"65", {}, "第2行：播放区域“65”无效"},
+      {"1;2", {}, "第2行：播放区域“1;2”无效"},
+      {"\"1,\"", {}, "第2行：播放区域“1,”无效"},
+      {"-1", {}, "第2行：播放区域“-1”无效"},
+      {"本机", {}, "第2行：播放区域“本机”无效"},
+  };
+  for (const auto& c : cases) {
+    const CsvTable table = ReadTaskCsv(header + c.field + ",8:00,8:45\r\n");
+    ASSERT_EQ(table.tasks.size(), 1u) << c.field;
+    if (*c.error == '\0') {
+      EXPECT_TRUE(table.errors.empty()) << c.field << ": " << table.errors.front();
+      EXPECT_EQ(table.tasks[0].zones, c.zones) << c.field;
+      EXPECT_EQ(TaskRowOfCsv(table.tasks[0], "1").zones, c.zones) << c.field;
+    } else {
+      EXPECT_EQ(table.errors, std::vector<std::string>{c.error}) << c.field;
+    }
+  }
 }
 
 TEST(TaskCsvTest, QuotedFieldsAndLineEnds) {
