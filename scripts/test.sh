@@ -10,7 +10,20 @@ export QOM_ROOT
 trap qom_stop_services EXIT
 trap 'exit 130' INT TERM
 
-bash "$QOM_ROOT/scripts/build.sh" || { echo "qom: build failed" >&2; exit 1; }
+# The tests run the real program, which asks time servers and sends to IP
+# speakers: as root the tests run in a network namespace with the loopback
+# device alone, so that a test that forgot to name its own server on
+# 127.0.0.1 cannot send a packet off this machine. The build (which may
+# install packages) runs first, outside; the display, the sound server and
+# the wineservers are started inside, beside the tests, so that they all
+# share the namespace's sockets.
+if [ -z "${QOM_TESTS_IN_NAMESPACE:-}" ]; then
+  bash "$QOM_ROOT/scripts/build.sh" || { echo "qom: build failed" >&2; exit 1; }
+  if [ "$(id -u)" = 0 ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    QOM_TESTS_IN_NAMESPACE=1 exec unshare -n bash -c 'ip link set lo up && exec bash "$0"' "$0"
+  fi
+  echo "qom: the tests run with the machine's network (no network namespace without root)"
+fi
 
 qom_start_display || exit 1
 qom_start_sound
@@ -19,16 +32,12 @@ status=0
 passed=0
 failed=0
 
-# What ctest runs under: nothing, or for the Windows trees a network
-# namespace of their own (see below).
-ctest_prefix=()
-
 run_tree() {
   local tree=$1; shift
   echo
   echo "== tests: $tree"
   local log="$QOM_ROOT/build/$tree/ctest.log"
-  "${ctest_prefix[@]}" ctest --test-dir "$QOM_ROOT/build/$tree" --output-on-failure "$@" 2>&1 | tee "$log"
+  ctest --test-dir "$QOM_ROOT/build/$tree" --output-on-failure "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   [ "$rc" -eq 0 ] || status=1
   local line total bad
@@ -48,20 +57,8 @@ run_tree dist
 for tree in win32 win64; do
   qom_start_wineserver "$QOM_ROOT/build/$tree/wineprefix"
 done
-# The Windows tests run the real program, which asks time servers: as root
-# they run in a network namespace with the loopback device alone, so that a
-# test that forgot to name its own server on 127.0.0.1 cannot send a packet
-# off this machine. The display, the sound server and wineserver are
-# reached through Unix sockets in the file system, which the namespace
-# leaves shared.
-if [ "$(id -u)" = 0 ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-  ctest_prefix=(unshare -n sh -c 'ip link set lo up && exec "$@"' offline)
-else
-  echo "qom: the Windows tests run with the machine's network (no network namespace without root)"
-fi
 run_tree win32 -j 4
 run_tree win64 -j 4
-ctest_prefix=()
 
 echo
 echo "qom: $passed passed, $failed failed"

@@ -248,7 +248,7 @@ class App : public MainWindowEvents {
   PerformanceCounterStreamClock _toneClock;
   StreamZoneToneSender _zoneTones{{_toneClock, [] { return std::make_unique<WinsockDatagramSender>(); },
                                    [this] { return std::make_unique<TimerStreamWaiter>(_toneClock); }, _log, _clock}};
-  ZonePage _zonePage{_zoneView, _prompts, _files, _paths.dataFolder + "\\qomzone.ini", _log, _clock, _zoneTones,
+  ZonePage _zonePage{_zoneView, _prompts, _files, _paths.zoneFile, _log, _clock, _zoneTones,
                      [this] { OnZonesChanged(); }, [this] { return ZoneNumbersTasksUse(); }};
   // Last, so that it ends (its thread joined) before what it uses.
   std::unique_ptr<TableSaveQueue> _saves;
