@@ -31,6 +31,9 @@ struct IniForm {
 // it when it is read as UTF-8 while none is when it is read as GBK: a GBK
 // file of the program, whose sections are found as GBK, is never taken for
 // UTF-8, however its bytes happen to pair up.
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s);
+
 IniForm DetectIniForm(std::string_view bytes, IniSectionNames knownSections);
 
 // The same parts for a file whose encoding is known already.

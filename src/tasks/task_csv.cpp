@@ -147,7 +147,7 @@ bool IsBlankRecord(const CsvRecord& record) {
 CsvTask ReadTask(const CsvRecord& record, const ColumnPlaces& places, std::vector<std::string>& errors) {
   CsvTask task;
   task.row = record.row;
-  task.days = TaskDays{0, false, std::nullopt};
+  task.days = TaskDays{0, false, std::nullopt, {}};
   for (size_t c = 0; c < kCsvColumnCount; ++c) {
     const size_t at = places.of[c];
     const std::string_view value = at < record.fields.size() ? Trimmed(record.fields[at]) : std::string_view();

@@ -31,7 +31,7 @@ struct TaskDays {
   // are any the task rings on them and on no other day, whatever its
   // weekdays, its season and the calendar say; the other fields are kept
   // for when the dates are cleared.
-  std::vector<int32_t> dates;
+  std::vector<int32_t> dates{};
 
   bool HasChosenDates() const { return !dates.empty(); }
 
@@ -43,7 +43,7 @@ struct TaskDays {
 // table that never had days rings as before.
 inline const TaskDays kTaskDaysOfOldRows{};
 // What the editor offers for a new task: every day but not on days off.
-inline const TaskDays kTaskDaysOfNewTask{kAllWeekdays, true, std::nullopt};
+inline const TaskDays kTaskDaysOfNewTask{kAllWeekdays, true, std::nullopt, {}};
 
 // Month 1-12 and a day that month has in a leap year (02-29 is a day).
 bool IsValidSeasonDay(int month, int day);
