@@ -29,7 +29,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _playback(_services.player, _audible),
       _log([this] { _window.WakeForLog(); }),
       _logFiles(_files, _clock, _paths.logFolder),
-      _startupPorts(_window, [this] { SyncStartAtBoot(); }),
+      _storePorts(_window, [this] { SyncStartAtBoot(); }),
       _editorView(_window),
       _settingsView(_window),
       _prompts(_window),
@@ -49,7 +49,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _calendar(_startFiles, _log, _clock, _paths.calendarFile),
       _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
       _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _commandFiles, _files, _log, _clock),
-      _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Context()), TableSaveFailureOf(Context()))) {}
+      _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Stores()), TableSaveFailureOf(Stores()))) {}
 
 App::~App() {
   if (_trueTime) _trueTime->Stop();
@@ -68,8 +68,8 @@ bool App::Start(int show) {
   return _window.Create(_instance, *this, show);
 }
 
-StartupContext App::Context() {
-  return {_startupPorts, _table, _startFiles, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
+ProgramStores App::Stores() {
+  return {_storePorts, _table, _startFiles, _log, _clock, _paths, _storeState, &_calendar, _saves.get(), &_fileMemory};
 }
 
 void App::OnMainWindowCreated() {
@@ -89,7 +89,7 @@ void App::OnMainWindowCreated() {
   _calendarView.FillChoices();
   StartLogFiles();
   _table.SetCommitListener([this] { OnTableCommitted(); });
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   _startFiles.DropUnread();
   _tableLoaded = true;
   _calendarPage.Show();
@@ -118,7 +118,7 @@ void App::OnMainWindowCreated() {
 void App::StartTrueTime() {
   if (!_services.trueClock) return;
   _trueTime = std::make_unique<TrueTime>(_window, *_services.trueClock, _files, _log, _paths.checkBoxFile,
-                                         [this] { SaveCheckBoxes(Context()); });
+                                         [this] { SaveCheckBoxes(Stores()); });
   _trueTime->Start();
 }
 
@@ -131,7 +131,7 @@ void App::StartNextBellWatch() {
                          [this] {
                            return PowerOffMinuteOfDay(_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText());
                          },
-                     .wakeSettingChanged = [this] { SaveCheckBoxes(Context()); },
+                     .wakeSettingChanged = [this] { SaveCheckBoxes(Stores()); },
                      .textChanged = [this](const std::string&) { UpdateTrayTip(); }},
       _wakeTimer);
   _nextBell->Attach();
@@ -163,7 +163,7 @@ void App::FollowTable() {
   PublishSchedule();
   if (_saveWanted) {
     _saveWanted = false;
-    SaveTaskTables(Context());
+    SaveTaskTables(Stores());
   }
   RefreshNextBell();
 }
@@ -214,14 +214,14 @@ void App::StartScheduler() {
       .armLeadSeconds = kArmLeadSeconds,
       .prepareSound = &PrepareAudioDevices,
       .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); }});
-  StartScheduling(Context(), [this] { return _scheduler->Start(); }, _prompts);
+  StartScheduling(Stores(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
 void App::OnMainWindowDestroying() {
   if (_trueTime) _trueTime->Stop();
   // The scheduler reads the table and writes the log: it ends first.
   if (_scheduler) _scheduler->Stop();
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
 }
 
 void App::OnTabChangedByUser() { _editor.PrefillNewTask(); }
@@ -253,12 +253,12 @@ void App::OnCleanUpClicked() { _cleanup.CleanSoundLibrary(); }
 // cut does not lose it (nor leave the logon task without its ticked box).
 void App::OnStartAtBootClicked() {
   SyncStartAtBoot();
-  SaveCheckBoxes(Context());
+  SaveCheckBoxes(Stores());
 }
 
 void App::OnPowerOffSettingChanged() {
   UpdatePowerOffCopy();
-  SaveCheckBoxes(Context());
+  SaveCheckBoxes(Stores());
   UpdatePowerOffWarning();  // a countdown for a time no longer set closes now
   RefreshNextBell();
 }
@@ -354,7 +354,7 @@ void App::RefreshCalendarWarning() {
 
 void App::OnUnmuteSettingChanged() {
   UpdateUnmuteCopy();
-  SaveCheckBoxes(Context());
+  SaveCheckBoxes(Stores());
 }
 
 void App::UpdateUnmuteCopy() {

@@ -18,7 +18,7 @@
 #include "app/power_off_warning_win.h"
 #include "app/next_bell_watch_win.h"
 #include "schedule/wake_timer_win.h"
-#include "app/startup_ports_win.h"
+#include "app/store_ports_win.h"
 #include "app/task_list_view_win.h"
 #include "audio/audible_broadcast.h"
 #include "audio/endpoint_volume.h"
@@ -135,7 +135,7 @@ class App : public MainWindowEvents {
   void OnZoneCommand(int controlId) override;
 
  private:
-  StartupContext Context();
+  ProgramStores Stores();
   void StartScheduler();
   // A committed change of the table: the snapshot, the next bell and the
   // save follow it, once for all the commits until the UI thread gets to it.
@@ -187,7 +187,7 @@ class App : public MainWindowEvents {
   ReadAheadFiles _startFiles{_files};
   LogFileRecorder _logFiles;
   TaskSchedulerRegistration _startupRegistration;
-  StartupPortsWin _startupPorts;
+  StorePortsWin _storePorts;
   EditorViewWin _editorView;
   SettingsViewWin _settingsView;
   WindowPromptsWin _prompts;

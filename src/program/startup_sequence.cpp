@@ -19,22 +19,22 @@
 namespace qom {
 namespace {
 
-void LogLine(const StartupContext& context, const std::string& message) {
-  AppendStampedLine(context.log, context.clock, message);
+void LogLine(const ProgramStores& stores, const std::string& message) {
+  AppendStampedLine(stores.log, stores.clock, message);
 }
 
-void LogSaveFailure(const StartupContext& context, const std::string& path) {
-  LogLine(context, "    保存失败：" + path);
+void LogSaveFailure(const ProgramStores& stores, const std::string& path) {
+  LogLine(stores, "    保存失败：" + path);
 }
 
-void LogReadFailure(const StartupContext& context, const std::string& path) {
-  LogLine(context, "    读取失败：" + path);
+void LogReadFailure(const ProgramStores& stores, const std::string& path) {
+  LogLine(stores, "    读取失败：" + path);
 }
 
 // What a file read at start-up holds, so the first save need not read it.
-void Remember(const StartupContext& context, const std::string& path, FileRead read, const std::string& bytes) {
-  if (!context.fileMemory || read == FileRead::Unreadable) return;
-  context.fileMemory->Remember(path, read == FileRead::Read ? std::optional<std::string>(bytes) : std::nullopt);
+void Remember(const ProgramStores& stores, const std::string& path, FileRead read, const std::string& bytes) {
+  if (!stores.fileMemory || read == FileRead::Unreadable) return;
+  stores.fileMemory->Remember(path, read == FileRead::Read ? std::optional<std::string>(bytes) : std::nullopt);
 }
 
 TableSaveRules SaveRulesOf(const StoreState& state) {
@@ -52,34 +52,34 @@ std::string JoinPaths(const std::vector<std::string>& paths) {
 
 // A save that a crash cut short is finished (its record was written) or
 // undone (it was not) before any of the table's files is read.
-void FinishInterruptedSave(const StartupContext& context) {
-  const InterruptedCommit commit = FinishInterruptedTableSave(context.files, context.paths);
-  if (commit.recordUnreadable) LogReadFailure(context, context.paths.saveRecordFile);
+void FinishInterruptedSave(const ProgramStores& stores) {
+  const InterruptedCommit commit = FinishInterruptedTableSave(stores.files, stores.paths);
+  if (commit.recordUnreadable) LogReadFailure(stores, stores.paths.saveRecordFile);
   // Which files are the table's is not settled (the record could not be
   // read, or a move failed): none is replaced in this run, and the next
   // start tries again.
   const auto& failed = commit.failed;
   const bool unsettled =
-      commit.recordUnreadable || std::find(failed.begin(), failed.end(), context.paths.taskFile) != failed.end() ||
-      std::find(failed.begin(), failed.end(), context.paths.flagFile) != failed.end() ||
-      std::find(failed.begin(), failed.end(), context.paths.taskDaysFile) != failed.end();
-  if (unsettled) context.state.keepTaskFile = true;
-  if (!unsettled && !commit.completed.empty()) LogLine(context, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
-  if (!commit.discarded.empty()) LogLine(context, "    上次保存被中断，已丢弃未完成的文件：" + JoinPaths(commit.discarded));
+      commit.recordUnreadable || std::find(failed.begin(), failed.end(), stores.paths.taskFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), stores.paths.flagFile) != failed.end() ||
+      std::find(failed.begin(), failed.end(), stores.paths.taskDaysFile) != failed.end();
+  if (unsettled) stores.state.keepTaskFile = true;
+  if (!unsettled && !commit.completed.empty()) LogLine(stores, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
+  if (!commit.discarded.empty()) LogLine(stores, "    上次保存被中断，已丢弃未完成的文件：" + JoinPaths(commit.discarded));
   for (const std::string& path : commit.failed) {
-    const bool tableFile = path == context.paths.taskFile || path == context.paths.flagFile ||
-                           path == context.paths.taskDaysFile;
-    LogLine(context, (tableFile ? "    保存失败：" : "    删除失败：") + path);
+    const bool tableFile = path == stores.paths.taskFile || path == stores.paths.flagFile ||
+                           path == stores.paths.taskDaysFile;
+    LogLine(stores, (tableFile ? "    保存失败：" : "    删除失败：") + path);
   }
 }
 
 // The temporary file of a replacement that a crash cut short: of one of
 // the program's own files, or of a copy of a damaged one.
-bool IsLeftoverTemporaryFile(const StartupContext& context, const std::string& name) {
+bool IsLeftoverTemporaryFile(const ProgramStores& stores, const std::string& name) {
   const size_t suffix = sizeof(kSavingSuffix) - 1;
   if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kSavingSuffix) != 0) return false;
   const std::string file = name.substr(0, name.size() - suffix);
-  const DataPaths& paths = context.paths;
+  const DataPaths& paths = stores.paths;
   for (const std::string* own : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile, &paths.checkBoxFile,
                                  &paths.calendarFile, &paths.saveRecordFile}) {
     if (file == FileNameOf(*own)) return true;
@@ -91,11 +91,11 @@ bool IsLeftoverTemporaryFile(const StartupContext& context, const std::string& n
 }
 
 // Nothing is said of what goes; only of what stays.
-void RemoveLeftoverTemporaryFiles(const StartupContext& context) {
-  for (const std::string& name : context.files.FileNamesIn(context.paths.dataFolder)) {
-    if (!IsLeftoverTemporaryFile(context, name)) continue;
-    const std::string path = context.paths.dataFolder + "\\" + name;
-    if (!context.files.RemoveFile(path)) LogLine(context, "    删除失败：" + path);
+void RemoveLeftoverTemporaryFiles(const ProgramStores& stores) {
+  for (const std::string& name : stores.files.FileNamesIn(stores.paths.dataFolder)) {
+    if (!IsLeftoverTemporaryFile(stores, name)) continue;
+    const std::string path = stores.paths.dataFolder + "\\" + name;
+    if (!stores.files.RemoveFile(path)) LogLine(stores, "    删除失败：" + path);
   }
 }
 
@@ -103,76 +103,76 @@ void RemoveLeftoverTemporaryFiles(const StartupContext& context) {
 // the next save would replace it: the original is copied aside first, under
 // a name of its own, so that nothing of it is lost; so are the flags and
 // the days, which describe its rows, under the same stamp.
-void KeepDamagedTaskFile(const StartupContext& context, const std::string& bytes) {
-  const DataPaths& paths = context.paths;
-  const std::string base = ".损坏-" + FormatTimeStamp(context.clock.Now(), "", "", TimeStampFormat::kDateTime);
+void KeepDamagedTaskFile(const ProgramStores& stores, const std::string& bytes) {
+  const DataPaths& paths = stores.paths;
+  const std::string base = ".损坏-" + FormatTimeStamp(stores.clock.Now(), "", "", TimeStampFormat::kDateTime);
   std::string suffix = base;
-  auto taken = [&context, &paths](const std::string& s) {
-    return context.ports.PathExists(paths.taskFile + s) || context.ports.PathExists(paths.flagFile + s) ||
-           context.ports.PathExists(paths.taskDaysFile + s);
+  auto taken = [&stores, &paths](const std::string& s) {
+    return stores.ports.PathExists(paths.taskFile + s) || stores.ports.PathExists(paths.flagFile + s) ||
+           stores.ports.PathExists(paths.taskDaysFile + s);
   };
   // Two starts within one second: the first copies stay.
   for (int32_t n = 2; n < 100 && taken(suffix); ++n) suffix = base + "-" + IntToText(n);
   const std::string backup = paths.taskFile + suffix;
-  if (taken(suffix) || !context.files.ReplaceFileAtomically(backup, bytes)) {
+  if (taken(suffix) || !stores.files.ReplaceFileAtomically(backup, bytes)) {
     // Without its copy the damaged file is not replaced in this run.
-    LogSaveFailure(context, backup);
-    context.state.keepTaskFile = true;
+    LogSaveFailure(stores, backup);
+    stores.state.keepTaskFile = true;
     return;
   }
   std::vector<std::string> copies = {backup};
-  const std::pair<const std::string*, bool*> others[] = {{&paths.flagFile, &context.state.keepFlagFile},
-                                                         {&paths.taskDaysFile, &context.state.keepTaskDaysFile}};
+  const std::pair<const std::string*, bool*> others[] = {{&paths.flagFile, &stores.state.keepFlagFile},
+                                                         {&paths.taskDaysFile, &stores.state.keepTaskDaysFile}};
   for (const auto& [file, keep] : others) {
     std::string fileBytes;
-    const FileRead read = context.files.ReadFileBytes(*file, fileBytes);
+    const FileRead read = stores.files.ReadFileBytes(*file, fileBytes);
     if (read == FileRead::Missing) continue;
     // Without its copy the file is not replaced in this run either.
-    if (read == FileRead::Unreadable || !context.files.ReplaceFileAtomically(*file + suffix, fileBytes)) {
-      LogSaveFailure(context, *file + suffix);
+    if (read == FileRead::Unreadable || !stores.files.ReplaceFileAtomically(*file + suffix, fileBytes)) {
+      LogSaveFailure(stores, *file + suffix);
       *keep = true;
       continue;
     }
     copies.push_back(*file + suffix);
   }
-  context.state.damagedTaskFile = true;
-  LogLine(context, "    任务文件已损坏，原文件已备份为：" + JoinPaths(copies));
+  stores.state.damagedTaskFile = true;
+  LogLine(stores, "    任务文件已损坏，原文件已备份为：" + JoinPaths(copies));
 }
 
 // The boxes, then the power-off time: its combo boxes are filled by now.
-void LoadCheckBoxes(const StartupContext& context) {
-  const std::vector<CheckBoxState> boxes = context.ports.CheckBoxes();
+void LoadCheckBoxes(const ProgramStores& stores) {
+  const std::vector<CheckBoxState> boxes = stores.ports.CheckBoxes();
   std::vector<std::string> names;
   for (const CheckBoxState& box : boxes) names.push_back(box.name);
-  const std::string& path = context.paths.checkBoxFile;
+  const std::string& path = stores.paths.checkBoxFile;
   FileRead read = FileRead::Missing;
-  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(context.files, path, names, &read);
+  const std::vector<CheckBoxChange> changes = LoadCheckBoxSettings(stores.files, path, names, &read);
   if (read == FileRead::Unreadable) {
-    context.state.keepCheckBoxFile = true;
-    LogReadFailure(context, path);
+    stores.state.keepCheckBoxFile = true;
+    LogReadFailure(stores, path);
   }
   for (size_t i = 0; i < changes.size() && i < names.size(); ++i) {
-    if (changes[i] == CheckBoxChange::Clear) context.ports.SetCheckBox(names[i], false);
-    if (changes[i] == CheckBoxChange::Tick) context.ports.SetCheckBox(names[i], true);
+    if (changes[i] == CheckBoxChange::Clear) stores.ports.SetCheckBox(names[i], false);
+    if (changes[i] == CheckBoxChange::Tick) stores.ports.SetCheckBox(names[i], true);
   }
-  const PowerOffTime powerOffTime = LoadPowerOffTime(context.files, path);
-  if (powerOffTime.hour || powerOffTime.minute) context.ports.SelectPowerOffTime(powerOffTime);
+  const PowerOffTime powerOffTime = LoadPowerOffTime(stores.files, path);
+  if (powerOffTime.hour || powerOffTime.minute) stores.ports.SelectPowerOffTime(powerOffTime);
 }
 
 // Keyed by row like the flags; a file that cannot be read leaves every row
 // ringing as rows without days do, and is not replaced in this run.
-void LoadDays(const StartupContext& context, TaskRows& rows) {
+void LoadDays(const ProgramStores& stores, TaskRows& rows) {
   std::string bytes;
-  const FileRead read = context.files.ReadFileBytes(context.paths.taskDaysFile, bytes);
+  const FileRead read = stores.files.ReadFileBytes(stores.paths.taskDaysFile, bytes);
   if (read == FileRead::Unreadable) {
-    context.state.keepTaskDaysFile = true;
-    LogReadFailure(context, context.paths.taskDaysFile);
+    stores.state.keepTaskDaysFile = true;
+    LogReadFailure(stores, stores.paths.taskDaysFile);
   } else {
-    Remember(context, context.paths.taskDaysFile, read, bytes);
+    Remember(stores, stores.paths.taskDaysFile, read, bytes);
   }
   // The next save writes it again.
   if (read == FileRead::Missing && !rows.empty()) {
-    LogLine(context, "    未找到播放日期文件，所有任务按每天播放：" + context.paths.taskDaysFile);
+    LogLine(stores, "    未找到播放日期文件，所有任务按每天播放：" + stores.paths.taskDaysFile);
   }
   const TaskDaysList days = ReadTaskDays(bytes, rows.size());
   for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
@@ -184,129 +184,129 @@ void LoadDays(const StartupContext& context, TaskRows& rows) {
 // sound library (a moved or copied folder: the row then names this copy's
 // file, and the next save writes that path). Returns the log lines of the
 // rows whose file is in neither place.
-std::string LocateRowsMusic(const StartupContext& context, TaskRows& rows) {
+std::string LocateRowsMusic(const ProgramStores& stores, TaskRows& rows) {
   // Many tasks share one bell, or name files of one folder.
-  PathExistenceCache cache({[&context](const std::string& path) { return context.ports.PathExists(path); },
-                            [&context](const std::string& folder) { return context.ports.ListFolder(folder); }});
+  PathExistenceCache cache({[&stores](const std::string& path) { return stores.ports.PathExists(path); },
+                            [&stores](const std::string& folder) { return stores.ports.ListFolder(folder); }});
   const PathExistsCheck exists = [&cache](const std::string& path) { return cache.Exists(path); };
   std::string missing;
   for (TaskRow& row : rows) {
     std::string& stored = row.Cell(Column::MusicPath);
-    MusicLocation music = LocateMusic(stored, context.paths.soundLibrary, exists);
+    MusicLocation music = LocateMusic(stored, stores.paths.soundLibrary, exists);
     if (music.path != stored) stored = std::move(music.path);
     if (!music.exists) missing += "------任务ID：" + row.Cell(Column::TaskId) + "  的音乐文件不存在\r\n";
   }
   return missing;
 }
 
-void InitialiseMainWindow(const StartupContext& context) {
-  StartupPorts& ports = context.ports;
-  ports.EnsureDirectory(context.paths.dataFolder);
-  ports.EnsureDirectory(context.paths.soundLibrary);
+void InitialiseMainWindow(const ProgramStores& stores) {
+  StorePorts& ports = stores.ports;
+  ports.EnsureDirectory(stores.paths.dataFolder);
+  ports.EnsureDirectory(stores.paths.soundLibrary);
   ports.FillTimeComboBoxes();
-  FinishInterruptedSave(context);
-  RemoveLeftoverTemporaryFiles(context);
+  FinishInterruptedSave(stores);
+  RemoveLeftoverTemporaryFiles(stores);
 
   std::string taskBytes;
-  const FileRead taskRead = context.files.ReadFileBytes(context.paths.taskFile, taskBytes);
+  const FileRead taskRead = stores.files.ReadFileBytes(stores.paths.taskFile, taskBytes);
   if (taskRead == FileRead::Unreadable) {
-    context.state.keepTaskFile = true;
-    LogReadFailure(context, context.paths.taskFile);
+    stores.state.keepTaskFile = true;
+    LogReadFailure(stores, stores.paths.taskFile);
   } else if (taskRead == FileRead::Read && !IsWholeTaskFile(taskBytes)) {
-    KeepDamagedTaskFile(context, taskBytes);
+    KeepDamagedTaskFile(stores, taskBytes);
   } else {
-    Remember(context, context.paths.taskFile, taskRead, taskBytes);
+    Remember(stores, stores.paths.taskFile, taskRead, taskBytes);
   }
   TaskRows rows = DecodeTaskFile(taskBytes);
-  LoadCheckBoxes(context);
+  LoadCheckBoxes(stores);
   // The flags go into the rows before the table takes them, so the list is
   // filled once instead of touched again row by row.
-  if (LoadEnabledFlags(context.files, context.paths.flagFile, rows) == FileRead::Unreadable) {
-    context.state.keepFlagFile = true;
-    LogReadFailure(context, context.paths.flagFile);
+  if (LoadEnabledFlags(stores.files, stores.paths.flagFile, rows) == FileRead::Unreadable) {
+    stores.state.keepFlagFile = true;
+    LogReadFailure(stores, stores.paths.flagFile);
   }
-  LoadDays(context, rows);
+  LoadDays(stores, rows);
   // The music is looked for in the rows before the table takes them: the
   // table is filled once, with the paths it will keep.
-  const std::string missing = LocateRowsMusic(context, rows);
+  const std::string missing = LocateRowsMusic(stores, rows);
   int32_t enabled = 0;
   for (const TaskRow& row : rows) enabled += FlagCountsAsEnabled(row.EnabledFlag());
   const auto count = static_cast<int32_t>(rows.size());
-  context.table.ReplaceAll(std::move(rows));
-  if (context.calendar) context.calendar->Load();
+  stores.table.ReplaceAll(std::move(rows));
+  if (stores.calendar) stores.calendar->Load();
   // The saved state of the start-at-boot box is unknown when its file could
   // not be read: the registration stays as it is rather than follow the
   // box's designed state (which would remove the logon task).
-  if (!context.state.keepCheckBoxFile) ports.SyncStartAtBoot();
+  if (!stores.state.keepCheckBoxFile) ports.SyncStartAtBoot();
 
-  LogLine(context, "    总任务数：" + IntToText(count) + " 启用任务数：" + IntToText(enabled));
+  LogLine(stores, "    总任务数：" + IntToText(count) + " 启用任务数：" + IntToText(enabled));
   // The missing files' lines go to the log together: one append, not one
   // per task, however many there are.
-  if (!missing.empty()) context.log.AppendLog(missing);
+  if (!missing.empty()) stores.log.AppendLog(missing);
 }
 
 }  // namespace
 
-void RunStartupSequence(const StartupContext& context) {
-  LogLine(context, "    启动成功，等待初始化。。");
-  InitialiseMainWindow(context);
-  LogLine(context, "    初始化通过，运行中。。。");
-  if (context.calendar) {
-    LogCalendarWarningOncePerDay(context.calendar->File().Entries(), context.log, context.clock, context.files,
-                                 context.paths.logFolder);
+void RunStartupSequence(const ProgramStores& stores) {
+  LogLine(stores, "    启动成功，等待初始化。。");
+  InitialiseMainWindow(stores);
+  LogLine(stores, "    初始化通过，运行中。。。");
+  if (stores.calendar) {
+    LogCalendarWarningOncePerDay(stores.calendar->File().Entries(), stores.log, stores.clock, stores.files,
+                                 stores.paths.logFolder);
   }
 }
 
-bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts) {
+bool StartScheduling(const ProgramStores& stores, const std::function<bool()>& start, WindowPrompts& prompts) {
   if (start()) return true;
-  LogLine(context, "    调度线程启动失败");
+  LogLine(stores, "    调度线程启动失败");
   prompts.ShowMessageBox("调度线程启动失败，定时任务不会播放，请重新启动本程序。", "错误", MessageBoxKind::Error);
   return false;
 }
 
-void RunShutdownSequence(const StartupContext& context) {
-  SaveCheckBoxes(context);
-  if (context.saves) {
-    TableSaveRules rules = SaveRulesOf(context.state);
+void RunShutdownSequence(const ProgramStores& stores) {
+  SaveCheckBoxes(stores);
+  if (stores.saves) {
+    TableSaveRules rules = SaveRulesOf(stores.state);
     rules.onlyChanged = true;  // each change was saved already
-    context.saves->Close(context.table.SharedRows(), rules);
+    stores.saves->Close(stores.table.SharedRows(), rules);
   } else {
-    SaveTaskTables(context);
+    SaveTaskTables(stores);
   }
 }
 
-bool SaveCheckBoxes(const StartupContext& context) {
-  const std::string& path = context.paths.checkBoxFile;
-  if (!context.state.keepCheckBoxFile &&
-      SaveCheckBoxSettings(context.files, path, context.ports.CheckBoxes(), context.ports.SelectedPowerOffTime())) {
+bool SaveCheckBoxes(const ProgramStores& stores) {
+  const std::string& path = stores.paths.checkBoxFile;
+  if (!stores.state.keepCheckBoxFile &&
+      SaveCheckBoxSettings(stores.files, path, stores.ports.CheckBoxes(), stores.ports.SelectedPowerOffTime())) {
     return true;
   }
-  LogSaveFailure(context, path);
+  LogSaveFailure(stores, path);
   return false;
 }
 
-bool SaveTaskTables(const StartupContext& context) {
-  const std::shared_ptr<const TaskRows> shared = context.table.SharedRows();
-  const TableSaveRules rules = SaveRulesOf(context.state);
-  if (context.saves) {
-    context.saves->Request(shared, rules);
+bool SaveTaskTables(const ProgramStores& stores) {
+  const std::shared_ptr<const TaskRows> shared = stores.table.SharedRows();
+  const TableSaveRules rules = SaveRulesOf(stores.state);
+  if (stores.saves) {
+    stores.saves->Request(shared, rules);
     return true;
   }
-  const std::vector<std::string> notSaved = TableSaveOf(context)(*shared, rules);
-  TableSaveFailureOf(context)(notSaved);
+  const std::vector<std::string> notSaved = TableSaveOf(stores)(*shared, rules);
+  TableSaveFailureOf(stores)(notSaved);
   return notSaved.empty();
 }
 
-TableSaveQueue::Save TableSaveOf(const StartupContext& context) {
-  return [&files = context.files, paths = context.paths, memory = context.fileMemory](const TaskRows& rows,
-                                                                                       const TableSaveRules& rules) {
+TableSaveQueue::Save TableSaveOf(const ProgramStores& stores) {
+  return [&files = stores.files, paths = stores.paths, memory = stores.fileMemory](const TaskRows& rows,
+                                                                                    const TableSaveRules& rules) {
     return SaveTableFiles(files, paths, rows, rules, memory);
   };
 }
 
-TableSaveQueue::Failed TableSaveFailureOf(const StartupContext& context) {
-  return [context](const std::vector<std::string>& notSaved) {
-    for (const std::string& path : notSaved) LogSaveFailure(context, path);
+TableSaveQueue::Failed TableSaveFailureOf(const ProgramStores& stores) {
+  return [stores](const std::vector<std::string>& notSaved) {
+    for (const std::string& path : notSaved) LogSaveFailure(stores, path);
   };
 }
 

@@ -1,5 +1,6 @@
-// Bringing the program up and down: folders, time boxes, the task table,
-// the check boxes and the enabled flags, with the start-up report.
+// The program's stores as a whole: bringing them up and down (folders, time
+// boxes, the task table, the check boxes and the enabled flags, with the
+// start-up report) and every save of them while the program runs.
 #pragma once
 
 #include <functional>
@@ -22,10 +23,10 @@ namespace qom {
 
 class WindowPrompts;
 
-// What the sequences need from the window and the platform.
-class StartupPorts {
+// What loading and saving the stores need from the window and the platform.
+class StorePorts {
  public:
-  virtual ~StartupPorts() = default;
+  virtual ~StorePorts() = default;
   // Hours 0-23 into the three hour boxes, minutes 0-59 into the three minute
   // boxes, then item 0 selected in all six.
   virtual void FillTimeComboBoxes() = 0;
@@ -61,8 +62,11 @@ struct StoreState {
   bool damagedTaskFile = false;
 };
 
-struct StartupContext {
-  StartupPorts& ports;
+// The table, the check boxes and the calendar with their files, the state
+// the start-up learnt of them and the log that reports on them: what the
+// start-up, every save and the close work on.
+struct ProgramStores {
+  StorePorts& ports;
   TaskTable& table;
   FileSystem& files;
   LogSink& log;
@@ -77,30 +81,30 @@ struct StartupContext {
   TableFileMemory* fileMemory = nullptr;
 };
 
-void RunStartupSequence(const StartupContext& context);
+void RunStartupSequence(const ProgramStores& stores);
 // Starts the scheduler's thread; `start` says whether it runs. Without it
 // no bell rings, so a failure is logged and shown in a box, never passed over.
-bool StartScheduling(const StartupContext& context, const std::function<bool()>& start, WindowPrompts& prompts);
-void RunShutdownSequence(const StartupContext& context);
+bool StartScheduling(const ProgramStores& stores, const std::function<bool()>& start, WindowPrompts& prompts);
+void RunShutdownSequence(const ProgramStores& stores);
 
 // The check boxes and the power-off time as the window shows them now, in
 // one replacement of the check-box settings file. A failed or refused save
 // writes one log line naming the file.
-bool SaveCheckBoxes(const StartupContext& context);
+bool SaveCheckBoxes(const ProgramStores& stores);
 
 // The task file, the enabled flags and the days, from the table as it is
 // now, replaced together (see table_save.h); the flags and days are saved
 // also when the task file is refused (a read-only table keeps its ticks),
 // but not while the task file is kept, whose rows they describe. Each file
 // not saved writes one log line naming it; the table is untouched.
-// With the context's queue the save is queued and the call returns at once
+// With the stores' queue the save is queued and the call returns at once
 // (true); the lines then come from the queue's thread.
-bool SaveTaskTables(const StartupContext& context);
+bool SaveTaskTables(const ProgramStores& stores);
 
-// The queue's save and its report for this context: the files through
-// context.files and its memory, and one "    保存失败：" line per file not
-// saved. The context's parts must outlive the queue.
-TableSaveQueue::Save TableSaveOf(const StartupContext& context);
-TableSaveQueue::Failed TableSaveFailureOf(const StartupContext& context);
+// The queue's save and its report for these stores: the files through
+// stores.files and its memory, and one "    保存失败：" line per file not
+// saved. The stores' parts must outlive the queue.
+TableSaveQueue::Save TableSaveOf(const ProgramStores& stores);
+TableSaveQueue::Failed TableSaveFailureOf(const ProgramStores& stores);
 
 }  // namespace qom

@@ -33,7 +33,7 @@ std::string PowerOffTimeCall(const PowerOffTime& time) {
   return Call("SelectPowerOffTime", text(time.hour), text(time.minute));
 }
 
-class FakePorts : public StartupPorts {
+class FakePorts : public StorePorts {
  public:
   explicit FakePorts(CallJournal& journal) : _journal(journal) {}
   void FillTimeComboBoxes() override { _journal.Add(Call("FillTimeComboBoxes")); }
@@ -108,7 +108,7 @@ TaskRow Task(const char* id, const std::string& music) {
 
 class StartupSequenceTest : public ::testing::Test {
  protected:
-  StartupContext Context() { return {ports, table, files, log, clock, paths, state}; }
+  ProgramStores Stores() { return {ports, table, files, log, clock, paths, state}; }
 
   // Every step into one ordered list, log lines and file writes included.
   CallJournal steps;
@@ -127,7 +127,7 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   files.files[paths.flagFile] = "[列表框单选]\r\n0=1\r\n1=-1\r\n2=1\r\n";
   files.files[paths.checkBoxFile] = "[选择框]\r\n选择框开机启动=真\r\n";
   ports.existing = {"C:\\a.mp3"};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   const std::vector<std::string> expected = {
       LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
@@ -166,7 +166,7 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
   files.files[paths.taskFile] = EncodeTaskFile(rows);
   files.files[paths.taskDaysFile] = "";
   ports.existing = {bell};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   const std::vector<std::string> logged = log.Lines();
   ASSERT_EQ(logged.size(), 4u);
@@ -197,7 +197,7 @@ TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
   files.files[paths.taskFile] = EncodeTaskFile(rows);
   files.files[paths.taskDaysFile] = "";
   ports.listable = true;
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   const std::vector<std::string> logged = log.Lines();
   ASSERT_EQ(logged.size(), 4u);
@@ -208,14 +208,14 @@ TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
 
 TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {
   int starts = 0;
-  EXPECT_TRUE(StartScheduling(Context(), [&] { return ++starts > 0; }, prompts));
+  EXPECT_TRUE(StartScheduling(Stores(), [&] { return ++starts > 0; }, prompts));
   EXPECT_EQ(starts, 1);
   EXPECT_TRUE(steps.Entries().empty());
 }
 
 // Without the scheduler's thread no bell rings: the user must learn it.
 TEST_F(StartupSequenceTest, ASchedulerThreadThatCannotStartIsLoggedAndShown) {
-  EXPECT_FALSE(StartScheduling(Context(), [] { return false; }, prompts));
+  EXPECT_FALSE(StartScheduling(Stores(), [] { return false; }, prompts));
   const std::vector<std::string> expected = {
       LogCall("20180509 080503    调度线程启动失败\r\n"),
       BoxCall("调度线程启动失败，定时任务不会播放，请重新启动本程序。", "错误", MessageBoxKind::Error),
@@ -233,7 +233,7 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
                            Task("3", "D:\\old\\music\\20180509080000铃.mp3")};
   files.files[paths.taskFile] = EncodeTaskFile(stored);
   ports.existing = {own};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   EXPECT_EQ(table.CellText(0, Column::MusicPath), own);
   EXPECT_EQ(table.CellText(1, Column::MusicPath), stored[1].Cell(Column::MusicPath));
@@ -246,7 +246,7 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
                                                        "------任务ID：3  的音乐文件不存在\r\n")}));
   EXPECT_EQ(files.replacements, 0) << "start-up writes nothing";
 
-  ASSERT_TRUE(SaveTaskTables(Context()));
+  ASSERT_TRUE(SaveTaskTables(Stores()));
   TaskRows saved = stored;
   saved[0].Cell(Column::MusicPath) = own;
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(saved));
@@ -255,7 +255,7 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
 TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
   table.ReplaceAll({Task("1", "")});
   table.SetEnabledFlag(0, 1);
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
   std::vector<std::string> expected = {Written(paths.checkBoxFile)};
   for (const std::string& step : SavedTogether(paths, {paths.taskFile, paths.flagFile, paths.taskDaysFile})) {
     expected.push_back(step);
@@ -271,7 +271,7 @@ TEST_F(StartupSequenceTest, ShutdownSavesCheckBoxesThenTaskFileThenFlags) {
 TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTheFill) {
   ports.boxes[0].checked = true;
   ports.powerOffTime = {17, 30};
-  ASSERT_TRUE(SaveCheckBoxes(Context()));
+  ASSERT_TRUE(SaveCheckBoxes(Stores()));
 
   FakePorts restarted{steps};
   steps.Clear();
@@ -318,7 +318,7 @@ TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) 
 
 TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
   files.failReplace = true;
-  EXPECT_FALSE(SaveCheckBoxes(Context()));
+  EXPECT_FALSE(SaveCheckBoxes(Stores()));
   ASSERT_EQ(steps.Size(), 2u);
   EXPECT_EQ(steps.Entries().at(0), Written(paths.checkBoxFile));
   EXPECT_EQ(steps.Entries().at(1), LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin.ini\r\n"));
@@ -331,17 +331,17 @@ TEST_F(StartupSequenceTest, AQueuedSaveThatFailsIsLoggedAndTheCloseWritesTheTabl
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
   TableFileMemory memory;
-  StartupContext context = Context();
-  context.fileMemory = &memory;
-  TableSaveQueue queue(TableSaveOf(context), TableSaveFailureOf(context));
-  context.saves = &queue;
-  EXPECT_TRUE(SaveTaskTables(context)) << "queued";
+  ProgramStores stores = Stores();
+  stores.fileMemory = &memory;
+  TableSaveQueue queue(TableSaveOf(stores), TableSaveFailureOf(stores));
+  stores.saves = &queue;
+  EXPECT_TRUE(SaveTaskTables(stores)) << "queued";
   queue.WaitUntilIdle();
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n",
                                                    "20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin3.ini\r\n",
                                                    "20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin4.ini\r\n"}));
   files.failReplace = false;
-  RunShutdownSequence(context);
+  RunShutdownSequence(stores);
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile(*table.SharedRows()));
   EXPECT_EQ(log.Lines().size(), 3u) << "nothing more failed";
 }
@@ -349,7 +349,7 @@ TEST_F(StartupSequenceTest, AQueuedSaveThatFailsIsLoggedAndTheCloseWritesTheTabl
 TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
   table.ReplaceAll({Task("1", "")});
   files.failReplace = true;
-  EXPECT_FALSE(SaveTaskTables(Context()));
+  EXPECT_FALSE(SaveTaskTables(Stores()));
   // The first new file fails: nothing of the unit is replaced.
   const std::vector<std::string> expected = {
       Call("RemoveFile", paths.saveRecordFile),
@@ -369,18 +369,18 @@ TEST_F(StartupSequenceTest, AFailedSaveIsLoggedAndLeavesTheTableAlone) {
 TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
   files.readOnly = {paths.taskFile};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   table.SetEnabledFlag(1, 1);
   steps.Clear();
 
-  EXPECT_FALSE(SaveTaskTables(Context()));
+  EXPECT_FALSE(SaveTaskTables(Stores()));
   std::vector<std::string> expected = SavedTogether(paths, {paths.flagFile, paths.taskDaysFile});
   expected.push_back(LogCall("20180509 080503    保存失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
   EXPECT_EQ(steps.Entries(), expected);
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n1=1\r\n");
 
   table.SetEnabledFlag(0, 1);
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=1\r\n1=1\r\n");
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile({Task("1", ""), Task("2", "")}));
 }
@@ -389,12 +389,12 @@ TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "C:\\a.mp3")});
   files.unreadable = {paths.taskFile};
   ports.existing = {paths.taskFile};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   EXPECT_EQ(table.RowCount(), 0);
   EXPECT_EQ(steps.Entries().at(4), LogCall("20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
 
   steps.Clear();
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
   EXPECT_EQ(files.files[paths.taskFile], EncodeTaskFile({Task("1", "C:\\a.mp3")}));
   EXPECT_EQ(steps.Count(Written(paths.taskFile)), 0);
   EXPECT_EQ(steps.Count(Written(paths.flagFile)), 0);
@@ -402,7 +402,7 @@ TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
 }
 
 TEST_F(StartupSequenceTest, AMissingTaskFileIsAnEmptyTableAndNoReadFailure) {
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   EXPECT_EQ(steps.Entries().at(1), Call("EnsureDirectory", "C:\\铃\\QOMdata"));
   EXPECT_FALSE(state.keepTaskFile);
 }
@@ -426,13 +426,13 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
     FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{window, tasks, held, lines, clock, paths, store};
+    const ProgramStores stores{window, tasks, held, lines, clock, paths, store};
     held.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
     held.files[c.path] = c.bytes;
     held.unreadable = {c.path};
     window.boxes[1].checked = true;  // a box designed ticked stays so
 
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
     EXPECT_EQ(journal.Entries().at(4), LogCall("20180509 080503    读取失败：" + c.path + "\r\n"));
     const std::vector<std::string> started = journal.Entries();
     EXPECT_EQ(std::count_if(started.begin(), started.end(),
@@ -448,8 +448,8 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
     held.unreadable.clear();
     tasks.SetEnabledFlag(0, 1);
     journal.Clear();
-    EXPECT_EQ(SaveTaskTables(context), c.path != paths.flagFile);
-    RunShutdownSequence(context);
+    EXPECT_EQ(SaveTaskTables(stores), c.path != paths.flagFile);
+    RunShutdownSequence(stores);
     EXPECT_EQ(held.files[c.path], c.bytes);
     EXPECT_EQ(journal.Count(Written(c.path)), 0);
     EXPECT_NE(journal.IndexOf(LogCall("20180509 080503    保存失败：" + c.path + "\r\n")), -1);
@@ -460,9 +460,9 @@ TEST_F(StartupSequenceTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
 
 TEST_F(StartupSequenceTest, AMissingSettingsFileIsNoReadFailureAndIsWritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   for (const std::string& step : steps.Entries()) EXPECT_EQ(step.find("读取失败"), std::string::npos) << step;
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
   EXPECT_EQ(files.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
   EXPECT_EQ(files.files[paths.checkBoxFile],
             "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=假\r\n[定时关机]\r\n时=0\r\n分=0\r\n");
@@ -487,10 +487,10 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
     FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{window, tasks, disk, lines, clock, paths, store};
+    const ProgramStores stores{window, tasks, disk, lines, clock, paths, store};
     disk.files[paths.taskFile] = bytes;
 
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
     EXPECT_EQ(disk.files[kBackup], bytes);
     EXPECT_EQ(tasks.SharedRows()->size(), DecodeTaskFile(bytes).size());
     const std::vector<std::string> expected = {Written(kBackup),
@@ -500,7 +500,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
     EXPECT_EQ(std::vector<std::string>(started.begin() + 4, started.begin() + 6), expected);
 
     // The next save replaces the task file; the copy stays.
-    EXPECT_TRUE(SaveTaskTables(context));
+    EXPECT_TRUE(SaveTaskTables(stores));
     EXPECT_EQ(disk.files[paths.taskFile], EncodeTaskFile(*tasks.SharedRows()));
     EXPECT_EQ(disk.files[kBackup], bytes);
   }
@@ -524,7 +524,7 @@ TEST_F(StartupSequenceTest, AWholeOrEmptyTaskFileIsNotBackedUp) {
 TEST_F(StartupSequenceTest, ABackupNeverReplacesAnEarlierOne) {
   files.files[paths.taskFile] = "junk";
   ports.existing = {kBackup};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   EXPECT_EQ(files.files[kBackup + "-2"], "junk");
   EXPECT_EQ(files.files.count(kBackup), 0u);
   EXPECT_EQ(steps.Entries().at(5), LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "-2\r\n"));
@@ -534,11 +534,11 @@ TEST_F(StartupSequenceTest, ABackupNeverReplacesAnEarlierOne) {
 TEST_F(StartupSequenceTest, ADamagedTaskFileThatCannotBeCopiedIsKept) {
   files.files[paths.taskFile] = "junk";
   files.readOnly = {kBackup};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   EXPECT_EQ(steps.Entries().at(5), LogCall("20180509 080503    保存失败：" + kBackup + "\r\n"));
   EXPECT_TRUE(state.keepTaskFile);
   table.ReplaceAll({Task("1", "")});
-  RunShutdownSequence(Context());
+  RunShutdownSequence(Stores());
   EXPECT_EQ(files.files[paths.taskFile], "junk");
 }
 
@@ -547,14 +547,14 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileThatCannotBeCopiedIsKept) {
 TEST_F(StartupSequenceTest, TheDaysOfEachTaskAreLoadedByRowAndSavedWithTheTable) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", ""), Task("3", "")});
   files.files[paths.taskDaysFile] = "[播放日期]\r\n1=一二三四五\r\n[节假日不播放]\r\n1=真\r\n[有效日期]\r\n2=05-01~09-30\r\n";
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   EXPECT_EQ(table.Days(0), kTaskDaysOfOldRows);
   EXPECT_EQ(table.Days(1), (TaskDays{0x1F, true, std::nullopt}));
   EXPECT_EQ(table.Days(2), (TaskDays{kAllWeekdays, false, Season{5, 1, 9, 30}}));
 
   table.DeleteRow(0);
-  SaveTaskTables(Context());
+  SaveTaskTables(Stores());
   EXPECT_EQ(ReadTaskDays(files.files[paths.taskDaysFile], 2),
             (TaskDaysList{{0x1F, true, std::nullopt}, {kAllWeekdays, false, Season{5, 1, 9, 30}}}))
       << "the rows below the deleted one keep their days";
@@ -565,7 +565,7 @@ TEST_F(StartupSequenceTest, TheDaysOfEachTaskAreLoadedByRowAndSavedWithTheTable)
 TEST_F(StartupSequenceTest, TheZonesOfEachTaskAreLoadedByRowAndSavedWithTheTable) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", ""), Task("3", "")});
   files.files[paths.taskDaysFile] = "[播放日期]\r\n1=一二三四五\r\n[播放区域]\r\n1=0,2\r\n2=5\r\n";
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   const TaskRows rows = (*table.SharedRows());
   ASSERT_EQ(rows.size(), 3u);
@@ -574,7 +574,7 @@ TEST_F(StartupSequenceTest, TheZonesOfEachTaskAreLoadedByRowAndSavedWithTheTable
   EXPECT_EQ(rows[2].zones, TaskZones{5});
 
   table.DeleteRow(0);
-  SaveTaskTables(Context());
+  SaveTaskTables(Stores());
   EXPECT_EQ(ReadTaskZones(files.files[paths.taskDaysFile], 3), (TaskZonesList{{0, 2}, {5}, {}}))
       << "the rows below the deleted one keep their zones";
   EXPECT_EQ(ReadTaskDays(files.files[paths.taskDaysFile], 2)[0].weekdays, 0x1F);
@@ -583,10 +583,10 @@ TEST_F(StartupSequenceTest, TheZonesOfEachTaskAreLoadedByRowAndSavedWithTheTable
 TEST_F(StartupSequenceTest, ADaysFileThatCannotBeReadIsReportedAndKept) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
   files.unreadable.insert(paths.taskDaysFile);
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
   table.SetDays(0, TaskDays{0x01, true, std::nullopt});
 
-  EXPECT_FALSE(SaveTaskTables(Context()));
+  EXPECT_FALSE(SaveTaskTables(Stores()));
 
   const std::vector<std::string> lines = log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "20180509 080503    读取失败：" + paths.taskDaysFile + "\r\n"),
@@ -616,9 +616,9 @@ TEST_F(StartupSequenceTest, TheOfficialCalendarIsWrittenOnlyWhenTheFileIsMissing
     if (c.file) disk.files[paths.calendarFile] = *c.file;
     if (c.unreadable) disk.unreadable.insert(paths.calendarFile);
     CalendarStore calendar(disk, log, clock, paths.calendarFile);
-    StartupContext context{ports, table, disk, log, clock, paths, state, &calendar};
+    ProgramStores stores{ports, table, disk, log, clock, paths, state, &calendar};
 
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
 
     const std::vector<std::string> writes = journal.Entries();
     const bool written = std::count(writes.begin(), writes.end(), Written(paths.calendarFile)) == 1;
@@ -703,7 +703,7 @@ TEST_F(StartupSequenceTest, LeftoverTemporaryFilesOfTheProgramsOwnNamesAreRemove
   for (const std::string& name : others) files.files[folder + name] = "keep";
   files.files[paths.soundLibrary + "\\a.saving"] = "keep";
   files.readOnly = {folder + "qomcal.ini.saving"};
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   for (const std::string& name : leftovers) {
     EXPECT_EQ(files.files.count(folder + name), name == "qomcal.ini.saving" ? 1u : 0u) << name;
@@ -728,7 +728,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileHasItsFlagsAndDaysCopiedAndTheLostRo
   files.files[paths.taskFile] = cut;
   files.files[paths.flagFile] = flags;
   files.files[paths.taskDaysFile] = days;
-  RunStartupSequence(Context());
+  RunStartupSequence(Stores());
 
   const std::string stamp = ".损坏-20180509080503";
   EXPECT_EQ(files.files[paths.taskFile + stamp], cut);
@@ -739,7 +739,7 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileHasItsFlagsAndDaysCopiedAndTheLostRo
   ASSERT_EQ(table.RowCount(), 2);
 
   table.SetDays(1, TaskDays{0x01, false, std::nullopt});
-  ASSERT_TRUE(SaveTaskTables(Context()));
+  ASSERT_TRUE(SaveTaskTables(Stores()));
   const TaskDaysList saved = ReadTaskDays(files.files[paths.taskDaysFile], 3);
   EXPECT_EQ(saved[0].weekdays, 0x1F);
   EXPECT_EQ(saved[1].weekdays, 0x01);
@@ -766,13 +766,13 @@ TEST_F(StartupSequenceTest, AFlagsOrDaysCopyThatCannotBeMadeKeepsThatFile) {
     FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    const ProgramStores stores{ports, tasks, disk, lines, clock, paths, store};
     disk.files[paths.taskFile] = "junk";
     disk.files[paths.flagFile] = "[列表框单选]\r\n0=1\r\n";
     disk.files[paths.taskDaysFile] = "[播放日期]\r\n0=六\r\n";
     const std::string refused = (flagsCopyFails ? paths.flagFile : paths.taskDaysFile) + stamp;
     disk.readOnly = {refused};
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
     const std::vector<std::string> said = lines.Lines();
     EXPECT_NE(std::find(said.begin(), said.end(), "20180509 080503    保存失败：" + refused + "\r\n"), said.end());
     EXPECT_EQ(store.keepFlagFile, flagsCopyFails);
@@ -800,14 +800,14 @@ TEST_F(StartupSequenceTest, AMissingDaysFileOfATableWithRowsIsToldOnceAndWritten
     FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    const ProgramStores stores{ports, tasks, disk, lines, clock, paths, store};
     if (c.rows) disk.files[paths.taskFile] = EncodeTaskFile({Task("1", ""), Task("2", "")});
     if (c.daysFile) disk.files[paths.taskDaysFile] = "";
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
     const std::vector<std::string> said = lines.Lines();
     EXPECT_EQ(std::count(said.begin(), said.end(), line), c.told ? 1 : 0) << c.what;
     if (!c.told) continue;
-    ASSERT_TRUE(SaveTaskTables(context)) << c.what;
+    ASSERT_TRUE(SaveTaskTables(stores)) << c.what;
     EXPECT_EQ(disk.files[paths.taskDaysFile],
               "[播放日期]\r\n0=一二三四五六日\r\n1=一二三四五六日\r\n[节假日不播放]\r\n0=假\r\n1=假\r\n")
         << c.what;
@@ -825,19 +825,19 @@ TEST_F(StartupSequenceTest, AnInterruptedSaveThatCannotBeFinishedKeepsTheTableFi
     FakeLog lines{journal};
     TaskTable tasks;
     StoreState store;
-    const StartupContext context{ports, tasks, disk, lines, clock, paths, store};
+    const ProgramStores stores{ports, tasks, disk, lines, clock, paths, store};
     disk.files[paths.taskFile] = EncodeTaskFile({Task("1", "")});
     disk.files[paths.flagFile] = "[列表框单选]\r\n0=0\r\n";
     disk.files[paths.flagFile + ".new"] = "[列表框单选]\r\n0=1\r\n";
     disk.files[paths.saveRecordFile] = CommitRecordBytes({"qomin2.ebb", "qomin3.ini"});
     if (unreadable) disk.unreadable = {paths.saveRecordFile};
     if (!unreadable) disk.readOnly = {paths.flagFile};
-    RunStartupSequence(context);
+    RunStartupSequence(stores);
     const std::string said = unreadable ? "    读取失败：" + paths.saveRecordFile : "    保存失败：" + paths.flagFile;
     EXPECT_EQ(lines.Lines().at(1), "20180509 080503" + said + "\r\n");
     EXPECT_TRUE(store.keepTaskFile);
     tasks.SetEnabledFlag(0, 1);
-    EXPECT_FALSE(SaveTaskTables(context));
+    EXPECT_FALSE(SaveTaskTables(stores));
     EXPECT_EQ(disk.files[paths.flagFile], "[列表框单选]\r\n0=0\r\n");
     EXPECT_EQ(disk.files.count(paths.saveRecordFile), 1u) << "for the next start";
     EXPECT_EQ(disk.files.count(paths.flagFile + ".new"), 1u);

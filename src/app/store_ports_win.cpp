@@ -1,4 +1,4 @@
-#include "app/startup_ports_win.h"
+#include "app/store_ports_win.h"
 
 #include "app/folder_names_win.h"
 #include "common/file_system_win.h"
@@ -21,7 +21,7 @@ void FillNumbers(HWND combo, int last) {
 
 }  // namespace
 
-void StartupPortsWin::FillTimeComboBoxes() {
+void StorePortsWin::FillTimeComboBoxes() {
   constexpr ControlId kHourBoxes[] = {ControlId::StartHourBox, ControlId::EndHourBox, ControlId::PowerOffHourBox};
   constexpr ControlId kMinuteBoxes[] = {ControlId::StartMinuteBox, ControlId::EndMinuteBox,
                                         ControlId::PowerOffMinuteBox};
@@ -31,7 +31,7 @@ void StartupPortsWin::FillTimeComboBoxes() {
   for (const ControlId id : kMinuteBoxes) SendMessageW(_window.Control(id), CB_SETCURSEL, 0, 0);
 }
 
-std::vector<CheckBoxState> StartupPortsWin::CheckBoxes() {
+std::vector<CheckBoxState> StorePortsWin::CheckBoxes() {
   std::vector<CheckBoxState> boxes;
   for (const auto& [name, box] : _window.CheckBoxes()) {
     boxes.push_back({name, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED});
@@ -39,14 +39,14 @@ std::vector<CheckBoxState> StartupPortsWin::CheckBoxes() {
   return boxes;
 }
 
-void StartupPortsWin::SetCheckBox(const std::string& name, bool checked) {
+void StorePortsWin::SetCheckBox(const std::string& name, bool checked) {
   // The box by its name: the settings file names it. BM_SETCHECK sends no
   // click notification.
   SendMessageW(_window.Control(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Item i of a time box is the number i.
-PowerOffTime StartupPortsWin::SelectedPowerOffTime() {
+PowerOffTime StorePortsWin::SelectedPowerOffTime() {
   auto selected = [this](ControlId id) -> std::optional<int> {
     const LRESULT index = SendMessageW(_window.Control(id), CB_GETCURSEL, 0, 0);
     if (index < 0) return std::nullopt;
@@ -55,16 +55,16 @@ PowerOffTime StartupPortsWin::SelectedPowerOffTime() {
   return {selected(ControlId::PowerOffHourBox), selected(ControlId::PowerOffMinuteBox)};
 }
 
-void StartupPortsWin::SelectPowerOffTime(const PowerOffTime& time) {
+void StorePortsWin::SelectPowerOffTime(const PowerOffTime& time) {
   // CB_SETCURSEL sends no selection-change notification.
   if (time.hour) SendMessageW(_window.Control(ControlId::PowerOffHourBox), CB_SETCURSEL, *time.hour, 0);
   if (time.minute) SendMessageW(_window.Control(ControlId::PowerOffMinuteBox), CB_SETCURSEL, *time.minute, 0);
 }
 
-bool StartupPortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
+bool StorePortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
 
-bool StartupPortsWin::PathExists(const std::string& path) { return qom::PathExists(path); }
+bool StorePortsWin::PathExists(const std::string& path) { return qom::PathExists(path); }
 
-std::unique_ptr<FolderNames> StartupPortsWin::ListFolder(const std::string& folder) { return ListFolderNames(folder); }
+std::unique_ptr<FolderNames> StorePortsWin::ListFolder(const std::string& folder) { return ListFolderNames(folder); }
 
 }  // namespace qom

@@ -1,4 +1,5 @@
-// The start-up sequence's view of the main window and the file system.
+// The stores' view of the main window and the file system: the time and
+// check boxes they load and save, the folders and music files they look for.
 #pragma once
 
 #include <functional>
@@ -8,9 +9,9 @@
 
 namespace qom {
 
-class StartupPortsWin : public StartupPorts {
+class StorePortsWin : public StorePorts {
  public:
-  StartupPortsWin(MainWindow& window, std::function<void()> syncStartAtBoot)
+  StorePortsWin(MainWindow& window, std::function<void()> syncStartAtBoot)
       : _window(window), _syncStartAtBoot(std::move(syncStartAtBoot)) {}
 
   void FillTimeComboBoxes() override;
