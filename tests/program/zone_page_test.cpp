@@ -321,6 +321,9 @@ TEST(RemoveZoneSections, TakesOutTheNamedSectionsWhateverTheirSpellingAndLeavesT
       {"区域12 is not 区域1", "[区域12]\r\na=1\r\n[区域1]\r\nb=2\r\n", {1}, "[区域12]\r\na=1\r\n"},
       {"a number the file lacks", "[区域1]\r\na=1\r\n", {5}, "[区域1]\r\na=1\r\n"},
       {"lines ended by a lone CR", "[区域1]\ra=1\r[区域2]\rb=2\r", {1}, "[区域2]\rb=2\r"},
+      // As the file is read, a lead byte takes the line break with it, so
+      // "[其他]" is in 区域1's value and x=1 is one of its keys.
+      {"a lead byte before a line break", "[区域1]\na=\xc7\n[其他]\nx=1\n[区域2]\nb=2\n", {1}, "[区域2]\nb=2\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
