@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int count = input.ConsumeIntegralInRange(0, 4);
   for (int i = 0; i < count; ++i) removed.push_back(input.ConsumeIntegralInRange(1, qom::kZoneCount));
   const std::string file = input.ConsumeRemainingBytesAsString();
-  const std::optional<std::string> kept = qom::RemoveZoneSections(file, removed);
-  if (!kept) return 0;
+  const std::string kept = qom::RemoveZoneSections(file, removed);
   const auto isRemoved = [&](int n) { return std::find(removed.begin(), removed.end(), n) != removed.end(); };
   const qom::ZoneFile before = qom::ReadZoneFile(file);
-  const qom::ZoneFile after = qom::ReadZoneFile(*kept);
+  const qom::ZoneFile after = qom::ReadZoneFile(kept);
   qom::Zones expected;
   for (const qom::Zone& z : before.zones) {
     if (!isRemoved(z.number)) expected.push_back(z);
   }
   Check(after.zones == expected);
   for (const qom::ZoneProblem& p : after.problems) Check(!isRemoved(p.number));
-  const std::optional<std::string> again = qom::RemoveZoneSections(*kept, removed);
-  Check(again && *again == *kept);
+  Check(qom::RemoveZoneSections(kept, removed) == kept);
   return 0;
 }

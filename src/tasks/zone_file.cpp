@@ -1,10 +1,11 @@
 #include "tasks/zone_file.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
 #include "common/ini.h"
-#include "common/ini_blanks.h"
 #include "common/text.h"
 #include "tasks/zone_texts.h"
 
@@ -131,8 +132,10 @@ std::string ZoneProblemLogLine(const ZoneProblem& problem) {
   return std::string(kZoneRejectedLog) + "[" + SectionName(problem.number) + "] " + problem.key + "=" + problem.value;
 }
 
-std::string UpdateZoneFile(std::string_view bytes, const Zones& zones) {
-  IniDocument doc(bytes);
+namespace {
+
+// Writes each zone's keys into its section.
+void WriteZones(IniDocument& doc, const Zones& zones) {
   for (const Zone& zone : zones) {
     const std::string section = SectionName(zone.number);
     doc.Set(section, kZoneNameKey, zone.name);
@@ -143,59 +146,63 @@ std::string UpdateZoneFile(std::string_view bytes, const Zones& zones) {
     doc.Set(section, kZoneLeadKey, IntToText(zone.leadMs));
     doc.Set(section, kZoneEnabledKey, zone.enabled ? kZoneTrueText : kZoneFalseText);
   }
+}
+
+// Takes out the header and every line up to the next header of each
+// section named as a zone of removed, whatever the header's spelling.
+void RemoveZones(IniDocument& doc, const std::vector<int>& removed) {
+  std::vector<std::string> names;
+  for (int number : removed) names.push_back(SectionName(number));
+  std::vector<size_t> lines;
+  bool dropping = false;
+  doc.ForEachLine([&](size_t number, const IniLineInfo& line) {
+    if (line.kind == IniLineKind::Header) {
+      dropping = std::any_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return EqualsAsciiNoCase(line.name, n); });
+    }
+    if (dropping) lines.push_back(number);
+  });
+  doc.RemoveLines(std::move(lines));
+}
+
+// The file's bytes after an edit of its document, by one atomic
+// replacement: false when the file is there but cannot be read (replacing
+// it would lose it) or cannot be replaced.
+bool EditZoneFile(FileSystem& fs, const std::string& path, const std::function<void(IniDocument&)>& edit) {
+  std::string bytes;
+  const FileRead read = fs.ReadFileBytes(path, bytes);
+  if (read == FileRead::Unreadable) return false;
+  if (read == FileRead::Missing) bytes.clear();
+  IniDocument doc(bytes);
+  edit(doc);
+  const std::string updated = doc.Serialize();
+  if (read == FileRead::Read && updated == bytes) return true;
+  return fs.ReplaceFileAtomically(path, updated);
+}
+
+}  // namespace
+
+std::string UpdateZoneFile(std::string_view bytes, const Zones& zones) {
+  IniDocument doc(bytes);
+  WriteZones(doc, zones);
   return doc.Serialize();
 }
 
 bool SaveZones(FileSystem& fs, const std::string& path, const Zones& zones) {
-  std::string bytes;
-  const FileRead read = fs.ReadFileBytes(path, bytes);
-  if (read == FileRead::Unreadable) return false;
-  if (read == FileRead::Missing) bytes.clear();
-  const std::string updated = UpdateZoneFile(bytes, zones);
-  if (read == FileRead::Read && updated == bytes) return true;
-  return fs.ReplaceFileAtomically(path, updated);
+  return EditZoneFile(fs, path, [&](IniDocument& doc) { WriteZones(doc, zones); });
 }
 
-std::optional<std::string> RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed) {
-  if (IniDocument(bytes).Encoding() != IniEncoding::Gbk) return std::nullopt;
-  std::vector<std::string> names;
-  for (int number : removed) names.push_back(SectionName(number));
-  std::string out;
-  out.reserve(bytes.size());
-  bool dropping = false;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    // Lines end as the document's do: "\r\n", "\n" or a lone "\r" (never
-    // a byte of a GBK character).
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) {
-      end = bytes.size();
-    } else {
-      end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-    }
-    const std::string_view line = bytes.substr(at, end - at);
-    // A header as the profile functions read it ("\r" and "\n" are blanks).
-    const IniLineMeaning meaning = ClassifyIniLine(line);
-    if (meaning.header) {
-      dropping = false;
-      for (const std::string& n : names) dropping = dropping || EqualsAsciiNoCase(meaning.name, n);
-    }
-    if (!dropping) out.append(line);
-    at = end;
-  }
-  return out;
+std::string RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed) {
+  IniDocument doc(bytes);
+  RemoveZones(doc, removed);
+  return doc.Serialize();
 }
 
 bool SaveZonesRemoving(FileSystem& fs, const std::string& path, const Zones& zones, const std::vector<int>& removed) {
-  std::string bytes;
-  const FileRead read = fs.ReadFileBytes(path, bytes);
-  if (read == FileRead::Unreadable) return false;
-  if (read == FileRead::Missing) bytes.clear();
-  const std::optional<std::string> kept = RemoveZoneSections(bytes, removed);
-  if (!kept) return false;
-  const std::string updated = UpdateZoneFile(*kept, zones);
-  if (read == FileRead::Read && updated == bytes) return true;
-  return fs.ReplaceFileAtomically(path, updated);
+  return EditZoneFile(fs, path, [&](IniDocument& doc) {
+    RemoveZones(doc, removed);
+    WriteZones(doc, zones);
+  });
 }
 
 }  // namespace qom

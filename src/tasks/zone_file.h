@@ -71,12 +71,11 @@ std::string UpdateZoneFile(std::string_view bytes, const Zones& zones);
 bool SaveZones(FileSystem& fs, const std::string& path, const Zones& zones);
 
 // The bytes without the sections of the zones numbered in removed (their
-// header and every line up to the next header); every other byte stays.
-// None for a file in UTF-8 or UTF-16, whose lines this does not take apart.
-std::optional<std::string> RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed);
-// Saves zones and takes out the sections of removed, by one atomic
-// replacement; false as SaveZones, and for a file RemoveZoneSections cannot
-// take apart.
+// header and every line up to the next header); every other byte stays,
+// in the file's encoding (GBK, UTF-8 or UTF-16 as IniDocument reads it).
+std::string RemoveZoneSections(std::string_view bytes, const std::vector<int>& removed);
+// Takes out the sections of removed and saves zones, by one atomic
+// replacement; false as SaveZones.
 bool SaveZonesRemoving(FileSystem& fs, const std::string& path, const Zones& zones, const std::vector<int>& removed);
 
 }  // namespace qom

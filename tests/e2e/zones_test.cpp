@@ -3,6 +3,10 @@
 // zone's address) gets its stream: PCMU packets every 20 ms from the
 // minute less the zone's lead, none lost or out of order, that decode to
 // the music's tone at the task's volume, with a sender report and a BYE.
+// A second zone of the task is on 127.255.255.255, the loopback's
+// broadcast, which a socket without SO_BROADCAST refuses to send to (and
+// which could reach no other machine if it did): its failure is logged
+// once, and the sound card and the first zone ring on unhurt.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -114,7 +118,7 @@ class ZoneReceiver {
   std::thread _thread;
 };
 
-TEST(Zones, ATaskRingsOnThisPcAndOnItsZoneAtItsMinute) {
+TEST(Zones, ATaskRingsOnThisPcAndOnItsZoneAtItsMinuteWhileAnUnreachableZoneFails) {
   test::InstalledCopy folder;
   ASSERT_TRUE(folder.Copied());
   ZoneReceiver receiver;
@@ -125,11 +129,13 @@ TEST(Zones, ATaskRingsOnThisPcAndOnItsZoneAtItsMinute) {
   const TaskCells task = {"", "1", TimeText(start), TimeText(end), "2", test::ToneFixture("tone_1k.mp3"), "50"};
   const std::string copy = NarrowToGbk(folder.Folder());
   ASSERT_TRUE(WriteOneTickedTask(copy, task));
-  ASSERT_TRUE(test::WriteWholeFile(copy + "\\QOMdata\\qomin4.ini", BytesOf("[播放区域]\r\n0=0,1\r\n")));
+  ASSERT_TRUE(test::WriteWholeFile(copy + "\\QOMdata\\qomin4.ini", BytesOf("[播放区域]\r\n0=0,1,2\r\n")));
   ASSERT_TRUE(test::WriteWholeFile(copy + "\\QOMdata\\qomzone.ini",
                                    BytesOf("[区域1]\r\n名称=本机测试\r\n地址=127.0.0.1\r\n端口=" +
                                            std::to_string(receiver.port) + "\r\n编码=PCMU\r\n提前毫秒=" +
-                                           std::to_string(kZoneLeadMs) + "\r\n启用=真\r\n")));
+                                           std::to_string(kZoneLeadMs) + "\r\n启用=真\r\n" +
+                                           "[区域2]\r\n名称=不可达区域\r\n地址=127.255.255.255\r\n端口=" +
+                                           std::to_string(receiver.port) + "\r\n启用=真\r\n")));
 
   QomUser user(folder);
   ASSERT_TRUE(user.Start());
@@ -137,7 +143,8 @@ TEST(Zones, ATaskRingsOnThisPcAndOnItsZoneAtItsMinute) {
   receiver.Start();
   WaitUntil(start.start);
   EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    任务开始播放，任务ID：1", 5000)) << user.Log();
-  EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    区域广播：本机测试", 5000)) << user.Log();
+  EXPECT_TRUE(user.WaitForLogInMinute(LogStamp(start.start), "    区域广播：本机测试、不可达区域", 5000))
+      << user.Log();
   EXPECT_TRUE(WaitForMusic(3000)) << "the sound card plays it too";
   receiver.StopAt(start.start + 10 * kSecond);
 
@@ -165,6 +172,17 @@ TEST(Zones, ATaskRingsOnThisPcAndOnItsZoneAtItsMinute) {
   ASSERT_GE(receiver.rtcp.size(), 2u);
   EXPECT_EQ(test::SplitRtcp(receiver.rtcp.front().bytes).front().type, 200) << "a sender report";
   EXPECT_EQ(test::SplitRtcp(receiver.rtcp.back().bytes).back().type, 203) << "and the BYE";
+
+  const std::string failed = "    区域广播失败：不可达区域，";
+  size_t failures = 0;
+  for (const std::string& line : user.LogLines()) {
+    const std::string message = MessageOfLine(line);
+    if (message.rfind(failed, 0) != 0) continue;
+    ++failures;
+    EXPECT_GT(message.size(), failed.size()) << "with the reason";
+    EXPECT_EQ(StampOfLine(line).substr(0, 13), LogStamp(start.start).substr(0, 13)) << line;
+  }
+  EXPECT_EQ(failures, 1u) << "once for the start\n" << user.Log();
 
   EXPECT_TRUE(user.CloseWithEscAnsweringYes());
 }

@@ -14,6 +14,7 @@
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"
+#include "support/editor_saved_files.h"
 #include "support/memory_file_system.h"
 
 namespace qom {
@@ -320,14 +321,32 @@ TEST(RemoveZoneSections, TakesOutTheNamedSectionsWhateverTheirSpellingAndLeavesT
       {"区域12 is not 区域1", "[区域12]\r\na=1\r\n[区域1]\r\nb=2\r\n", {1}, "[区域12]\r\na=1\r\n"},
       {"a number the file lacks", "[区域1]\r\na=1\r\n", {5}, "[区域1]\r\na=1\r\n"},
       {"lines ended by a lone CR", "[区域1]\ra=1\r[区域2]\rb=2\r", {1}, "[区域2]\rb=2\r"},
+      // As the file is read, a lead byte takes the line break with it, so
+      // "[其他]" is in 区域1's value and x=1 is one of its keys.
+      {"a lead byte before a line break", "[区域1]\na=\xc7\n[其他]\nx=1\n[区域2]\nb=2\n", {1}, "[区域2]\nb=2\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<std::string> out = RemoveZoneSections(c.bytes, c.removed);
-    ASSERT_TRUE(out);
-    EXPECT_EQ(*out, c.expected);
+    EXPECT_EQ(RemoveZoneSections(c.bytes, c.removed), c.expected);
   }
-  EXPECT_EQ(RemoveZoneSections(std::string("\xff\xfe[\0]\0", 6), {1}), std::nullopt);
+}
+
+// A file an editor saved in UTF-16 LE or UTF-8 loses the zone's lines and
+// keeps every other byte in its own encoding, its mark too.
+TEST(RemoveZoneSections, TakesThemOutOfAFileInUtf16OrUtf8) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"UTF-16 LE", test::Utf16File(u"; 校园\r\n[区域1]\r\n名称=东楼\r\n[区域2]\r\n名称=西楼\r\n[其他]\r\nx=1\r\n"),
+       test::Utf16File(u"; 校园\r\n[区域1]\r\n名称=东楼\r\n[其他]\r\nx=1\r\n")},
+      {"UTF-8", test::Utf8File(u8"[区域2]\n名称=西楼\n[区域1]\n名称=东楼\n"), test::Utf8File(u8"[区域1]\n名称=东楼\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RemoveZoneSections(c.bytes, {2}), c.expected);
+  }
 }
 
 }  // namespace

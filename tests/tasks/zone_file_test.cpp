@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/gbk_literals.h"
+#include "support/editor_saved_files.h"
 #include "support/memory_file_system.h"
 
 namespace qom {
@@ -100,6 +101,20 @@ TEST(ZoneFile, SaveWritesEachZoneAndKeepsTheRest) {
   const std::string before = saved;
   ASSERT_TRUE(SaveZones(fs, path, zones));
   EXPECT_EQ(fs.files[path], before);
+}
+
+// Deleting a zone in a file an editor saved in UTF-16 LE: its section goes,
+// the zones that stay are written in the file's encoding, and what the
+// file held besides keeps its bytes.
+TEST(ZoneFile, SaveRemovingKeepsAUtf16File) {
+  MemoryFileSystem fs;
+  const std::string path = "C:\\q\\qomzone.ini";
+  fs.files[path] = test::Utf16File(u"; 校园\r\n[区域1]\r\n名称=东楼\r\n地址=10.0.0.1\r\n[区域2]\r\n名称=西楼\r\n地址=10.0.0.2\r\n");
+  const Zones zones = {{1, "东楼", Ip(10, 0, 0, 1), 50000, ZoneCodec::Pcmu, 8, 0, true}};
+  ASSERT_TRUE(SaveZonesRemoving(fs, path, zones, {2}));
+  EXPECT_EQ(fs.files[path], test::Utf16File(u"; 校园\r\n[区域1]\r\n名称=东楼\r\n地址=10.0.0.1\r\n端口=50000\r\n"
+                                            u"编码=PCMU\r\nTTL=8\r\n提前毫秒=0\r\n启用=真\r\n"));
+  EXPECT_EQ(ReadZoneFile(fs.files[path]).zones, zones);
 }
 
 TEST(ZoneFile, AddressAndCodecTexts) {
