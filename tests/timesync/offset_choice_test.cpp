@@ -46,7 +46,9 @@ TEST(OffsetChoice, AnOffsetNoOtherServerConfirmsWithin100MsIsNotUsed) {
   for (const Case& c : cases) {
     const std::optional<ServerSample> chosen = ChooseOffset(c.servers);
     ASSERT_EQ(chosen.has_value(), c.chosen.has_value()) << c.what;
-    if (chosen) EXPECT_EQ(chosen->server, *c.chosen) << c.what;
+    if (chosen) {
+      EXPECT_EQ(chosen->server, *c.chosen) << c.what;
+    }
   }
 }
 
