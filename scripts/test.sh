@@ -14,11 +14,17 @@ trap 'exit 130' INT TERM
 # speakers: as root the tests run in a network namespace with the loopback
 # device alone, so that a test that forgot to name its own server on
 # 127.0.0.1 cannot send a packet off this machine. The build (which may
-# install packages) runs first, outside; the display, the sound server and
-# the wineservers are started inside, beside the tests, so that they all
-# share the namespace's sockets.
+# install packages) runs first, outside, and so do the Wine prefixes; the
+# display, the sound server and the wineservers are started inside, beside
+# the tests, so that they all share the namespace's sockets.
 if [ -z "${QOM_TESTS_IN_NAMESPACE:-}" ]; then
   bash "$QOM_ROOT/scripts/build.sh" || { echo "qom: build failed" >&2; exit 1; }
+  # The Wine prefixes are made out here too: in a namespace without a
+  # network, the devices wineboot starts never end and the prefix is never
+  # finished.
+  for tree in win32 win64; do
+    bash "$QOM_ROOT/scripts/wine-prefix.sh" "$QOM_ROOT/build/$tree/wineprefix" || { echo "qom: no Wine prefix for $tree" >&2; exit 1; }
+  done
   if [ "$(id -u)" = 0 ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
     QOM_TESTS_IN_NAMESPACE=1 exec unshare -n bash -c 'ip link set lo up && exec bash "$0"' "$0"
   fi
