@@ -24,6 +24,10 @@ if [ -z "${QOM_TESTS_IN_NAMESPACE:-}" ]; then
   # finished.
   for tree in win32 win64; do
     bash "$QOM_ROOT/scripts/wine-prefix.sh" "$QOM_ROOT/build/$tree/wineprefix" || { echo "qom: no Wine prefix for $tree" >&2; exit 1; }
+    for dpi in 120 144; do
+      bash "$QOM_ROOT/tests/win/dpi/run_at_dpi.sh" --prefix "$QOM_ROOT/build/$tree/wineprefix-dpi$dpi" --dpi $dpi --prepare ||
+        { echo "qom: no Wine prefix for $tree at $dpi dpi" >&2; exit 1; }
+    done
   done
   if [ "$(id -u)" = 0 ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
     QOM_TESTS_IN_NAMESPACE=1 exec unshare -n bash -c 'ip link set lo up && exec bash "$0"' "$0"

@@ -5,22 +5,26 @@
 # scaled window.
 #
 # Usage: run_at_dpi.sh --prefix PREFIX --dpi DPI [--pictures DIR] program.exe [args]
-# With --pictures, the program's BMP pictures become PNG files in DIR.
+#        run_at_dpi.sh --prefix PREFIX --dpi DPI --prepare
+# With --pictures, the program's BMP pictures become PNG files in DIR; with
+# --prepare it only makes the prefix (make test does so before its tests).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-prefix="" dpi="" pictures=""
+prefix="" dpi="" pictures="" prepare=""
 while [ $# -gt 0 ]; do
   case $1 in
     --prefix) prefix=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
     --pictures) pictures=$2; shift 2 ;;
+    --prepare) prepare=1; shift ;;
     *) break ;;
   esac
 done
-[ -n "$prefix" ] && [ -n "$dpi" ] && [ $# -ge 1 ] ||
-  { echo "usage: $0 --prefix PREFIX --dpi DPI [--pictures DIR] program [args]" >&2; exit 2; }
-program=$1; shift
+[ -n "$prefix" ] && [ -n "$dpi" ] && { [ -n "$prepare" ] || [ $# -ge 1 ]; } ||
+  { echo "usage: $0 --prefix PREFIX --dpi DPI [--pictures DIR] program [args] | --prepare" >&2; exit 2; }
+program=${1:-}
+[ $# -eq 0 ] || shift
 . "$root/scripts/wine-env.sh"
 export WINEPREFIX=$prefix
 
@@ -32,6 +36,7 @@ if [ ! -f "$prefix/.qom-dpi-$dpi" ]; then
   wineserver -w
   touch "$prefix/.qom-dpi-$dpi"
 fi
+[ -z "$prepare" ] || exit 0
 
 work=$(mktemp -d /tmp/qom-dpi.XXXXXX)
 xvfb_pid=""
