@@ -1,6 +1,4 @@
-// The main window's controls: made from the design, found by id or name,
-// laid out at the window's DPI, shown page by page.
-#include "app/main_window_win.h"
+#include "app/control_host_win.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -12,7 +10,7 @@
 #include "app/group_box_paint_win.h"
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
-#include "program/window_design.h"
+#include "program/main_window_events.h"
 
 namespace qom {
 namespace {
@@ -73,7 +71,7 @@ void FitWholeLines(HWND list, const ControlPlace& place) {
 }  // namespace
 
 // The window's font and the tabs' font, at the window's DPI.
-void MainWindow::CreateFonts() {
+void ControlHost::CreateFonts() {
   LOGFONTW uiFont = MessageFontForDpi(_dpi);
   uiFont.lfCharSet = GB2312_CHARSET;
   uiFont.lfFaceName[0] = L'\0';
@@ -82,10 +80,10 @@ void MainWindow::CreateFonts() {
   _tabFont.Reset(CreateFontIndirectW(&tabFont));
 }
 
-void MainWindow::CreateControls() {
-  _dpi = DpiOfWindow(_window);
+void ControlHost::Create(HWND parent, HINSTANCE instance, MainWindowEvents* events) {
+  _parent = parent;
+  _dpi = DpiOfWindow(_parent);
   CreateFonts();
-  _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
   // The month calendar's and the date picker's classes.
   INITCOMMONCONTROLSEX dateClasses{sizeof dateClasses, ICC_DATE_CLASSES};
   InitCommonControlsEx(&dateClasses);
@@ -97,15 +95,16 @@ void MainWindow::CreateControls() {
     DWORD style = WS_CHILD | kind.style;
     if (spec.page <= 0 && !(spec.options & kHidden)) style |= WS_VISIBLE;
     HWND control = CreateWindowExW(kind.exStyle, kind.className, text.c_str(), style, place.x, place.y, place.width,
-                                   place.height, _window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                   _instance, nullptr);
+                                   place.height, _parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                   instance, nullptr);
     _controls.push_back(control);
+    _byId.try_emplace(spec.id, control);  // the design's first control of an id
     if (!control) continue;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(_font.Get()), FALSE);
     if (spec.kind == ControlKind::ListBox) FitWholeLines(control, place);
     if (spec.options & kDigitsAndMinus) SetWindowSubclass(control, DigitsAndMinusProc, 1, 0);
     if (spec.options & kChecked) SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
-    if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(_events));
+    if (spec.kind == ControlKind::ListView) SetWindowSubclass(control, TaskListProc, 1, reinterpret_cast<DWORD_PTR>(events));
     if (spec.kind == ControlKind::GroupBox) SetWindowSubclass(control, GroupBoxProc, 1, 0);
     if (spec.kind == ControlKind::Slider) {
       SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(1, 100));
@@ -138,7 +137,7 @@ void MainWindow::CreateControls() {
 }
 
 // Every control to its place and font at the current DPI.
-void MainWindow::LayOutControls() {
+void ControlHost::LayOutControls() {
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
     if (!_controls[i]) continue;
@@ -152,31 +151,24 @@ void MainWindow::LayOutControls() {
                MAKELPARAM(ScaleForDpi(kTabItemLength, _dpi), ScaleForDpi(kTabItemThickness, _dpi)));
 }
 
-void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
-  if (dpi <= 0) return;
+void ControlHost::ChangeDpi(int dpi, const RECT& suggested) {
   _dpi = dpi;
   // The old fonts stay alive until every control holds the new one.
   GdiObject<HFONT> oldFont(std::move(_font));
   GdiObject<HFONT> oldTabFont(std::move(_tabFont));
   CreateFonts();
   // Windows suggests the rectangle that keeps the window where it was.
-  SetWindowPos(_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  SetWindowPos(_parent, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
-  if (_dpiChanged) _dpiChanged(_dpi);
-  _pageBrush.Reset();
-  InvalidateRect(_window, nullptr, TRUE);
 }
 
-HWND MainWindow::Control(ControlId id) const {
-  const auto specs = MainWindowControls();
-  for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
-    if (specs[i].id == id) return _controls[i];
-  }
-  return nullptr;
+HWND ControlHost::Control(ControlId id) const {
+  const auto found = _byId.find(id);
+  return found == _byId.end() ? nullptr : found->second;
 }
 
-HWND MainWindow::Control(std::string_view name) const {
+HWND ControlHost::Control(std::string_view name) const {
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
     if (name == specs[i].name) return _controls[i];
@@ -184,7 +176,7 @@ HWND MainWindow::Control(std::string_view name) const {
   return nullptr;
 }
 
-std::vector<std::pair<std::string, HWND>> MainWindow::CheckBoxes() const {
+std::vector<std::pair<std::string, HWND>> ControlHost::CheckBoxes() const {
   std::vector<std::pair<std::string, HWND>> boxes;
   const auto specs = MainWindowControls();
   for (size_t i = 0; i < specs.size() && i < _controls.size(); ++i) {
@@ -193,11 +185,11 @@ std::vector<std::pair<std::string, HWND>> MainWindow::CheckBoxes() const {
   return boxes;
 }
 
-int MainWindow::CurrentTab() const {
+int ControlHost::CurrentTab() const {
   return static_cast<int>(SendMessageW(_controls.front(), TCM_GETCURSEL, 0, 0));
 }
 
-void MainWindow::SetCurrentTab(int page) {
+void ControlHost::SetCurrentTab(int page) {
   // TCM_SETCURSEL sends no TCN_SELCHANGE, so no tab-changed event.
   SendMessageW(_controls.front(), TCM_SETCURSEL, page, 0);
   ShowPage(page);
@@ -205,7 +197,7 @@ void MainWindow::SetCurrentTab(int page) {
 
 // The other pages' controls go first, so that what they leave is given
 // back to the window before the page's own controls show over it.
-void MainWindow::ShowPage(int page) {
+void ControlHost::ShowPage(int page) {
   const auto specs = MainWindowControls();
   for (const bool show : {false, true}) {
     for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {

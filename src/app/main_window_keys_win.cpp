@@ -142,8 +142,9 @@ void MainWindow::FocusPageIfHidden(int page) {
   if (focus && IsChild(_window, focus) && IsWindowVisible(focus)) return;
   if (focus && focus != _window && !IsChild(_window, focus)) return;  // another window of the program
   const auto specs = MainWindowControls();
-  for (size_t i = 1; i < specs.size() && i < _controls.size(); ++i) {
-    HWND control = _controls[i];
+  const std::vector<HWND>& controls = _controls.InDesignOrder();
+  for (size_t i = 1; i < specs.size() && i < controls.size(); ++i) {
+    HWND control = controls[i];
     if (specs[i].page != page || !control || !IsWindowVisible(control) || !IsWindowEnabled(control)) continue;
     if (!(GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP)) continue;
     SetFocus(control);

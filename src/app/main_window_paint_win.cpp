@@ -17,7 +17,7 @@ void MainWindow::OnDrawTab(const DRAWITEMSTRUCT& item) {
   FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ old = SelectObject(dc, _tabFont.Get());
+  HGDIOBJ old = SelectObject(dc, _controls.TabFont());
   // Chinese reads well top to bottom: one character under the other.
   const int count = lstrlenW(text);
   TEXTMETRICW metrics{};
@@ -55,7 +55,7 @@ void MainWindow::UpdatePageBrush() {
   // The page colour is whatever the tab control paints its body with
   // (themes differ): it paints itself into a bitmap once and one pixel of
   // the body, far from the tabs, tells.
-  HWND tab = _controls.empty() ? nullptr : _controls.front();
+  HWND tab = _controls.Tabs();
   _pageColour = GetSysColor(COLOR_BTNFACE);
   RECT client{};
   if (tab && GetClientRect(tab, &client) && client.right > 20 && client.bottom > 20) {

@@ -55,10 +55,10 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
                        nullptr, instance)) {
     return false;
   }
-  if (_dpi != dpi) {
+  if (Dpi() != dpi) {
     // Centred on a screen of another scale than the system's.
-    const int ownWidth = ScaleForDpi(kMainWindowWidth, _dpi);
-    const int ownHeight = ScaleForDpi(kMainWindowHeight, _dpi);
+    const int ownWidth = ScaleForDpi(kMainWindowWidth, Dpi());
+    const int ownHeight = ScaleForDpi(kMainWindowHeight, Dpi());
     SetWindowPos(_window, nullptr, x + (width - ownWidth) / 2, y + (height - ownHeight) / 2, ownWidth, ownHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -84,7 +84,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   switch (message) {
     case WM_CREATE:
-      CreateControls();
+      _whiteBrush.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+      _controls.Create(_window, _instance, _events);
       CreateTaskMenu();
       CreateTrayMenu();
       return 0;
@@ -173,6 +174,14 @@ void MainWindow::RunShutdownOnce() {
   _destroyed = true;
   DrainLog();
   _events->OnMainWindowDestroying();
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  _controls.ChangeDpi(dpi, suggested);
+  if (_dpiChanged) _dpiChanged(dpi);
+  _pageBrush.Reset();
+  InvalidateRect(_window, nullptr, TRUE);
 }
 
 void MainWindow::RequestClose() const {
@@ -296,9 +305,9 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
 }
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
-  if (header.hwndFrom == _controls.front()) {
+  if (header.hwndFrom == _controls.Tabs()) {
     if (header.code == TCN_SELCHANGE) {
-      ShowPage(CurrentTab());
+      _controls.ShowPage(CurrentTab());
       FocusPageIfHidden(CurrentTab());
       _events->OnTabChangedByUser();
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/base_window_win.h"
+#include "app/control_host_win.h"
 #include "app/tray_icon_win.h"
 #include "common/unique_handle_win.h"
 #include "program/activity_log.h"
@@ -38,16 +39,16 @@ class MainWindow : public BaseWindow<MainWindow> {
   // and runs the created event.
   bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
 
-  HWND Control(ControlId id) const;
+  HWND Control(ControlId id) const { return _controls.Control(id); }
   // By design name, where the name is data (the check-box settings file);
   // nullptr for an unknown name.
-  HWND Control(std::string_view name) const;
+  HWND Control(std::string_view name) const { return _controls.Control(name); }
   // Check boxes of the window, in control order, with their names.
-  std::vector<std::pair<std::string, HWND>> CheckBoxes() const;
+  std::vector<std::pair<std::string, HWND>> CheckBoxes() const { return _controls.CheckBoxes(); }
 
-  int CurrentTab() const;
+  int CurrentTab() const { return _controls.CurrentTab(); }
   // Makes a tab current without the tab-changed event.
-  void SetCurrentTab(int page);
+  void SetCurrentTab(int page) { _controls.SetCurrentTab(page); }
 
   HMENU TaskMenu() const { return _taskMenu.Get(); }
   // True once the shutdown sequence has run: the window is going away.
@@ -77,7 +78,7 @@ class MainWindow : public BaseWindow<MainWindow> {
   void SetTaskListNotifyHandler(std::function<LRESULT(const NMHDR&)> handler) { _listNotify = std::move(handler); }
   // The DPI the window is laid out for, and who hears when it changes (the
   // task list's font and columns).
-  int Dpi() const { return _dpi; }
+  int Dpi() const { return _controls.Dpi(); }
   void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
   // The month calendar asks which days to show in bold: for count months
   // from year-month on, bit d - 1 for day d.
@@ -96,9 +97,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   friend class BaseWindow<MainWindow>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void CreateControls();
-  void CreateFonts();
-  void LayOutControls();
   void OnDpiChanged(int dpi, const RECT& suggested);
   void CreateTaskMenu();
   void CreateTrayMenu();
@@ -112,7 +110,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   void RunKeyCommand(KeyCommand command, HWND target);
   void SelectPageAsUser(int page);
   void FocusPageIfHidden(int page);
-  void ShowPage(int page);
   void OnCommand(int id, int code, HWND control);
   LRESULT OnNotify(const NMHDR& header);
   void OnDrawTab(const DRAWITEMSTRUCT& item);
@@ -124,7 +121,7 @@ class MainWindow : public BaseWindow<MainWindow> {
 
   HINSTANCE _instance = nullptr;
   MainWindowEvents* _events = nullptr;
-  std::vector<HWND> _controls;  // in design order
+  ControlHost _controls;
   Menu _taskMenu;
   Menu _trayMenu;
   TrayIcon* _tray = nullptr;
@@ -135,8 +132,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   bool _askingToClose = false;
   HWND _focusBeforeDeactivate = nullptr;
   WPARAM _swallowKeyUp = 0;
-  GdiObject<HFONT> _font;
-  GdiObject<HFONT> _tabFont;
   GdiObject<HBRUSH> _whiteBrush;
   GdiObject<HBRUSH> _pageBrush;
   COLORREF _pageColour = 0;
@@ -146,7 +141,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   std::function<void(int)> _dpiChanged;
   DayStateSource _dayStates;
   std::vector<MessageHandler> _messageHandlers;
-  int _dpi = 96;
 };
 
 }  // namespace qom
