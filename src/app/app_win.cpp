@@ -76,14 +76,6 @@ void App::OnMainWindowCreated() {
   _view = std::make_unique<TaskListView>(_window.Control(ControlId::TaskList), _table);
   _view->Configure();
   _view->SetFlagChangedByUser([this](int32_t) { OnTaskFlagChangedByUser(); });
-  _window.SetTaskListNotifyHandler([this](const NMHDR& header) { return _view->OnNotify(header); });
-  _window.SetDpiChangedHandler([this](int dpi) {
-    _view->ApplyDpi(dpi);
-    _calendarWarning.Relayout();
-  });
-  _window.SetDayStateSource([this](int year, int month, int count) {
-    return DayOffMasks(*_calendar.Index(), year, month, count);
-  });
   MarkMonthCalendarDays(_window.Control(ControlId::MonthCalendar), &_noBellMarks);
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
@@ -409,6 +401,44 @@ std::vector<int> App::ZoneNumbersTasksUse() const {
   std::vector<int> numbers;
   for (const TaskRow& row : *_table.SharedRows()) numbers.insert(numbers.end(), row.zones.begin(), row.zones.end());
   return numbers;
+}
+
+// The window's events that reach the task list's view, the calendar and
+// the true time: each from the moment the start-up has made its receiver.
+
+LRESULT App::OnTaskListNotify(const NMHDR& header) { return _view ? _view->OnNotify(header) : 0; }
+
+void App::OnDpiChanged(int dpi) {
+  if (!_view) return;
+  _view->ApplyDpi(dpi);
+  _calendarWarning.Relayout();
+}
+
+std::vector<uint32_t> App::BoldDays(int year, int month, int count) {
+  if (!_view) return {};
+  return DayOffMasks(*_calendar.Index(), year, month, count);
+}
+
+void App::OnTimer(uintptr_t timerId) {
+  if (_trueTime) _trueTime->OnTimer(timerId);
+  if (_nextBell) _nextBell->OnTimer(timerId);
+}
+
+void App::OnSystemTimeChanged() {
+  if (_trueTime) _trueTime->OnSystemTimeChanged();
+}
+
+void App::OnResumedFromSleep() {
+  if (_trueTime) _trueTime->OnResumedFromSleep();
+  if (_nextBell) _nextBell->OnResumedFromSleep();
+}
+
+void App::OnWakeSettingChanged() {
+  if (_nextBell) _nextBell->OnWakeBoxClicked();
+}
+
+void App::OnTimeSyncSettingChanged() {
+  if (_trueTime) _trueTime->OnBoxClicked();
 }
 
 int RunMessageLoop(MainWindow& window) {

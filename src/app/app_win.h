@@ -82,7 +82,7 @@ struct AppServices {
   TrueClock* trueClock = nullptr;
 };
 
-class App : public MainWindowEvents {
+class App : public MainWindowEventsWin {
  public:
   // runDirectory and exePath are GBK; the data folder lies in runDirectory.
   App(HINSTANCE instance, const Clock& clock, AppServices services, std::string runDirectory,
@@ -133,6 +133,14 @@ class App : public MainWindowEvents {
   void OnCalendarEntrySelected() override;
   void OnCalendarKindChanged() override;
   void OnZoneCommand(int controlId) override;
+  LRESULT OnTaskListNotify(const NMHDR& header) override;
+  void OnDpiChanged(int dpi) override;
+  std::vector<uint32_t> BoldDays(int year, int month, int count) override;
+  void OnTimer(uintptr_t timerId) override;
+  void OnSystemTimeChanged() override;
+  void OnResumedFromSleep() override;
+  void OnWakeSettingChanged() override;
+  void OnTimeSyncSettingChanged() override;
 
  private:
   ProgramStores Stores();

@@ -25,7 +25,7 @@ HICON AppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
 
 }  // namespace
 
-bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) {
+bool MainWindow::Create(HINSTANCE instance, MainWindowEventsWin& events, int show) {
   _instance = instance;
   _events = &events;
 
@@ -74,10 +74,6 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events, int show) 
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) EnableCaptionScaling(_window);
-  for (const MessageHandler& handler : _messageHandlers) {
-    LRESULT result = 0;
-    if (handler(message, wParam, lParam, result)) return result;
-  }
   if (_taskbarCreated && message == _taskbarCreated) {
     OnTaskbarCreated();
     return 0;
@@ -125,6 +121,15 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnDrawTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       }
+      break;
+    case WM_TIMER:
+      _events->OnTimer(wParam);
+      return 0;
+    case WM_TIMECHANGE:
+      _events->OnSystemTimeChanged();
+      break;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) _events->OnResumedFromSleep();
       break;
     case WM_DPICHANGED:
       // The window moved to a screen of another scale, or the scale changed.
@@ -179,7 +184,7 @@ void MainWindow::RunShutdownOnce() {
 void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi <= 0) return;
   _controls.ChangeDpi(dpi, suggested);
-  if (_dpiChanged) _dpiChanged(dpi);
+  _events->OnDpiChanged(dpi);
   _pageBrush.Reset();
   InvalidateRect(_window, nullptr, TRUE);
 }
@@ -281,6 +286,13 @@ void MainWindow::OnCommand(int id, int code, HWND control) {
     case ControlId::PowerOffMinuteBox:
       if (code == CBN_SELCHANGE) _events->OnPowerOffSettingChanged();
       break;
+    case ControlId::WakeCheckBox:
+      if (clicked) _events->OnWakeSettingChanged();
+      break;
+    case ControlId::AutoTimeSyncCheckBox:
+    case ControlId::SetPcClockCheckBox:
+      if (clicked) _events->OnTimeSyncSettingChanged();
+      break;
     case ControlId::UnmuteCheckBox:
       if (clicked) _events->OnUnmuteSettingChanged();
       break;
@@ -318,14 +330,14 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
       _events->OnTaskMenuRequested();
       return 0;
     }
-    return _listNotify ? _listNotify(header) : 0;
+    return _events->OnTaskListNotify(header);
   }
   // Asked when the control is paged too: each month it shows, from the
   // start of the first one, partly shown or not.
   if (header.hwndFrom == Control(ControlId::MonthCalendar) && header.code == kMonthCalendarGetDayState) {
     auto& request = const_cast<NMDAYSTATE&>(reinterpret_cast<const NMDAYSTATE&>(header));
-    if (_dayStates && request.prgDayState && request.cDayState > 0) {
-      const std::vector<uint32_t> masks = _dayStates(request.stStart.wYear, request.stStart.wMonth, request.cDayState);
+    if (request.prgDayState && request.cDayState > 0) {
+      const std::vector<uint32_t> masks = _events->BoldDays(request.stStart.wYear, request.stStart.wMonth, request.cDayState);
       for (int i = 0; i < request.cDayState && i < static_cast<int>(masks.size()); ++i) request.prgDayState[i] = masks[i];
     }
     return 0;

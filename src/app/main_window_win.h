@@ -1,5 +1,6 @@
 // The one main window: builds its controls from the design table, decodes
-// its messages and hands each handled event to MainWindowEvents.
+// its messages and hands each handled event to MainWindowEventsWin, one
+// named call per event.
 #pragma once
 
 #include <windows.h>
@@ -13,11 +14,11 @@
 
 #include "app/base_window_win.h"
 #include "app/control_host_win.h"
+#include "app/main_window_events_win.h"
 #include "app/tray_icon_win.h"
 #include "common/unique_handle_win.h"
 #include "program/activity_log.h"
 #include "program/keyboard_commands.h"
-#include "program/main_window_events.h"
 #include "program/tray_presence.h"
 #include "program/window_design.h"
 
@@ -37,7 +38,7 @@ class MainWindow : public BaseWindow<MainWindow> {
 
   // Creates the window centred on the screen with every control, shows it
   // and runs the created event.
-  bool Create(HINSTANCE instance, MainWindowEvents& events, int show);
+  bool Create(HINSTANCE instance, MainWindowEventsWin& events, int show);
 
   HWND Control(ControlId id) const { return _controls.Control(id); }
   // By design name, where the name is data (the check-box settings file);
@@ -74,24 +75,12 @@ class MainWindow : public BaseWindow<MainWindow> {
   // Called by the activity log when a line is waiting (any thread).
   void WakeForLog();
   void AttachLog(ActivityLog* log) { _log = log; }
-  // The task list's notifications go to its view.
-  void SetTaskListNotifyHandler(std::function<LRESULT(const NMHDR&)> handler) { _listNotify = std::move(handler); }
-  // The DPI the window is laid out for, and who hears when it changes (the
-  // task list's font and columns).
+  // The DPI the window is laid out for.
   int Dpi() const { return _controls.Dpi(); }
-  void SetDpiChangedHandler(std::function<void(int)> handler) { _dpiChanged = std::move(handler); }
-  // The month calendar asks which days to show in bold: for count months
-  // from year-month on, bit d - 1 for day d.
-  using DayStateSource = std::function<std::vector<uint32_t>(int year, int month, int count)>;
-  void SetDayStateSource(DayStateSource source) { _dayStates = std::move(source); }
   // Runs work on the UI thread once it has finished what it is doing; from
   // any thread. False, and work is not run, when it could not be posted (no
   // window, a full queue). Work still waiting when the window goes is dropped.
   bool PostToUiThread(std::function<void()> work) const;
-  // Messages beyond the design's events (timers, power broadcasts, the
-  // commands of later controls); a handler returns true when it used one.
-  using MessageHandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
-  void AddMessageHandler(MessageHandler handler) { _messageHandlers.push_back(std::move(handler)); }
 
  private:
   friend class BaseWindow<MainWindow>;
@@ -120,7 +109,7 @@ class MainWindow : public BaseWindow<MainWindow> {
   void RunShutdownOnce();
 
   HINSTANCE _instance = nullptr;
-  MainWindowEvents* _events = nullptr;
+  MainWindowEventsWin* _events = nullptr;
   ControlHost _controls;
   Menu _taskMenu;
   Menu _trayMenu;
@@ -137,10 +126,6 @@ class MainWindow : public BaseWindow<MainWindow> {
   COLORREF _pageColour = 0;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;
-  std::function<LRESULT(const NMHDR&)> _listNotify;
-  std::function<void(int)> _dpiChanged;
-  DayStateSource _dayStates;
-  std::vector<MessageHandler> _messageHandlers;
 };
 
 }  // namespace qom

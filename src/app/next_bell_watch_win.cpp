@@ -18,8 +18,6 @@ NextBellWatch::NextBellWatch(MainWindow& window, const Clock& clock, NextBellInp
     : _window(window), _clock(clock), _inputs(std::move(inputs)), _wake(timer) {}
 
 void NextBellWatch::Attach() {
-  _window.AddMessageHandler(
-      [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
   // Looking ahead through a large table takes a while: the start-up's
   // lines (posted before) reach the log first.
   if (!_window.PostToUiThread([this] { Refresh(); })) Refresh();
@@ -74,30 +72,16 @@ bool NextBellWatch::WakeTicked() const {
   return SendMessageW(_window.Control(ControlId::WakeCheckBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-bool NextBellWatch::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
-    case WM_TIMER:
-      if (wParam != kMinuteTimer) return false;
-      Refresh();
-      result = 0;
-      return true;
-    case WM_POWERBROADCAST:
-      // After a sleep the timer has fired (or the PC woke otherwise): set it again.
-      // Left to the window's other handlers too.
-      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) Refresh(true);
-      return false;
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == nullptr || LOWORD(wParam) != static_cast<int>(ControlId::WakeCheckBox) ||
-          HIWORD(wParam) != BN_CLICKED) {
-        return false;
-      }
-      if (_inputs.wakeSettingChanged) _inputs.wakeSettingChanged();
-      Refresh();
-      result = 0;
-      return true;
-    default:
-      return false;
-  }
+void NextBellWatch::OnTimer(uintptr_t timerId) {
+  if (timerId == kMinuteTimer) Refresh();
+}
+
+// After a sleep the timer has fired (or the PC woke otherwise): set it again.
+void NextBellWatch::OnResumedFromSleep() { Refresh(true); }
+
+void NextBellWatch::OnWakeBoxClicked() {
+  if (_inputs.wakeSettingChanged) _inputs.wakeSettingChanged();
+  Refresh();
 }
 
 }  // namespace qom

@@ -39,8 +39,14 @@ class NextBellWatch {
  public:
   NextBellWatch(MainWindow& window, const Clock& clock, NextBellInputs inputs, WakeTimer& timer);
 
-  // Hooks the window's timer, power and wake box messages; then refreshes.
+  // Refreshes once the UI thread has done what is waiting (the start-up's
+  // log lines), at once when nothing can be posted.
   void Attach();
+  // The window's events, as the App hands them on once Attach has run: the
+  // minute timer, a resume and the wake box.
+  void OnTimer(uintptr_t timerId);
+  void OnResumedFromSleep();
+  void OnWakeBoxClicked();
   // again: set the wake timer even when its time is unchanged (after a resume).
   void Refresh(bool again = false);
   // The time left, from the bell found last.
@@ -53,7 +59,6 @@ class NextBellWatch {
   const BellWake& Wake() const { return _wake; }
 
  private:
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void ArmMinuteTimer();
   bool WakeTicked() const;
   void ShowLine(const LocalTime& now);

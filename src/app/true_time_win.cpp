@@ -36,8 +36,6 @@ void TrueTime::Start() {
                     }},
       LoadTimeSyncState(_files, _iniPath));
   _sync->SetServers(LoadTimeServers(_files, _iniPath));
-  _window.AddMessageHandler(
-      [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return OnMessage(message, wParam, lParam, result); });
   ApplyBoxes();
   _thread.Start(*_sync);
   SetTimer(_window.Handle(), kClockLineTimer, kClockLineMs, nullptr);
@@ -66,38 +64,24 @@ void TrueTime::UpdateLine() {
   SetWindowTextGbk(_window.Control(ControlId::ClockLabel), _line);
 }
 
-bool TrueTime::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
-    case WM_TIMER:
-      if (wParam != kClockLineTimer) return false;
-      UpdateLine();
-      result = 0;
-      return true;
-    case WM_TIMECHANGE:
-      // Also after the program set the clock itself: measured anew either way.
-      _sync->OnSystemTimeChanged();
-      _thread.Wake();
-      return false;  // left to the window's other handlers too
-    case WM_POWERBROADCAST:
-      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
-        _sync->RequestSync();
-        _thread.Wake();
-      }
-      return false;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (reinterpret_cast<HWND>(lParam) == nullptr || HIWORD(wParam) != BN_CLICKED ||
-          (id != static_cast<int>(ControlId::AutoTimeSyncCheckBox) && id != static_cast<int>(ControlId::SetPcClockCheckBox))) {
-        return false;
-      }
-      ApplyBoxes();
-      if (_settingChanged) _settingChanged();
-      result = 0;
-      return true;
-    }
-    default:
-      return false;
-  }
+void TrueTime::OnTimer(uintptr_t timerId) {
+  if (timerId == kClockLineTimer) UpdateLine();
+}
+
+// Also after the program set the clock itself: measured anew either way.
+void TrueTime::OnSystemTimeChanged() {
+  _sync->OnSystemTimeChanged();
+  _thread.Wake();
+}
+
+void TrueTime::OnResumedFromSleep() {
+  _sync->RequestSync();
+  _thread.Wake();
+}
+
+void TrueTime::OnBoxClicked() {
+  ApplyBoxes();
+  if (_settingChanged) _settingChanged();
 }
 
 }  // namespace qom

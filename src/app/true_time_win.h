@@ -33,8 +33,14 @@ class TrueTime {
   // Before the window goes: the thread ends.
   void Stop();
 
+  // The window's events, as the App hands them on once Start has run.
+  void OnTimer(uintptr_t timerId);
+  void OnSystemTimeChanged();
+  void OnResumedFromSleep();
+  // One of the two boxes was clicked.
+  void OnBoxClicked();
+
  private:
-  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void ApplyBoxes();
   bool BoxTicked(ControlId id) const;
   void UpdateLine();

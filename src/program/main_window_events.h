@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qom {
 
@@ -43,6 +44,22 @@ class MainWindowEvents {
   // The zones tab: a button clicked or the list's selection changed.
   virtual void OnZoneCommand(int controlId) {}
   virtual void OnUnmuteSettingChanged() = 0;
+  // The window moved to a screen of another scale; its controls are laid
+  // out at dpi already (the task list's font and columns follow here).
+  virtual void OnDpiChanged(int dpi) {}
+  // The month calendar asks which days to show in bold: for count months
+  // from year-month on, bit d - 1 for day d. None by default.
+  virtual std::vector<uint32_t> BoldDays(int year, int month, int count) { return {}; }
+  // A timer of the window ran out (the id it was set with).
+  virtual void OnTimer(uintptr_t timerId) {}
+  // The system's clock was set, by anyone (the program too).
+  virtual void OnSystemTimeChanged() {}
+  // The PC woke from sleep (told once per resume message).
+  virtual void OnResumedFromSleep() {}
+  // The Settings tab's wake box was clicked.
+  virtual void OnWakeSettingChanged() {}
+  // One of the Settings tab's two true-time boxes was clicked.
+  virtual void OnTimeSyncSettingChanged() {}
 };
 
 }  // namespace qom

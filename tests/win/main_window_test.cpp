@@ -23,7 +23,7 @@ namespace {
 using fakes::Call;
 
 // Each event into the journal, as the call the window made.
-class RecordingEvents : public MainWindowEvents {
+class RecordingEvents : public MainWindowEventsWin {
  public:
   explicit RecordingEvents(fakes::CallJournal& journal) : _journal(journal) {}
   void OnMainWindowCreated() override { _journal.Add(Call("OnMainWindowCreated")); }
@@ -49,8 +49,27 @@ class RecordingEvents : public MainWindowEvents {
   void OnTaskMenuKey() override { _journal.Add(Call("OnTaskMenuKey")); }
   void OnDeleteTaskKey() override { _journal.Add(Call("OnDeleteTaskKey")); }
   void OnTrayMenuCommand(int id) override { _journal.Add(Call("OnTrayMenuCommand", id)); }
+  void OnDpiChanged(int dpi) override { heardDpi = dpi; }
+  void OnTimer(uintptr_t id) override { _journal.Add(Call("OnTimer", static_cast<uint32_t>(id))); }
+  void OnSystemTimeChanged() override { _journal.Add(Call("OnSystemTimeChanged")); }
+  void OnResumedFromSleep() override { _journal.Add(Call("OnResumedFromSleep")); }
+  void OnWakeSettingChanged() override { _journal.Add(Call("OnWakeSettingChanged")); }
+  void OnTimeSyncSettingChanged() override { _journal.Add(Call("OnTimeSyncSettingChanged")); }
+  // Not in the journal: the month calendar asks while the window is made.
+  std::vector<uint32_t> BoldDays(int year, int month, int count) override {
+    boldDaysAsked = Call("BoldDays", year, month, count);
+    return boldDays;
+  }
+  LRESULT OnTaskListNotify(const NMHDR& header) override {
+    if (header.code == kProbeNotification) _journal.Add(Call("OnTaskListNotify"));
+    return header.code == kProbeNotification ? 7 : 0;
+  }
+  static constexpr UINT kProbeNotification = LVN_FIRST - 90;  // no code the list sends
 
   bool menuThrows = false;
+  int heardDpi = 0;
+  std::string boldDaysAsked;
+  std::vector<uint32_t> boldDays;
   bool mayClose = true;
 
  private:
@@ -352,6 +371,74 @@ TEST_F(MainWindowTest, ButtonsAndCheckBoxesReachTheirHandlers) {
   }
 }
 
+// The window's messages beyond the design's controls reach one named event
+// each: the timers with their id, a resume (not a suspend), a change of the
+// system's clock, the wake box and the two true-time boxes.
+TEST_F(MainWindowTest, TimersPowerClockAndSettingsBoxesReachTheirNamedEvents) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    const char* event;  // nullptr: none
+  };
+  const std::string timer = Call("OnTimer", 0x4E42u);
+  const Case cases[] = {
+      {WM_TIMER, 0x4E42, timer.c_str()},
+      {WM_TIMECHANGE, 0, "OnSystemTimeChanged()"},
+      {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, "OnResumedFromSleep()"},
+      {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, "OnResumedFromSleep()"},
+      {WM_POWERBROADCAST, PBT_APMSUSPEND, nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t before = calls.Entries().size();
+    SendMessageW(window.Handle(), c.message, c.wParam, 0);
+    const std::vector<std::string> heard = calls.EntriesFrom(before);
+    if (c.event) {
+      EXPECT_EQ(heard, std::vector<std::string>{c.event}) << c.message << " " << c.wParam;
+    } else {
+      EXPECT_TRUE(heard.empty()) << c.message << " " << c.wParam;
+    }
+  }
+  window.SetCurrentTab(kSettingsPage);
+  const struct {
+    ControlId box;
+    const char* event;
+  } boxes[] = {
+      {ControlId::WakeCheckBox, "OnWakeSettingChanged"},
+      {ControlId::AutoTimeSyncCheckBox, "OnTimeSyncSettingChanged"},
+      {ControlId::SetPcClockCheckBox, "OnTimeSyncSettingChanged"},
+  };
+  for (const auto& box : boxes) {
+    const int before = calls.Count(Call(box.event));
+    SendMessageW(Get(box.box), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(calls.Count(Call(box.event)), before + 1) << box.event;
+  }
+}
+
+// The month calendar's request for its bold days is answered by the event,
+// as many months as it gives; the task list's notifications go to theirs.
+TEST_F(MainWindowTest, TheMonthCalendarsDaysAndTheTaskListsNotificationsAreAskedOfTheEvents) {
+  events.boldDays = {0x5, 0x80000001u};
+  MONTHDAYSTATE states[3] = {0xAA, 0xAA, 0xAA};
+  NMDAYSTATE request{};
+  request.nmhdr.hwndFrom = Get(ControlId::MonthCalendar);
+  request.nmhdr.idFrom = static_cast<UINT_PTR>(ControlId::MonthCalendar);
+  request.nmhdr.code = MCN_FIRST - 1;  // MCN_GETDAYSTATE as the control sends it
+  request.stStart.wYear = 2027;
+  request.stStart.wMonth = 2;
+  request.cDayState = 3;
+  request.prgDayState = states;
+  SendMessageW(window.Handle(), WM_NOTIFY, request.nmhdr.idFrom, reinterpret_cast<LPARAM>(&request));
+  EXPECT_EQ(events.boldDaysAsked, Call("BoldDays", 2027, 2, 3));
+  EXPECT_EQ(states[0], 0x5u);
+  EXPECT_EQ(states[1], 0x80000001u);
+  EXPECT_EQ(states[2], 0xAAu);  // past what the event gave: left as it was
+
+  NMHDR probe{Get(ControlId::TaskList), static_cast<UINT_PTR>(ControlId::TaskList), RecordingEvents::kProbeNotification};
+  EXPECT_EQ(SendMessageW(window.Handle(), WM_NOTIFY, probe.idFrom, reinterpret_cast<LPARAM>(&probe)), 7);
+  EXPECT_EQ(calls.Count(Call("OnTaskListNotify")), 1);
+}
+
 // A right-button press on a row selects it and asks for the menu; one below
 // the rows does neither.
 TEST_F(MainWindowTest, RightButtonOnARowAndDoubleClickOnTheListAskForTheMenu) {
@@ -466,12 +553,10 @@ TEST_F(MainWindowTest, CheckBoxesAreFoundInControlOrder) {
 TEST_F(MainWindowTest, ANewDpiLaysTheWindowOutAgainInTheSuggestedRectangle) {
   // What Windows sends when the window is moved to a screen at 125 % (the
   // window at 150 % would not fit the test's desktop).
-  int heardDpi = 0;
-  window.SetDpiChangedHandler([&heardDpi](int dpi) { heardDpi = dpi; });
   RECT suggested{10, 20, 10 + ScaleForDpi(kMainWindowWidth, 120), 20 + ScaleForDpi(kMainWindowHeight, 120)};
   SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
   Pump();
-  EXPECT_EQ(heardDpi, 120);
+  EXPECT_EQ(events.heardDpi, 120);
   EXPECT_EQ(window.Dpi(), 120);
   RECT outer{};
   GetWindowRect(window.Handle(), &outer);
