@@ -23,7 +23,6 @@ struct G722Band {
   std::array<int, 7> d{};   // the last six quantized differences (index 1 the newest)
   int nb = 0;      // the log scale factor
   int det = 0;     // the quantizer scale
-  friend bool operator==(const G722Band&, const G722Band&) = default;
 };
 
 class G722Encoder {
@@ -31,9 +30,6 @@ class G722Encoder {
   G722Encoder();
   // A whole number of sample pairs; an odd last sample waits for the next call.
   std::vector<uint8_t> Encode(std::span<const int16_t> samples);
-
-  // Two encoders in the same state code what follows alike.
-  friend bool operator==(const G722Encoder&, const G722Encoder&) = default;
 
  private:
   uint8_t EncodePair(int first, int second);
