@@ -2,7 +2,8 @@
 // (three minutes of 44.1 kHz stereo mixed, resampled and coded for G.711
 // and G.722), and laying out and packing five minutes of stream for one
 // zone and for sixty-four (a clock that jumps, a sender that drops the
-// datagrams: the cost of the core, not of the network). Prints figures;
+// datagrams: the cost of the core, not of the network), and of a looped
+// G.722 zone, coded on at each seam as it is sent. Prints figures;
 // asserts nothing.
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,33 @@ void BM_FiveMinutesOfZones(benchmark::State& state) {
   state.counters["packets"] = benchmark::Counter(double(zones) * 15000, benchmark::Counter::kIsIterationInvariant);
 }
 
+// Five minutes of a G.722 zone whose one-minute music loops five times:
+// every pass after the first is coded on as it is sent, from the state the
+// pass before ended in.
+void BM_FiveMinutesOfLoopedG722(benchmark::State& state) {
+  const size_t zones = static_cast<size_t>(state.range(0));
+  StreamMusic minute;
+  PcmChunk chunk;
+  chunk.format = {16000, 1};
+  chunk.samples = test::Tone(440, 12000, 16000, 16000 * 60);
+  minute.Add(chunk);
+  const StreamCodec codecs[] = {StreamCodec::G722};
+  const std::map<StreamCodec, CodedMusic> music = minute.Encode(codecs, 0.8f);
+  std::vector<StreamTarget> targets;
+  for (size_t z = 0; z < zones; ++z) {
+    targets.push_back({"z", 0x7F000001, static_cast<uint16_t>(50000 + 2 * z), StreamCodec::G722, 1, 0});
+  }
+  DroppingSender sender;
+  for (auto _ : state) {
+    test::JumpingClock clock(0);
+    StreamSession session(clock, sender, targets, music, 5, 1'000'000, nullptr);
+    while (const std::optional<int64_t> next = session.Pump()) clock.now = std::max<int64_t>(clock.now, *next);
+  }
+  state.counters["packets"] = benchmark::Counter(double(zones) * 15000, benchmark::Counter::kIsIterationInvariant);
+}
+
 BENCHMARK(BM_PrepareThreeMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiveMinutesOfLoopedG722)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiveMinutesOfZones)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -167,4 +167,18 @@ foreach(bench_source ${win_benches})
   add_dependencies(${name} qom)
 endforeach()
 
+# A multicast zone's stream from the Winsock sender, received across a veth
+# pair between network namespaces the test makes itself (skipped where it
+# cannot make them).
+add_executable(zone_multicast_sender ${CMAKE_SOURCE_DIR}/tests/win/multicast/zone_multicast_sender.cpp)
+target_compile_options(zone_multicast_sender PRIVATE ${QOM_WARNINGS})
+target_link_options(zone_multicast_sender PRIVATE ${QOM_WIN_LINK})
+target_link_libraries(zone_multicast_sender PRIVATE qom_win)
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME win.zone_multicast_test
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/multicast/zone_multicast_test.sh --prefix ${CMAKE_BINARY_DIR}/wineprefix
+            $<TARGET_FILE:zone_multicast_sender>)
+  set_tests_properties(win.zone_multicast_test PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
+
 include(cmake/e2e.cmake)

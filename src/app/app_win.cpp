@@ -177,7 +177,7 @@ void App::StartScheduler() {
           [library = _paths.soundLibrary](const std::string& stored) {
             return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
           },
-      .streamClock = _streamClock,
+      .streamClock = _trueStreamClock,
       .newSender = [] { return std::make_unique<WinsockDatagramSender>(); },
       .newWaiter = [this] { return std::make_unique<TimerStreamWaiter>(_streamClock); },
       .log = _log,

@@ -60,6 +60,7 @@
 #include "app/true_time_win.h"
 #include "timesync/true_clock.h"
 #include "stream/timer_stream_waiter_win.h"
+#include "stream/true_time_stream_clock.h"
 #include "stream/winsock_sender_win.h"
 
 namespace qom {
@@ -225,6 +226,9 @@ class App : public MainWindowEventsWin {
   // The tasks' zones on the network, which the scheduler starts beside
   // the local player; it outlives the scheduler.
   PerformanceCounterStreamClock _streamClock;
+  // Their sender reports tell the true time, once the App has one.
+  TrueTimeStreamClock _trueStreamClock{_streamClock,
+                                       [this] { return _services.trueClock ? _services.trueClock->OffsetUsNow() : 0; }};
   std::unique_ptr<NetworkZoneBell> _zoneBell;
   std::unique_ptr<Scheduler> _scheduler;
   CalendarIndex _noCalendar;
@@ -254,7 +258,9 @@ class App : public MainWindowEventsWin {
   ZonePageViewWin _zoneView{_window};
   ZoneChoiceViewWin _zoneChoiceView{_window};
   PerformanceCounterStreamClock _toneClock;
-  StreamZoneToneSender _zoneTones{{_toneClock, [] { return std::make_unique<WinsockDatagramSender>(); },
+  TrueTimeStreamClock _trueToneClock{_toneClock,
+                                     [this] { return _services.trueClock ? _services.trueClock->OffsetUsNow() : 0; }};
+  StreamZoneToneSender _zoneTones{{_trueToneClock, [] { return std::make_unique<WinsockDatagramSender>(); },
                                    [this] { return std::make_unique<TimerStreamWaiter>(_toneClock); }, _log, _clock}};
   ZonePage _zonePage{_zoneView, _prompts, _files, _paths.zoneFile, _log, _clock, _zoneTones,
                      [this] { OnZonesChanged(); }, [this] { return ZoneNumbersTasksUse(); }};

@@ -32,7 +32,7 @@ RtpPacketiser::RtpPacketiser(CodedMusic music, StreamCodec codec, int32_t loops,
       _ids(ids) {}
 
 std::optional<std::vector<uint8_t>> RtpPacketiser::Next() {
-  if (!_music || _music->empty()) return std::nullopt;
+  if (_music.Empty()) return std::nullopt;
   if (_loops >= 0 && _loop >= _loops) return std::nullopt;
 
   std::vector<uint8_t> packet(kRtpHeaderSize);
@@ -41,11 +41,15 @@ std::optional<std::vector<uint8_t>> RtpPacketiser::Next() {
   // packet is short.
   while (packet.size() < kRtpHeaderSize + kPayloadBytesPerPacket && (_loops < 0 || _loop < _loops)) {
     const size_t want = kRtpHeaderSize + kPayloadBytesPerPacket - packet.size();
-    const size_t take = std::min(want, _music->size() - _offset);
-    packet.insert(packet.end(), _music->begin() + static_cast<std::ptrdiff_t>(_offset),
-                  _music->begin() + static_cast<std::ptrdiff_t>(_offset + take));
+    const size_t take = std::min(want, _music.PassSize() - _offset);
+    if (_loop == 0) {
+      const std::span<const uint8_t> first = _music.First().subspan(_offset, take);
+      packet.insert(packet.end(), first.begin(), first.end());
+    } else {
+      _later.Append(_offset, take, packet);
+    }
     _offset += take;
-    if (_offset == _music->size()) {
+    if (_offset == _music.PassSize()) {
       _offset = 0;
       ++_loop;
     }

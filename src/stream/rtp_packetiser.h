@@ -3,15 +3,16 @@
 // codec; 20 ms (160 bytes of payload) a packet; the marker bit on the first
 // packet of the stream; sequence numbers and timestamps counted on from
 // random starting points. The coded music is repeated for the task's loop
-// count as one unbroken stream; the last packet may be shorter.
+// count as one unbroken stream (G.722 coded on across each seam); the last
+// packet may be shorter.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "stream/coded_music.h"
 #include "stream/stream_codec.h"
-#include "stream/stream_music.h"
 
 namespace qom {
 
@@ -48,6 +49,7 @@ class RtpPacketiser {
 
  private:
   CodedMusic _music;
+  CodedMusic::LaterPasses _later{_music};
   uint8_t _payloadType;
   int32_t _loops;
   RtpStreamIds _ids;

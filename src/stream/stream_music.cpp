@@ -1,5 +1,6 @@
 #include "stream/stream_music.h"
 
+#include "stream/g722.h"
 #include "stream/mono_mix.h"
 #include "stream/resampler.h"
 #include "stream/volume_scale.h"
@@ -33,7 +34,16 @@ std::map<StreamCodec, CodedMusic> StreamMusic::Encode(std::span<const StreamCode
     const int32_t rate = CodecSampleRate(codec);
     auto pcm = pcmAtRate.find(rate);
     if (pcm == pcmAtRate.end()) pcm = pcmAtRate.emplace(rate, At(rate, level)).first;
-    coded[codec] = std::make_shared<const std::vector<uint8_t>>(EncodeForStream(pcm->second, codec));
+    if (codec != StreamCodec::G722) {
+      coded[codec] = std::make_shared<const std::vector<uint8_t>>(EncodeForStream(pcm->second, codec));
+      continue;
+    }
+    // An odd last sample is coded with a silent partner, in every pass alike.
+    auto even = std::make_shared<std::vector<int16_t>>(pcm->second);
+    if (even->size() % 2 == 1) even->push_back(0);
+    G722Encoder encoder;
+    auto first = std::make_shared<const std::vector<uint8_t>>(encoder.Encode(*even));
+    coded[codec] = CodedMusic(std::move(first), std::move(even), encoder);
   }
   return coded;
 }

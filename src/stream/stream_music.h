@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "audio/pcm.h"
+#include "stream/coded_music.h"
 #include "stream/stream_codec.h"
 
 namespace qom {
-
-// One pass of the music, coded; the packetiser repeats it for the loops.
-using CodedMusic = std::shared_ptr<const std::vector<uint8_t>>;
 
 class StreamMusic {
  public:
@@ -27,7 +25,8 @@ class StreamMusic {
   // Mono PCM at rate and the volume level (0 to 1).
   std::vector<int16_t> At(int32_t rate, float level) const;
 
-  // Each codec of codecs coded once (repeats share the one coding).
+  // Each codec of codecs coded once (repeats share the one coding); G.722
+  // keeps what it needs to code the loops on as one stream.
   std::map<StreamCodec, CodedMusic> Encode(std::span<const StreamCodec> codecs, float level) const;
 
  private:

@@ -23,7 +23,7 @@ StreamSession::StreamSession(const StreamClock& clock, DatagramSender& sender, s
   for (size_t i = 0; i < _zones.size(); ++i) {
     Zone& zone = _zones[i];
     const auto coded = music.find(zone.target.codec);
-    if (coded == music.end() || !coded->second || coded->second->empty()) continue;
+    if (coded == music.end() || coded->second.Empty()) continue;
     const std::string reason = _sender.Open(i, zone.target);
     if (!reason.empty()) {
       Fail(i, reason);

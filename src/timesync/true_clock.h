@@ -32,6 +32,9 @@ class TrueClock : public Clock {
   std::optional<ClockCorrection> Correction() const;
   // The offset added at the PC's local time pcMs; 0 without a correction.
   int64_t OffsetUsAt(int64_t pcMs) const;
+  // The offset at the PC's present time: what the wall clock of the
+  // network streams adds to the PC's.
+  int64_t OffsetUsNow() const { return OffsetUsAt(LocalMs(_pc.Now())); }
 
   LocalTime Now() const override;
   // The PC's own: a correction is a step of the wall clock, as the minute

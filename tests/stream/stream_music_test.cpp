@@ -43,7 +43,8 @@ TEST(StreamMusic, EachCodecCodedOnceAtItsRateAndTheVolume) {
     size_t bytes;
   } cases[] = {{StreamCodec::Pcmu, 8000, 8000}, {StreamCodec::Pcma, 8000, 8000}, {StreamCodec::G722, 16000, 8000}};
   for (const Case& c : cases) {
-    const auto& bytes = *coded.at(c.codec);
+    const std::span<const uint8_t> first = coded.at(c.codec).First();
+    const std::vector<uint8_t> bytes(first.begin(), first.end());
     EXPECT_EQ(bytes.size(), c.bytes) << PayloadType(c.codec);
     const std::vector<int16_t> pcm = Decode(c.codec, bytes);
     const size_t from = pcm.size() / 10, to = pcm.size() * 9 / 10;
@@ -75,7 +76,7 @@ TEST(StreamMusic, NoMusicCodesNothing) {
   const StreamCodec codecs[] = {StreamCodec::G722};
   const auto coded = StreamMusic().Encode(codecs, 1.0f);
   ASSERT_EQ(coded.size(), 1u);
-  EXPECT_TRUE(coded.at(StreamCodec::G722)->empty());
+  EXPECT_TRUE(coded.at(StreamCodec::G722).Empty());
 }
 
 TEST(StreamCodec, PayloadTypesAndRatesOfTheProfile) {
