@@ -24,7 +24,7 @@ void TableSaveQueue::Close(std::shared_ptr<const TaskRows> rows, TableSaveRules 
   }
   StopThread();
   // The rows the last save wrote whole are on the disk already.
-  if (rows && rows != _lastSaved) RunJob({std::move(rows), rules});
+  if (rows && rows != _lastSaved.lock()) RunJob({std::move(rows), rules});
 }
 
 void TableSaveQueue::WaitUntilIdle() {
@@ -52,11 +52,15 @@ void TableSaveQueue::Run() {
   for (;;) {
     _changed.wait(lock, [this] { return _stopping || _waiting; });
     if (_stopping) return;
-    const Job job = std::move(*_waiting);
-    _waiting.reset();
-    _running = true;
-    lock.unlock();
-    RunJob(job);
+    {
+      // The rows go before the save counts as over, so that the table's
+      // next change finds them held by no one (no copy).
+      const Job job = std::move(*_waiting);
+      _waiting.reset();
+      _running = true;
+      lock.unlock();
+      RunJob(job);
+    }
     lock.lock();
     _running = false;
     _changed.notify_all();
@@ -67,7 +71,7 @@ void TableSaveQueue::RunJob(const Job& job) {
   const std::vector<std::string> notSaved = _save(*job.rows, job.rules);
   if (!notSaved.empty() && _failed) _failed(notSaved);
   // Read by Close only after this thread ended.
-  _lastSaved = notSaved.empty() ? job.rows : nullptr;
+  _lastSaved = notSaved.empty() ? job.rows : std::shared_ptr<const TaskRows>();
 }
 
 }  // namespace qom

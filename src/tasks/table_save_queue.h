@@ -66,8 +66,10 @@ class TableSaveQueue {
   bool _running = false;
   bool _stopping = false;
   bool _closed = false;
-  // The rows of the last save that wrote everything it was asked to.
-  std::shared_ptr<const TaskRows> _lastSaved;
+  // The rows of the last save that wrote everything it was asked to. Not
+  // held: rows no one holds may be changed in place by their table, which
+  // then hands them out anew (see TaskTable::SharedRows).
+  std::weak_ptr<const TaskRows> _lastSaved;
   std::thread _thread;  // made at the first request
 };
 

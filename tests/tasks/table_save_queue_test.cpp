@@ -13,6 +13,7 @@
 
 #include "support/memory_file_system.h"
 #include "tasks/task_file.h"
+#include "tasks/task_table.h"
 
 namespace qom {
 namespace {
@@ -252,6 +253,22 @@ TEST(TableSaveQueue, TheCloseWritesNothingTheLastSaveWrote) {
   EXPECT_EQ(again.Saved().size(), 2u);
   EXPECT_EQ(again.fs.disk.newFiles + again.fs.disk.replacements, before);
   EXPECT_EQ(again.fs.disk.reads, reads) << "a save does not read its own files back";
+}
+
+// Once the save let the table's rows go, the table changes them without a
+// copy; the close still sees that they are not the rows it wrote.
+TEST(TableSaveQueue, TheCloseSavesRowsTheTableChangedInPlaceAfterTheLastSave) {
+  QueueWorld world;
+  TaskTable table;
+  table.ReplaceAll(*Rows({"1"}));
+  world.queue.Request(table.SharedRows(), {});
+  world.queue.WaitUntilIdle();
+  const TaskRow* before = table.SharedRows()->data();
+  table.SetCellText(0, Column::TaskId, "2");
+  EXPECT_EQ(table.SharedRows()->data(), before) << "changed without a copy";
+  world.queue.Close(table.SharedRows(), {});
+  EXPECT_EQ(world.Saved(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*table.SharedRows()));
 }
 
 TEST(TableSaveQueue, AFailingSaveNamesItsFilesAndTheNextChangeTriesAgain) {
