@@ -107,11 +107,12 @@ void ScheduleSnapshotSlot::Run() {
     if (_settled >= number) continue;
     _current.swap(snapshot);
     _settled = number;
+    // Told before a reader can see the build, so that what the listener
+    // posts is on its way once Current returns.
+    if (_built) _built();
     _changed.notify_all();
-    std::function<void()> built = _built;
     lock.unlock();
     snapshot.reset();  // the old one, outside the lock
-    if (built) built();
     lock.lock();
   }
 }

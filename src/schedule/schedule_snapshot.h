@@ -68,7 +68,8 @@ class ScheduleSnapshotSlot {
   void Publish(std::shared_ptr<const ScheduleSnapshot> snapshot);
   // Builds the snapshot of these rows on the slot's thread; returns at once.
   void BuildFrom(std::shared_ptr<const TaskRows> rows);
-  // Told on the slot's thread after each build that became current.
+  // Told on the slot's thread after each build that became current, under
+  // the slot's lock (it may post, not call the slot).
   void SetBuiltListener(std::function<void()> built);
   // The newest snapshot; waits while the newest rows are built.
   std::shared_ptr<const ScheduleSnapshot> Current() const;
