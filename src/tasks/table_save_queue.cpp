@@ -55,11 +55,11 @@ void TableSaveQueue::Run() {
     {
       // The rows go before the save counts as over, so that the table's
       // next change finds them held by no one (no copy).
-      const Job job = std::move(*_waiting);
+      Job job = std::move(*_waiting);
       _waiting.reset();
       _running = true;
       lock.unlock();
-      RunJob(job);
+      RunJob(std::move(job));
     }
     lock.lock();
     _running = false;
@@ -67,11 +67,13 @@ void TableSaveQueue::Run() {
   }
 }
 
-void TableSaveQueue::RunJob(const Job& job) {
-  const std::vector<std::string> notSaved = _save(*job.rows, job.rules);
+void TableSaveQueue::RunJob(Job job) {
+  // The rows' identity outlives them here only while their table keeps them.
+  const std::weak_ptr<const TaskRows> saving = job.rows;
+  const std::vector<std::string> notSaved = _save(std::move(job.rows), job.rules);
   if (!notSaved.empty() && _failed) _failed(notSaved);
   // Read by Close only after this thread ended.
-  _lastSaved = notSaved.empty() ? job.rows : std::shared_ptr<const TaskRows>();
+  _lastSaved = notSaved.empty() ? saving : std::weak_ptr<const TaskRows>();
 }
 
 }  // namespace qom

@@ -139,13 +139,13 @@ std::shared_ptr<const TaskRows> Rows(std::initializer_list<const char*> ids) {
 // and the thread it ran on.
 struct QueueWorld {
   TableSaveQueue::Save Save() {
-    return [this](const TaskRows& rows, const TableSaveRules& rules) {
+    return [this](std::shared_ptr<const TaskRows> rows, const TableSaveRules& rules) {
       {
         std::lock_guard lock(mutex);
-        saved.push_back(rows.empty() ? "" : rows.front().Cell(Column::TaskId));
+        saved.push_back(rows->empty() ? "" : rows->front().Cell(Column::TaskId));
         savedOn.push_back(std::this_thread::get_id());
       }
-      return SaveTableFiles(fs, kPaths, rows, rules, &memory);
+      return SaveTableFiles(fs, kPaths, std::move(rows), rules, &memory);
     };
   }
   std::vector<std::string> Saved() {
@@ -268,6 +268,25 @@ TEST(TableSaveQueue, TheCloseSavesRowsTheTableChangedInPlaceAfterTheLastSave) {
   EXPECT_EQ(table.SharedRows()->data(), before) << "changed without a copy";
   world.queue.Close(table.SharedRows(), {});
   EXPECT_EQ(world.Saved(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*table.SharedRows()));
+}
+
+// A save lets the rows go once it has taken what it needs of them: the
+// table's change while the save writes needs no copy.
+TEST(TableSaveQueue, ASaveLetsTheRowsGoBeforeItWrites) {
+  QueueWorld world;
+  world.fs.Hold();
+  TaskTable table;
+  table.ReplaceAll(*Rows({"1", "2"}));
+  const TaskRow* block = table.SharedRows()->data();
+  world.queue.Request(table.SharedRows(), {});
+  EXPECT_EQ(world.fs.WaitingStep(), kFirstStep);
+  table.SetCellText(0, Column::TaskId, "3");
+  EXPECT_EQ(table.SharedRows()->data(), block) << "changed without a copy while the save writes";
+  world.fs.Open();
+  world.queue.WaitUntilIdle();
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*Rows({"1", "2"}))) << "the save wrote the rows it was given";
+  world.queue.Close(table.SharedRows(), {});
   EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*table.SharedRows()));
 }
 
