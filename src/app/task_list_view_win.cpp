@@ -210,10 +210,12 @@ void TaskListView::ShowCount() {
 
 void TaskListView::ShowSelection() {
   UpdateGuard guard(_updating);
-  // Clearing every row visits every row of a large list: only when a row
-  // holds a mark (a list just filled holds none).
-  if (ListView_GetSelectedCount(_list) > 0 || ListView_GetNextItem(_list, -1, LVNI_FOCUSED) >= 0) {
-    ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Clearing every row visits every row of a large list: the list takes one
+  // selection, so at most one row is selected and one has the focus, and
+  // those are cleared by themselves (a list just filled holds none).
+  for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
+    const int row = ListView_GetNextItem(_list, -1, mark);
+    if (row >= 0) ListView_SetItemState(_list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
   }
   const int32_t selected = _table.SelectedRow();
   if (selected >= 0) ListView_SetItemState(_list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
