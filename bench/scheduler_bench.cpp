@@ -159,8 +159,9 @@ TaskRows LargeTable(int count, int hour) {
 
 // One minute check among 100,000 tasks, from the snapshot as the scheduler
 // holds it: a minute with nothing due, and a minute in which one task ends
-// and one starts. Beside it the cost of building the snapshot (on the UI
-// thread, after each change of the table) and of the full scan that the
+// and one starts. Beside it the cost of building the snapshot (on the
+// snapshot slot's thread, after each change of the table), of the table's
+// change with and without a copy of its rows, and of the full scan that the
 // index saves.
 void MeasureDueMinute() {
   fakes::CallJournal calls;
@@ -182,16 +183,34 @@ void MeasureDueMinute() {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   };
 
-  // As the window does after a change: the index over the table's own rows,
-  // which the table's next change then copies before it changes them.
+  // As the snapshot slot's thread does after a change: the index over the
+  // table's own rows, which the table's next change copies only while
+  // another thread still holds them (a build or a save under way).
   TaskTable table;
   table.ReplaceAll(rows);
   const auto built = Clock::now();
   const auto snapshot = MakeScheduleSnapshot(table.SharedRows());
   const double buildMs = msSince(built);
-  const auto copied = Clock::now();
-  table.SetCellText(0, Column::TaskId, "1");
-  const double copyMs = msSince(copied);
+  double copyMs = 0, inPlaceMs = 0;
+  {
+    const auto held = table.SharedRows();
+    const auto copied = Clock::now();
+    table.SetCellText(0, Column::TaskId, "1");
+    copyMs = msSince(copied);
+  }
+  {
+    const auto changed = Clock::now();
+    table.SetCellText(0, Column::TaskId, "2");
+    inPlaceMs = msSince(changed);
+  }
+  // What the UI thread spends to hand a change to the slot, and how long a
+  // reader then waits for the build on the slot's thread.
+  ScheduleSnapshotSlot slot;
+  const auto handed = Clock::now();
+  slot.BuildFrom(table.SharedRows());
+  const double handMs = msSince(handed);
+  slot.Current();
+  const double slotMs = msSince(handed);
 
   constexpr int kRounds = 200;
   auto minuteCheckMs = [&](int hour, int minute) {
@@ -218,10 +237,11 @@ void MeasureDueMinute() {
   std::printf("minute check among 100,000 tasks (median of %d): nothing due %.4f ms, one end and one start "
               "%.4f ms\n",
               kRounds, idleMinuteMs, dueMinuteMs);
-  std::printf("  snapshot and index built from the table's rows (UI thread, per change of the table): %.1f ms; the "
-              "table's copy of its rows at its next change: %.1f ms; a full scan of every time text, as the index "
-              "spares each minute: %.1f ms (%d due)\n",
-              buildMs, copyMs, scanMs, matching);
+  std::printf("  snapshot and index built from the table's rows (the slot's thread, per change of the table): %.1f ms; "
+              "the table's change while another thread holds its rows (a copy): %.1f ms, while none does: %.3f ms; "
+              "a change handed to the slot: %.3f ms on the UI thread, %.1f ms until a reader has its snapshot; a full "
+              "scan of every time text, as the index spares each minute: %.1f ms (%d due)\n",
+              buildMs, copyMs, inPlaceMs, handMs, slotMs, scanMs, matching);
 }
 
 double Percentile(std::vector<double> values, double fraction) {

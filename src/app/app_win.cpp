@@ -80,7 +80,8 @@ void App::OnMainWindowCreated() {
   _editor.FillSeasonBoxes();
   _calendarView.FillChoices();
   StartLogFiles();
-  _table.SetCommitListener([this] { OnTableCommitted(); });
+  _schedule.SetBuiltListener([this] { FollowScheduleBuilt(); });
+  _table.SetCommitListener([this](const TableChanges& changes) { OnTableCommitted(changes); });
   RunStartupSequence(Stores());
   _startFiles.DropUnread();
   _tableLoaded = true;
@@ -137,14 +138,19 @@ void App::StartLogFiles() {
   _log.RecordInFiles(&_logFiles);
 }
 
-// Commits in a row (ticks clicked quickly) post one message: the snapshot
-// is built once for all of them, and one save of the newest rows queued.
-// The commands only change the table; none of them saves.
-void App::OnTableCommitted() {
+// The scheduler sees a commit at once: the slot builds the snapshot of the
+// new rows on its own thread, and the scheduler's next minute waits for it.
+// The view follows at once too. Commits in a row (ticks clicked quickly)
+// post one message, which queues one save of the newest rows; the next
+// bell follows each build. The commands only change the table; none of
+// them saves.
+void App::OnTableCommitted(const TableChanges& changes) {
+  if (_view) _view->FollowCommit(changes);
+  PublishSchedule();
   if (_tableLoaded) _saveWanted = true;
   if (_schedulePending) return;
   _schedulePending = true;
-  // Without the message (a full queue) the scheduler is not left behind.
+  // Without the message (a full queue) the save is not left behind.
   const bool posted = _window.PostToUiThread([this] {
     if (_schedulePending) FollowTable();
   });
@@ -152,17 +158,21 @@ void App::OnTableCommitted() {
 }
 
 void App::FollowTable() {
-  PublishSchedule();
+  _schedulePending = false;
   if (_saveWanted) {
     _saveWanted = false;
     SaveTaskTables(Stores());
   }
-  RefreshNextBell();
 }
 
-void App::PublishSchedule() {
-  _schedulePending = false;
-  _schedule.Publish(MakeScheduleSnapshot(_table.SharedRows()));
+void App::PublishSchedule() { _schedule.BuildFrom(_table.SharedRows()); }
+
+// After a build the line finds the next bell from it; while a newer one
+// is built, that one's turn comes.
+void App::FollowScheduleBuilt() {
+  _window.PostToUiThread([this] {
+    if (!_schedule.Building()) RefreshNextBell();
+  });
 }
 
 void App::StartScheduler() {
@@ -213,6 +223,8 @@ void App::OnMainWindowDestroying() {
   if (_trueTime) _trueTime->Stop();
   // The scheduler reads the table and writes the log: it ends first.
   if (_scheduler) _scheduler->Stop();
+  _schedule.SetBuiltListener({});
+  _schedule.Stop();
   RunShutdownSequence(Stores());
 }
 
@@ -222,13 +234,13 @@ void App::OnTaskMenuRequested() { _menu.ShowTaskMenu(); }
 
 void App::OnTaskMenuCommand(int itemId) { _menu.RunMenuCommand(itemId); }
 
-// The change is followed at once, so the notice reads the tasks of the
-// snapshot just built instead of compiling the table again.
+// The save is queued before the notice, which reads the rows themselves
+// rather than wait for the snapshot of a large table.
 void App::OnAddSaveClicked() {
   const int32_t row = _editor.SaveTask();
   if (row == -1) return;
   if (_schedulePending) FollowTable();
-  ReportSameMinuteStart(_schedule.Current()->tasks, row, _prompts);
+  ReportSameMinuteStart(*_table.SharedRows(), row, _prompts);
 }
 
 // The dialog took the focus; it comes back to the button, for the keyboard.

@@ -106,8 +106,12 @@ class App : public MainWindowEventsWin {
   }
   const BellWake* Wake() const { return _nextBell ? &_nextBell->Wake() : nullptr; }
   // Returns once the table's queued saves are on the disk (for tests that
-  // read the files a click saved).
-  void WaitForSaves() { _saves->WaitUntilIdle(); }
+  // read the files a click saved) and the schedule of the newest rows is
+  // built (what the build posts is then waiting for the window).
+  void WaitForSaves() {
+    _schedule.Current();
+    _saves->WaitUntilIdle();
+  }
 
   void OnMainWindowCreated() override;
   void OnMainWindowDestroying() override;
@@ -148,9 +152,10 @@ class App : public MainWindowEventsWin {
   void StartScheduler();
   // A committed change of the table: the snapshot, the next bell and the
   // save follow it, once for all the commits until the UI thread gets to it.
-  void OnTableCommitted();
+  void OnTableCommitted(const TableChanges& changes);
   void FollowTable();
   void PublishSchedule();
+  void FollowScheduleBuilt();
   void SyncStartAtBoot();
   void UpdatePowerOffCopy();
   void StartLogFiles();

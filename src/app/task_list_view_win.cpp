@@ -24,13 +24,7 @@ class UpdateGuard {
 
 }  // namespace
 
-TaskListView::TaskListView(HWND list, TaskTable& table) : _list(list), _table(table) {
-  _table.SetObserver(this);
-}
-
-TaskListView::~TaskListView() {
-  _table.SetObserver(nullptr);
-}
+TaskListView::TaskListView(HWND list, TaskTable& table) : _list(list), _table(table) {}
 
 void TaskListView::Configure() {
   // Drawn once, when set up, not after each of the steps.
@@ -216,30 +210,31 @@ void TaskListView::ShowCount() {
 
 void TaskListView::ShowSelection() {
   UpdateGuard guard(_updating);
-  // Clearing every row visits every row of a large list: only when a row
-  // holds a mark (a list just filled holds none).
-  if (ListView_GetSelectedCount(_list) > 0 || ListView_GetNextItem(_list, -1, LVNI_FOCUSED) >= 0) {
-    ListView_SetItemState(_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Clearing every row visits every row of a large list: the list takes one
+  // selection, so at most one row is selected and one has the focus, and
+  // those are cleared by themselves (a list just filled holds none).
+  for (const UINT mark : {LVNI_SELECTED, LVNI_FOCUSED}) {
+    const int row = ListView_GetNextItem(_list, -1, mark);
+    if (row >= 0) ListView_SetItemState(_list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
   }
   const int32_t selected = _table.SelectedRow();
   if (selected >= 0) ListView_SetItemState(_list, selected, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-void TaskListView::OnRowsReplaced() {
-  ShowCount();
-  ShowSelection();
+void TaskListView::FollowCommit(const TableChanges& changes) {
+  using Kind = TableChange::Kind;
+  bool count = false, selection = false;
+  for (const TableChange& change : changes) {
+    count = count || (change.kind != Kind::CellChanged && change.kind != Kind::FlagChanged);
+    // A virtual list keeps its selection by index: it follows the model's.
+    selection = selection || change.kind == Kind::RowsReplaced || change.kind == Kind::RowDeleted;
+  }
+  if (count) {
+    ShowCount();  // draws every row again
+    if (selection) ShowSelection();
+    return;
+  }
+  for (const TableChange& change : changes) ListView_RedrawItems(_list, change.row, change.row);
 }
-
-void TaskListView::OnRowInserted(int32_t) { ShowCount(); }
-
-void TaskListView::OnRowDeleted(int32_t) {
-  // A virtual list keeps its selection by index: it follows the model's.
-  ShowCount();
-  ShowSelection();
-}
-
-void TaskListView::OnCellChanged(int32_t row, int32_t) { ListView_RedrawItems(_list, row, row); }
-
-void TaskListView::OnFlagChanged(int32_t row) { ListView_RedrawItems(_list, row, row); }
 
 }  // namespace qom

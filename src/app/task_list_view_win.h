@@ -16,10 +16,9 @@
 
 namespace qom {
 
-class TaskListView : public TaskTableObserver {
+class TaskListView {
  public:
   TaskListView(HWND list, TaskTable& table);
-  ~TaskListView() override;
   TaskListView(const TaskListView&) = delete;
   TaskListView& operator=(const TaskListView&) = delete;
 
@@ -35,11 +34,9 @@ class TaskListView : public TaskTableObserver {
   // The zone file's zones, by which the days cell names a task's zones.
   void SetKnownZones(Zones zones);
 
-  void OnRowsReplaced() override;
-  void OnRowInserted(int32_t row) override;
-  void OnRowDeleted(int32_t row) override;
-  void OnCellChanged(int32_t row, int32_t column) override;
-  void OnFlagChanged(int32_t row) override;
+  // The table's commit, on the UI thread as it is made: the count and the
+  // selection when rows came or went, else the rows whose cells changed.
+  void FollowCommit(const TableChanges& changes);
 
  private:
   void OnGetDisplayInfo(LVITEMW& item);

@@ -6,6 +6,7 @@
 #include "common/civil_date.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
+#include "tasks/time_text.h"
 
 namespace qom {
 namespace {
@@ -51,33 +52,66 @@ bool ShareADay(const TaskDays& a, const TaskDays& b) {
   return (a.weekdays & b.weekdays & kAllWeekdays) != 0 && SeasonsOverlap(a.season, b.season);
 }
 
+namespace {
+
 // Of the tasks that start in one minute the scheduler plays the later row's
-// music: the saved task is heard when no later row shares its minute.
-std::optional<SameMinuteStart> FindSameMinuteStart(const Tasks& tasks, int32_t savedRow) {
-  if (savedRow < 0 || static_cast<size_t>(savedRow) >= tasks.size()) return std::nullopt;
+// music: the saved task is heard when no later row shares its minute. Reads
+// each row's flag, start minute, days and ID through the four accessors.
+template <class Rings, class StartMinute, class DaysOf, class IdOf>
+std::optional<SameMinuteStart> SameMinuteAmong(size_t count, int32_t savedRow, Rings rings, StartMinute startMinute,
+                                               DaysOf daysOf, IdOf idOf) {
+  if (savedRow < 0 || static_cast<size_t>(savedRow) >= count) return std::nullopt;
   const auto saved = static_cast<size_t>(savedRow);
-  if (!tasks[saved].rings) return std::nullopt;
-  const std::optional<int>& minute = tasks[saved].startMinute;
+  if (!rings(saved)) return std::nullopt;
+  const std::optional<int> minute = startMinute(saved);
   if (!minute) return std::nullopt;
   std::optional<size_t> first, last;
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    if (row == saved || !tasks[row].rings) continue;
-    if (tasks[row].startMinute != minute) continue;
-    if (!ShareADay(tasks[saved].days, tasks[row].days)) continue;
+  for (size_t row = 0; row < count; ++row) {
+    if (row == saved || !rings(row)) continue;
+    if (startMinute(row) != minute) continue;
+    if (!ShareADay(daysOf(saved), daysOf(row))) continue;
     if (!first) first = row;
     last = row;
   }
   if (!first) return std::nullopt;
   const size_t heard = *last > saved ? *last : saved;
   const size_t other = heard == saved ? *first : heard;
-  return SameMinuteStart{tasks[other].id, tasks[heard].id};
+  return SameMinuteStart{idOf(other), idOf(heard)};
 }
 
-void ReportSameMinuteStart(const Tasks& tasks, int32_t savedRow, WindowPrompts& prompts) {
-  const std::optional<SameMinuteStart> same = FindSameMinuteStart(tasks, savedRow);
+}  // namespace
+
+std::optional<SameMinuteStart> FindSameMinuteStart(const Tasks& tasks, int32_t savedRow) {
+  return SameMinuteAmong(
+      tasks.size(), savedRow, [&](size_t r) { return tasks[r].rings; },
+      [&](size_t r) { return tasks[r].startMinute; }, [&](size_t r) -> const TaskDays& { return tasks[r].days; },
+      [&](size_t r) { return tasks[r].id; });
+}
+
+// As CompileTask reads a row, without compiling the rows of other minutes.
+std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, int32_t savedRow) {
+  return SameMinuteAmong(
+      rows.size(), savedRow, [&](size_t r) { return FlagRings(rows[r].EnabledFlag()); },
+      [&](size_t r) { return TimeTextMinuteOfDay(rows[r].Cell(Column::StartTime)); },
+      [&](size_t r) -> const TaskDays& { return rows[r].days; }, [&](size_t r) { return rows[r].Cell(Column::TaskId); });
+}
+
+namespace {
+
+void ReportFound(const std::optional<SameMinuteStart>& same, WindowPrompts& prompts) {
   if (!same) return;
   prompts.ShowMessageBox("与任务ID：" + same->otherId + " 同时开始，届时只播放任务ID：" + same->heardId, "注意：",
                          MessageBoxKind::Information);
+}
+
+}  // namespace
+
+void ReportSameMinuteStart(const Tasks& tasks, int32_t savedRow, WindowPrompts& prompts) {
+  ReportFound(FindSameMinuteStart(tasks, savedRow), prompts);
+}
+
+void ReportSameMinuteStart(const TaskRows& rows, int32_t savedRow, WindowPrompts& prompts) {
+  ReportFound(FindSameMinuteStart(rows, savedRow), prompts);
 }
 
 }  // namespace qom

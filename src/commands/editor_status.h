@@ -36,9 +36,12 @@ struct SameMinuteStart {
 // Nothing when the saved task is not enabled (it rings at no minute) or no
 // other task shares its minute. savedRow is the index in tasks.
 std::optional<SameMinuteStart> FindSameMinuteStart(const Tasks& tasks, int32_t savedRow);
+// The same from the table's rows, compiling none but the minutes' texts.
+std::optional<SameMinuteStart> FindSameMinuteStart(const TaskRows& rows, int32_t savedRow);
 
 // After a save: the information box "与任务ID：N 同时开始，届时只播放任务ID：M"
 // when FindSameMinuteStart finds a task; nothing otherwise.
 void ReportSameMinuteStart(const Tasks& tasks, int32_t savedRow, WindowPrompts& prompts);
+void ReportSameMinuteStart(const TaskRows& rows, int32_t savedRow, WindowPrompts& prompts);
 
 }  // namespace qom

@@ -292,15 +292,15 @@ bool SaveTaskTables(const ProgramStores& stores) {
     stores.saves->Request(shared, rules);
     return true;
   }
-  const std::vector<std::string> notSaved = TableSaveOf(stores)(*shared, rules);
+  const std::vector<std::string> notSaved = TableSaveOf(stores)(shared, rules);
   TableSaveFailureOf(stores)(notSaved);
   return notSaved.empty();
 }
 
 TableSaveQueue::Save TableSaveOf(const ProgramStores& stores) {
-  return [&files = stores.files, paths = stores.paths, memory = stores.fileMemory](const TaskRows& rows,
-                                                                                    const TableSaveRules& rules) {
-    return SaveTableFiles(files, paths, rows, rules, memory);
+  return [&files = stores.files, paths = stores.paths, memory = stores.fileMemory](
+             std::shared_ptr<const TaskRows> rows, const TableSaveRules& rules) {
+    return SaveTableFiles(files, paths, std::move(rows), rules, memory);
   };
 }
 

@@ -46,12 +46,75 @@ void ScheduleSnapshotSlot::Publish(std::shared_ptr<const ScheduleSnapshot> snaps
   if (!snapshot) return;
   std::lock_guard lock(_mutex);
   _current.swap(snapshot);
+  _waiting.reset();
+  _settled = ++_asked;
+  _changed.notify_all();
   // The old one goes with the parameter, after the lock is released.
 }
 
-std::shared_ptr<const ScheduleSnapshot> ScheduleSnapshotSlot::Current() const {
+void ScheduleSnapshotSlot::BuildFrom(std::shared_ptr<const TaskRows> rows) {
+  if (!rows) return;
+  std::unique_lock lock(_mutex);
+  if (_stopping) {
+    lock.unlock();
+    Publish(MakeScheduleSnapshot(std::move(rows)));
+    return;
+  }
+  _waiting = std::move(rows);
+  ++_asked;
+  if (!_thread.joinable()) _thread = std::thread(&ScheduleSnapshotSlot::Run, this);
+  _changed.notify_all();
+}
+
+void ScheduleSnapshotSlot::SetBuiltListener(std::function<void()> built) {
   std::lock_guard lock(_mutex);
+  _built = std::move(built);
+}
+
+std::shared_ptr<const ScheduleSnapshot> ScheduleSnapshotSlot::Current() const {
+  std::unique_lock lock(_mutex);
+  _changed.wait(lock, [this] { return _settled == _asked; });
   return _current;
+}
+
+bool ScheduleSnapshotSlot::Building() const {
+  std::lock_guard lock(_mutex);
+  return _settled != _asked;
+}
+
+void ScheduleSnapshotSlot::Stop() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+    _changed.notify_all();
+  }
+  if (_thread.joinable()) _thread.join();
+}
+
+void ScheduleSnapshotSlot::Run() {
+  std::unique_lock lock(_mutex);
+  for (;;) {
+    _changed.wait(lock, [this] { return _stopping || _waiting; });
+    if (!_waiting) return;  // stopping, nothing left to build
+    std::shared_ptr<const TaskRows> rows = std::move(_waiting);
+    _waiting.reset();
+    const uint64_t number = _asked;
+    lock.unlock();
+    std::shared_ptr<const ScheduleSnapshot> snapshot = MakeScheduleSnapshot(rows);
+    rows.reset();  // the table's next change needs no copy of them
+    lock.lock();
+    // A Publish or newer rows since then settle it; the build is dropped.
+    if (_settled >= number) continue;
+    _current.swap(snapshot);
+    _settled = number;
+    // Told before a reader can see the build, so that what the listener
+    // posts is on its way once Current returns.
+    if (_built) _built();
+    _changed.notify_all();
+    lock.unlock();
+    snapshot.reset();  // the old one, outside the lock
+    lock.lock();
+  }
 }
 
 }  // namespace qom

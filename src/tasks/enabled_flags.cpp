@@ -34,9 +34,16 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
 }
 
 std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows) {
+  std::vector<int32_t> flags;
+  flags.reserve(rows.size());
+  for (const TaskRow& row : rows) flags.push_back(row.EnabledFlag());
+  return UpdateEnabledFlags(fileBytes, flags);
+}
+
+std::string UpdateEnabledFlags(std::string_view fileBytes, std::span<const int32_t> flags) {
   IniDocument doc(fileBytes);
   bool changed = false;
-  for (size_t r = 0; r < rows.size(); ++r) changed = doc.Set(kSection, RowKey(r), IntToText(rows[r].EnabledFlag())) || changed;
+  for (size_t r = 0; r < flags.size(); ++r) changed = doc.Set(kSection, RowKey(r), IntToText(flags[r])) || changed;
   return changed ? doc.Serialize() : std::string(fileBytes);
 }
 

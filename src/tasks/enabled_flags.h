@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ bool SaveEnabledFlags(FileSystem& fs, const std::string& path, const TaskRows& r
 // The file's bytes after the same writes (the bytes of a missing file are
 // empty); the same bytes when nothing changed.
 std::string UpdateEnabledFlags(std::string_view fileBytes, const TaskRows& rows);
+// The same from each row's flag alone, in row order.
+std::string UpdateEnabledFlags(std::string_view fileBytes, std::span<const int32_t> flags);
 
 // Sets every row's flag from the file; a missing file, key or number is 0,
 // and so is every flag when the file is there but cannot be read, which the

@@ -26,32 +26,26 @@ FileRead ReadKnown(FileSystem& fs, TableFileMemory* memory, const std::string& p
 
 // The flags' new bytes; none when the file stays as it is (nothing
 // changed, or it is there but cannot be read: replacing it would lose it).
-bool NewFlagBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskRows& rows,
+bool NewFlagBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const std::vector<int32_t>& flags,
                   std::string& out, bool& unreadable) {
   std::string bytes;
   const FileRead read = ReadKnown(fs, memory, path, bytes);
   unreadable = read == FileRead::Unreadable;
   if (unreadable) return false;
-  out = UpdateEnabledFlags(bytes, rows);
+  out = UpdateEnabledFlags(bytes, flags);
   return out != bytes;
 }
 
 // The days' new bytes, and the task zones' beside them in the same file; a
 // file that cannot be read is brought in step as an empty one would be. A
 // missing file is written afresh for the rows.
-bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskRows& rows,
-                 PastEndRows pastEnd, std::string& out) {
+bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& path, const TaskDaysList& days,
+                 const TaskZonesList& zones, PastEndRows pastEnd, std::string& out) {
   std::string bytes;
   const FileRead read = ReadKnown(fs, memory, path, bytes);
   if (read != FileRead::Read) bytes.clear();
-  TaskDaysList days;
-  days.reserve(rows.size());
-  for (const TaskRow& row : rows) days.push_back(row.days);
-  TaskZonesList zones;
-  zones.reserve(rows.size());
-  for (const TaskRow& row : rows) zones.push_back(row.zones);
   const PastEndZones zonesPastEnd = pastEnd == PastEndRows::Keep ? PastEndZones::Keep : PastEndZones::Reset;
-  if (read == FileRead::Missing && !rows.empty()) {
+  if (read == FileRead::Missing && !days.empty()) {
     out = UpdateTaskZones(NewTaskDaysFile(days), zones, zonesPastEnd);
     return true;
   }
@@ -59,10 +53,52 @@ bool NewDayBytes(FileSystem& fs, TableFileMemory* memory, const std::string& pat
   return out != bytes;
 }
 
+// All a save reads of the rows, taken first, so that the rows may go
+// before the files are worked out and written.
+struct RowsToSave {
+  size_t count = 0;
+  std::string taskFileBytes;  // empty when the task file is kept
+  std::vector<int32_t> flags;
+  TaskDaysList days;
+  TaskZonesList zones;
+};
+
+RowsToSave TakeRows(const TaskRows& rows, const TableSaveRules& rules) {
+  RowsToSave taken;
+  taken.count = rows.size();
+  if (!rules.keepTaskFile) taken.taskFileBytes = EncodeTaskFile(rows);
+  taken.flags.reserve(rows.size());
+  taken.days.reserve(rows.size());
+  taken.zones.reserve(rows.size());
+  for (const TaskRow& row : rows) {
+    taken.flags.push_back(row.EnabledFlag());
+    taken.days.push_back(row.days);
+    taken.zones.push_back(row.zones);
+  }
+  return taken;
+}
+
+std::vector<std::string> SaveTakenRows(FileSystem& fs, const DataPaths& paths, RowsToSave rows,
+                                       const TableSaveRules& rules, TableFileMemory* memory);
+
 }  // namespace
 
 std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
                                         const TableSaveRules& rules, TableFileMemory* memory) {
+  return SaveTakenRows(fs, paths, TakeRows(rows, rules), rules, memory);
+}
+
+std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, std::shared_ptr<const TaskRows> rows,
+                                        const TableSaveRules& rules, TableFileMemory* memory) {
+  RowsToSave taken = rows ? TakeRows(*rows, rules) : RowsToSave{};
+  rows.reset();
+  return SaveTakenRows(fs, paths, std::move(taken), rules, memory);
+}
+
+namespace {
+
+std::vector<std::string> SaveTakenRows(FileSystem& fs, const DataPaths& paths, RowsToSave rows,
+                                       const TableSaveRules& rules, TableFileMemory* memory) {
   std::vector<std::string> refused;
   std::vector<FileContent> unit;
   auto add = [&](const std::string& path, std::string bytes) {
@@ -82,27 +118,27 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
   if (rules.keepTaskFile) {
     refused.push_back(paths.taskFile);
   } else {
-    add(paths.taskFile, EncodeTaskFile(rows));
+    add(paths.taskFile, std::move(rows.taskFileBytes));
   }
   // A table of no rows writes no flags, so there is nothing to refuse.
-  if (!rows.empty()) {
+  if (rows.count != 0) {
     std::string bytes;
     bool unreadable = false;
     if (rules.keepTaskFile || rules.keepFlagFile) {
       refused.push_back(paths.flagFile);
-    } else if (NewFlagBytes(fs, memory, paths.flagFile, rows, bytes, unreadable) ||
+    } else if (NewFlagBytes(fs, memory, paths.flagFile, rows.flags, bytes, unreadable) ||
                (!unreadable && rewrites(paths.flagFile))) {
       add(paths.flagFile, std::move(bytes));
     } else if (unreadable) {
       refused.push_back(paths.flagFile);
     }
   }
-  if ((rules.keepTaskFile || rules.keepTaskDaysFile) && !rows.empty()) {
+  if ((rules.keepTaskFile || rules.keepTaskDaysFile) && rows.count != 0) {
     refused.push_back(paths.taskDaysFile);
   } else {
     std::string bytes;
     const PastEndRows pastEnd = rules.keepDaysPastEnd ? PastEndRows::Keep : PastEndRows::Reset;
-    if (NewDayBytes(fs, memory, paths.taskDaysFile, rows, pastEnd, bytes) || rewrites(paths.taskDaysFile)) {
+    if (NewDayBytes(fs, memory, paths.taskDaysFile, rows.days, rows.zones, pastEnd, bytes) || rewrites(paths.taskDaysFile)) {
       add(paths.taskDaysFile, std::move(bytes));
     }
   }
@@ -125,6 +161,8 @@ std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, 
   }
   return notSaved;
 }
+
+}  // namespace
 
 InterruptedCommit FinishInterruptedTableSave(FileSystem& fs, const DataPaths& paths) {
   return FinishInterruptedCommit(fs, paths.saveRecordFile, {paths.taskFile, paths.flagFile, paths.taskDaysFile});

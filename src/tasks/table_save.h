@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ class TableFileMemory {
 // that may not be replaced is still named among those not saved. What the
 // save writes is remembered, and a file whose save failed is forgotten.
 std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, const TaskRows& rows,
+                                        const TableSaveRules& rules, TableFileMemory* memory = nullptr);
+// The same, letting the rows go as soon as all it needs of them is taken
+// (before the slow part: the files worked out and written), so that their
+// table's next change need not copy them.
+std::vector<std::string> SaveTableFiles(FileSystem& fs, const DataPaths& paths, std::shared_ptr<const TaskRows> rows,
                                         const TableSaveRules& rules, TableFileMemory* memory = nullptr);
 
 // At start-up, before the files are read: finishes a save that a crash cut

@@ -24,7 +24,7 @@ void TableSaveQueue::Close(std::shared_ptr<const TaskRows> rows, TableSaveRules 
   }
   StopThread();
   // The rows the last save wrote whole are on the disk already.
-  if (rows && rows != _lastSaved) RunJob({std::move(rows), rules});
+  if (rows && rows != _lastSaved.lock()) RunJob({std::move(rows), rules});
 }
 
 void TableSaveQueue::WaitUntilIdle() {
@@ -52,22 +52,28 @@ void TableSaveQueue::Run() {
   for (;;) {
     _changed.wait(lock, [this] { return _stopping || _waiting; });
     if (_stopping) return;
-    const Job job = std::move(*_waiting);
-    _waiting.reset();
-    _running = true;
-    lock.unlock();
-    RunJob(job);
+    {
+      // The rows go before the save counts as over, so that the table's
+      // next change finds them held by no one (no copy).
+      Job job = std::move(*_waiting);
+      _waiting.reset();
+      _running = true;
+      lock.unlock();
+      RunJob(std::move(job));
+    }
     lock.lock();
     _running = false;
     _changed.notify_all();
   }
 }
 
-void TableSaveQueue::RunJob(const Job& job) {
-  const std::vector<std::string> notSaved = _save(*job.rows, job.rules);
+void TableSaveQueue::RunJob(Job job) {
+  // The rows' identity outlives them here only while their table keeps them.
+  const std::weak_ptr<const TaskRows> saving = job.rows;
+  const std::vector<std::string> notSaved = _save(std::move(job.rows), job.rules);
   if (!notSaved.empty() && _failed) _failed(notSaved);
   // Read by Close only after this thread ended.
-  _lastSaved = notSaved.empty() ? job.rows : nullptr;
+  _lastSaved = notSaved.empty() ? saving : std::weak_ptr<const TaskRows>();
 }
 
 }  // namespace qom

@@ -24,7 +24,9 @@ class TableSaveQueue {
  public:
   // Writes the rows by the rules; returns the paths not saved. Runs on the
   // queue's thread, one save at a time, and at the close on the closing one.
-  using Save = std::function<std::vector<std::string>(const TaskRows& rows, const TableSaveRules& rules)>;
+  // The queue holds the rows no more: the save lets them go as soon as it
+  // has taken what it needs of them.
+  using Save = std::function<std::vector<std::string>(std::shared_ptr<const TaskRows> rows, const TableSaveRules& rules)>;
   // Told the paths a save could not write (on the thread that saved).
   using Failed = std::function<void(const std::vector<std::string>& notSaved)>;
 
@@ -55,7 +57,7 @@ class TableSaveQueue {
   };
   void Run();
   // Outside the lock.
-  void RunJob(const Job& job);
+  void RunJob(Job job);
   void StopThread();
 
   Save _save;
@@ -66,8 +68,10 @@ class TableSaveQueue {
   bool _running = false;
   bool _stopping = false;
   bool _closed = false;
-  // The rows of the last save that wrote everything it was asked to.
-  std::shared_ptr<const TaskRows> _lastSaved;
+  // The rows of the last save that wrote everything it was asked to. Not
+  // held: rows no one holds may be changed in place by their table, which
+  // then hands them out anew (see TaskTable::SharedRows).
+  std::weak_ptr<const TaskRows> _lastSaved;
   std::thread _thread;  // made at the first request
 };
 

@@ -1,5 +1,7 @@
 #include "tasks/task_table.h"
 
+#include <atomic>
+
 #include "common/text.h"
 
 namespace qom {
@@ -21,8 +23,7 @@ void TaskTable::SetCellText(int32_t row, int32_t column, std::string_view text) 
     if (!ValidRow(row) || column < 0 || column >= kColumnCount) return;
     WritableRows()[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::string(text);
   }
-  if (_observer) _observer->OnCellChanged(row, column);
-  NotifyChanged();
+  NotifyChanged(TableChange{TableChange::Kind::CellChanged, row, column});
 }
 
 TaskDays TaskTable::Days(int32_t row) const {
@@ -36,8 +37,7 @@ void TaskTable::SetDays(int32_t row, const TaskDays& days) {
     if (!ValidRow(row)) return;
     WritableRows()[static_cast<size_t>(row)].days = days;
   }
-  if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
-  NotifyChanged();  // the scheduler decides by a task's days too
+  NotifyChanged(TableChange{TableChange::Kind::CellChanged, row, kDaysColumnIndex});  // the scheduler decides by a task's days too
 }
 
 TaskZones TaskTable::Zones(int32_t row) const {
@@ -51,8 +51,7 @@ void TaskTable::SetZones(int32_t row, const TaskZones& zones) {
     if (!ValidRow(row)) return;
     WritableRows()[static_cast<size_t>(row)].zones = zones;
   }
-  if (_observer) _observer->OnCellChanged(row, kDaysColumnIndex);
-  NotifyChanged();  // the scheduler rings a task's zones
+  NotifyChanged(TableChange{TableChange::Kind::CellChanged, row, kDaysColumnIndex});  // the scheduler rings a task's zones
 }
 
 int32_t TaskTable::InsertRow() {
@@ -62,8 +61,7 @@ int32_t TaskTable::InsertRow() {
     row = static_cast<int32_t>(_rows->size());
     WritableRows().emplace_back();
   }
-  if (_observer) _observer->OnRowInserted(row);
-  NotifyChanged();
+  NotifyChanged(TableChange{TableChange::Kind::RowInserted, row});
   return row;
 }
 
@@ -79,8 +77,7 @@ void TaskTable::DeleteRow(int32_t row) {
       --_selected;
     }
   }
-  if (_observer) _observer->OnRowDeleted(row);
-  NotifyChanged();
+  NotifyChanged(TableChange{TableChange::Kind::RowDeleted, row});
 }
 
 int32_t TaskTable::EnabledFlag(int32_t row) const {
@@ -95,8 +92,7 @@ void TaskTable::SetEnabledFlag(int32_t row, int32_t flag) {
     if (!ValidRow(row)) return;
     WritableRows()[static_cast<size_t>(row)].stateImage = StateImageForFlag(flag);
   }
-  if (_observer) _observer->OnFlagChanged(row);
-  NotifyChanged();
+  NotifyChanged(TableChange{TableChange::Kind::FlagChanged, row});
 }
 
 int32_t TaskTable::FindTaskRow(std::string_view text) const {
@@ -123,23 +119,27 @@ void TaskTable::ReplaceAll(TaskRows rows) {
   {
     std::lock_guard lock(_mutex);
     _rows = std::make_shared<TaskRows>(std::move(rows));
-    _rowsHandedOut = false;
     _selected = -1;
   }
-  if (_observer) _observer->OnRowsReplaced();
-  NotifyChanged();
+  NotifyChanged(TableChange{TableChange::Kind::RowsReplaced});
 }
 
 std::shared_ptr<const TaskRows> TaskTable::SharedRows() const {
   std::lock_guard lock(_mutex);
-  _rowsHandedOut = true;
   return _rows;
 }
 
+// Rows are handed out only under the lock, so with the lock held no one
+// else can take a new hold of them. Held by the table alone, they move into
+// a new block (no copy), so that a holder of the old block's identity
+// (a save queue's memory of what it wrote) sees that they changed.
 TaskRows& TaskTable::WritableRows() {
-  if (_rowsHandedOut) {
+  if (_rows.use_count() > 1) {
     _rows = std::make_shared<TaskRows>(*_rows);
-    _rowsHandedOut = false;
+  } else {
+    // What the last holder did with the rows before it let them go is seen here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    _rows = std::make_shared<TaskRows>(std::move(*_rows));
   }
   return *_rows;
 }
@@ -160,7 +160,7 @@ void TaskTable::SetStateImageFromView(int32_t row, int32_t stateImage) {
     if (!ValidRow(row)) return;
     WritableRows()[static_cast<size_t>(row)].stateImage = stateImage & 0xF;
   }
-  NotifyChanged();
+  NotifyChanged(std::nullopt);
 }
 
 }  // namespace qom

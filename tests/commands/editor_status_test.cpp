@@ -96,6 +96,14 @@ class SameMinuteTest : public ::testing::Test {
   // "other>heard", or "" for nothing found.
   std::string Found(int32_t row) {
     const std::optional<SameMinuteStart> same = FindSameMinuteStart(CompileTasks(*world.table.SharedRows(), days), row);
+    // The rows themselves, with the same days, find the same.
+    TaskRows rows = *world.table.SharedRows();
+    for (size_t r = 0; r < rows.size(); ++r) rows[r].days = r < days.size() ? days[r] : kTaskDaysOfOldRows;
+    const std::optional<SameMinuteStart> fromRows = FindSameMinuteStart(rows, row);
+    EXPECT_EQ(fromRows.has_value(), same.has_value()) << "row " << row;
+    if (same && fromRows) {
+      EXPECT_EQ(fromRows->otherId + ">" + fromRows->heardId, same->otherId + ">" + same->heardId) << "row " << row;
+    }
     return same ? same->otherId + ">" + same->heardId : std::string();
   }
 

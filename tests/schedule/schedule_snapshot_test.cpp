@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/gbk_literals.h"
@@ -168,6 +172,61 @@ TEST(ScheduleSnapshotSlot, HandsOutTheLatestSnapshotAndNeverNone) {
   slot.Publish(nullptr);  // ignored
   EXPECT_EQ(held, first);  // still whole in the hand of its reader
   EXPECT_EQ(slot.Current()->starts.RowsAt(9, 0).size(), 2u);
+}
+
+// The table's changes are built on the slot's thread; a reader always gets
+// the snapshot of the newest rows or of a later Publish, whatever the
+// thread has done so far, and a build never takes the place of a newer one.
+TEST(ScheduleSnapshotSlot, ReadersGetTheNewestRowsBuiltOnTheSlotsThread) {
+  ScheduleSnapshotSlot slot;
+  std::mutex mutex;
+  std::vector<std::thread::id> builtOn;
+  slot.SetBuiltListener([&] {
+    std::lock_guard lock(mutex);
+    builtOn.push_back(std::this_thread::get_id());
+  });
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int rowsAtNine;
+  } cases[] = {
+      {"rows", [&] { slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("9:00", "")})); }, 1},
+      {"rows, then newer rows",
+       [&] {
+         slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("9:00", "")}));
+         slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("9:00", ""), Timed("9:00", ""), Timed("9:00", "")}));
+       },
+       3},
+      {"rows, then a snapshot published",
+       [&] {
+         slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("9:00", "")}));
+         slot.Publish(MakeScheduleSnapshot({Timed("9:00", ""), Timed("9:00", "")}));
+       },
+       2},
+      {"a snapshot published, then rows",
+       [&] {
+         slot.Publish(MakeScheduleSnapshot({Timed("9:00", ""), Timed("9:00", "")}));
+         slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("8:00", "")}));
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(slot.Current()->starts.RowsAt(9, 0).size(), static_cast<size_t>(c.rowsAtNine)) << c.what;
+    EXPECT_FALSE(slot.Building()) << c.what;
+  }
+  slot.Stop();
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(builtOn.empty());
+  for (const std::thread::id& id : builtOn) EXPECT_NE(id, std::this_thread::get_id()) << "built on the slot's thread";
+}
+
+TEST(ScheduleSnapshotSlot, AfterItsStopRowsAreBuiltOnTheCallersThread) {
+  ScheduleSnapshotSlot slot;
+  slot.Stop();
+  slot.BuildFrom(std::make_shared<const TaskRows>(TaskRows{Timed("7:00", ""), Timed("7:00", "")}));
+  EXPECT_FALSE(slot.Building());
+  EXPECT_EQ(slot.Current()->starts.RowsAt(7, 0).size(), 2u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "support/memory_file_system.h"
 #include "tasks/task_file.h"
+#include "tasks/task_table.h"
 
 namespace qom {
 namespace {
@@ -138,13 +139,13 @@ std::shared_ptr<const TaskRows> Rows(std::initializer_list<const char*> ids) {
 // and the thread it ran on.
 struct QueueWorld {
   TableSaveQueue::Save Save() {
-    return [this](const TaskRows& rows, const TableSaveRules& rules) {
+    return [this](std::shared_ptr<const TaskRows> rows, const TableSaveRules& rules) {
       {
         std::lock_guard lock(mutex);
-        saved.push_back(rows.empty() ? "" : rows.front().Cell(Column::TaskId));
+        saved.push_back(rows->empty() ? "" : rows->front().Cell(Column::TaskId));
         savedOn.push_back(std::this_thread::get_id());
       }
-      return SaveTableFiles(fs, kPaths, rows, rules, &memory);
+      return SaveTableFiles(fs, kPaths, std::move(rows), rules, &memory);
     };
   }
   std::vector<std::string> Saved() {
@@ -252,6 +253,41 @@ TEST(TableSaveQueue, TheCloseWritesNothingTheLastSaveWrote) {
   EXPECT_EQ(again.Saved().size(), 2u);
   EXPECT_EQ(again.fs.disk.newFiles + again.fs.disk.replacements, before);
   EXPECT_EQ(again.fs.disk.reads, reads) << "a save does not read its own files back";
+}
+
+// Once the save let the table's rows go, the table changes them without a
+// copy; the close still sees that they are not the rows it wrote.
+TEST(TableSaveQueue, TheCloseSavesRowsTheTableChangedInPlaceAfterTheLastSave) {
+  QueueWorld world;
+  TaskTable table;
+  table.ReplaceAll(*Rows({"1"}));
+  world.queue.Request(table.SharedRows(), {});
+  world.queue.WaitUntilIdle();
+  const TaskRow* before = table.SharedRows()->data();
+  table.SetCellText(0, Column::TaskId, "2");
+  EXPECT_EQ(table.SharedRows()->data(), before) << "changed without a copy";
+  world.queue.Close(table.SharedRows(), {});
+  EXPECT_EQ(world.Saved(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*table.SharedRows()));
+}
+
+// A save lets the rows go once it has taken what it needs of them: the
+// table's change while the save writes needs no copy.
+TEST(TableSaveQueue, ASaveLetsTheRowsGoBeforeItWrites) {
+  QueueWorld world;
+  world.fs.Hold();
+  TaskTable table;
+  table.ReplaceAll(*Rows({"1", "2"}));
+  const TaskRow* block = table.SharedRows()->data();
+  world.queue.Request(table.SharedRows(), {});
+  EXPECT_EQ(world.fs.WaitingStep(), kFirstStep);
+  table.SetCellText(0, Column::TaskId, "3");
+  EXPECT_EQ(table.SharedRows()->data(), block) << "changed without a copy while the save writes";
+  world.fs.Open();
+  world.queue.WaitUntilIdle();
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*Rows({"1", "2"}))) << "the save wrote the rows it was given";
+  world.queue.Close(table.SharedRows(), {});
+  EXPECT_EQ(world.TaskFile(), EncodeTaskFile(*table.SharedRows()));
 }
 
 TEST(TableSaveQueue, AFailingSaveNamesItsFilesAndTheNextChangeTriesAgain) {

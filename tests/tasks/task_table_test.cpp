@@ -154,20 +154,13 @@ TEST(TaskTable, SelectionFollowsDeletion) {
   EXPECT_EQ(table.SelectedRow(), -1);
 }
 
-class RecordingObserver : public TaskTableObserver {
- public:
-  void OnRowsReplaced() override { calls.Add(Call("OnRowsReplaced")); }
-  void OnRowInserted(int32_t row) override { calls.Add(Call("OnRowInserted", row)); }
-  void OnRowDeleted(int32_t row) override { calls.Add(Call("OnRowDeleted", row)); }
-  void OnCellChanged(int32_t row, int32_t column) override { calls.Add(Call("OnCellChanged", row, column)); }
-  void OnFlagChanged(int32_t row) override { calls.Add(Call("OnFlagChanged", row)); }
-  CallJournal calls;
-};
-
-TEST(TaskTable, TellsItsViewAboutEveryChangeButNotAboutNoChange) {
+// The view follows the commits: each holds the changes made since the one
+// before, in order; a change to nothing is none.
+TEST(TaskTable, TellsItsCommitsEveryChangeForTheViewButNotAboutNoChange) {
+  using Kind = TableChange::Kind;
   TaskTable table;
-  RecordingObserver view;
-  table.SetObserver(&view);
+  std::vector<TableChanges> commits;
+  table.SetCommitListener([&](const TableChanges& changes) { commits.push_back(changes); });
   table.InsertRow();
   table.SetCellText(0, 2, "8:0");
   table.SetEnabledFlag(0, 1);
@@ -175,10 +168,23 @@ TEST(TaskTable, TellsItsViewAboutEveryChangeButNotAboutNoChange) {
   table.DeleteRow(4);
   table.DeleteRow(0);
   table.ReplaceAll(TaskRows(3));
-  EXPECT_EQ(view.calls.Entries(),
-            (std::vector<std::string>{Call("OnRowInserted", 0), Call("OnCellChanged", 0, 2), Call("OnFlagChanged", 0),
-                                      Call("OnRowDeleted", 0), Call("OnRowsReplaced")}));
-  EXPECT_EQ(table.RowCount(), 3);
+  {
+    const TaskTable::Batch batch(table);
+    table.SetDays(1, kTaskDaysOfNewTask);
+    table.SetZones(2, TaskZones{1});
+    table.InsertRow();
+  }
+  table.SetStateImageFromView(0, 2);
+  EXPECT_EQ(commits, (std::vector<TableChanges>{{{Kind::RowInserted, 0}},
+                                                {{Kind::CellChanged, 0, 2}},
+                                                {{Kind::FlagChanged, 0}},
+                                                {{Kind::RowDeleted, 0}},
+                                                {{Kind::RowsReplaced}},
+                                                {{Kind::CellChanged, 1, kDaysColumnIndex},
+                                                 {Kind::CellChanged, 2, kDaysColumnIndex},
+                                                 {Kind::RowInserted, 3}},
+                                                {}}));
+  EXPECT_EQ(table.RowCount(), 4);
 }
 
 TEST(TaskTable, SnapshotsStayConsistentWhileTheTableChanges) {
@@ -251,6 +257,30 @@ TEST(TaskTable, SharedRowsNeverChangeAfterTheyAreHandedOut) {
   EXPECT_EQ(table.CellText(0, Column::TaskId), "7");
   EXPECT_EQ(table.CellText(0, Column::StartTime), "9:00");
   EXPECT_EQ((*shared)[0].Cell(Column::TaskId), "");
+}
+
+// Rows handed out and let go again are changed where they lie: no copy of
+// a large table at a change while no other thread reads it, yet the rows
+// come out as a new block, so a memory of the old one sees the change.
+TEST(TaskTable, RowsNoOneHoldsChangeWithoutACopyAndAreHandedOutAnew) {
+  TaskTable table;
+  AddTasks(table, {"1", "2", "3"});
+  std::weak_ptr<const TaskRows> letGo;
+  const TaskRow* block = nullptr;
+  {
+    const std::shared_ptr<const TaskRows> rows = table.SharedRows();
+    letGo = rows;
+    block = rows->data();
+  }
+  table.SetCellText(1, Column::StartTime, "8:00");
+  EXPECT_EQ(table.SharedRows()->data(), block) << "no copy";
+  EXPECT_TRUE(letGo.expired()) << "handed out anew";
+
+  const std::shared_ptr<const TaskRows> held = table.SharedRows();
+  table.SetCellText(1, Column::StartTime, "9:00");
+  EXPECT_NE(table.SharedRows()->data(), held->data()) << "held rows are copied";
+  EXPECT_EQ((*held)[1].Cell(Column::StartTime), "8:00");
+  EXPECT_EQ(table.CellText(1, Column::StartTime), "9:00");
 }
 
 // The scheduler's copy is rebuilt from this: every change of a cell, a flag

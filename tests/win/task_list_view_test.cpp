@@ -24,6 +24,10 @@ class TaskListViewTest : public ::testing::Test {
     view = std::make_unique<TaskListView>(list, table);
     view->Configure();
     view->SetFlagChangedByUser([this](int32_t row) { userTicks.push_back(row); });
+    // As the program does: the view follows the table's commits.
+    table.SetCommitListener([this](const TableChanges& changes) {
+      if (view) view->FollowCommit(changes);
+    });
     // The static parent does not forward notifications: hand the view what
     // the main window would.
     SetWindowSubclass(parent, ForwardNotify, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -37,7 +37,7 @@ struct CommandWorld {
     files.AddFolder("C:\\qom");
     files.AddFolder("C:\\qom\\QOMdata");
     files.AddFolder(kLibrary);
-    table.SetCommitListener([this] {
+    table.SetCommitListener([this](const TableChanges&) {
       if (_settingUp) return;
       ++saves;
       journal.Add(SaveCall());
