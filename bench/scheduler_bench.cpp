@@ -120,6 +120,11 @@ class CountingWaiter : public SecondWaiter {
     ++wakeUps;
     return _inner.WaitForNextSecond();
   }
+  bool WaitUntil(const LocalTime& due) override {
+    ++wakeUps;
+    return _inner.WaitUntil(due);
+  }
+  void WakeEarly() override { _inner.WakeEarly(); }
   void Stop() override { _inner.Stop(); }
   std::atomic<int> wakeUps{0};
 
