@@ -122,7 +122,9 @@ class AppWindowTest : public ::testing::Test {
   void PassSeconds(int seconds) {
     for (int i = 0; i < seconds; ++i) {
       clock.Advance(1000);
-      if (waiter->WakesAt(clock.Now())) ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+      if (waiter->WakesAt(clock.Now())) {
+        ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+      }
     }
     Pump();
   }
