@@ -1,7 +1,7 @@
 // The real window's scheduler sleeps between what is due: each minute's
-// first second, the arm's lead before a start, every second only while
-// something counts; a change of the table, the clock or a resume wakes it
-// to plan again. Time passes as the waiter would end its waits, so a start
+// first second, every second only while something counts (the next bell's
+// last hour, the power-off warning); a change of the table, the clock or a
+// resume wakes it to plan again. Time passes as the waiter would end its waits, so a start
 // rings only if the planned wake-ups reach it.
 #include <gtest/gtest.h>
 
@@ -26,32 +26,37 @@ class SchedulerWakeTest : public test::AppWindowTest {
   bool Started() { return services.calls.IndexOf(fakes::PlayCall(1, paths.soundLibrary + "\\bell.mp3")) != -1; }
 };
 
-TEST_F(SchedulerWakeTest, ATaskRingsAtItsMinuteWithThreeWakeUpsInTwoMinutes) {
+// Once a minute until the next bell's line counts its last hour, then
+// every second; the task rings in the first second of its minute.
+TEST_F(SchedulerWakeTest, OnceAMinuteUntilTheNextBellsLastHourThenEverySecondToTheStart) {
   SeedTasks({test::Task("1", "10:02", "10:30", "1", LibraryFile("bell.mp3"), "100", 1)});
+  StartClockAt(9, 0, 30);
   Open();
   PassSeconds(1);  // a wake-up the start-up asked for, if any
   const int opened = waiter->WakeUps();
-  EXPECT_EQ(TimeText(waiter->Due()), "10:01:00");
-  PassTo(10, 1, 0);
-  EXPECT_EQ(TimeText(waiter->Due()), "10:01:55") << "the arm's lead before the start";
+  EXPECT_EQ(TimeText(waiter->Due()), "09:01:00");
+  PassTo(9, 2, 0);
+  EXPECT_EQ(waiter->WakeUps() - opened, 2) << "09:01:00 and 09:02:00";
+  EXPECT_EQ(TimeText(waiter->Due()), "09:02:01") << "the line counts down the bell's last hour";
   PassTo(10, 1, 59);
   EXPECT_FALSE(Started());
   PassTo(10, 2, 0);
   EXPECT_TRUE(Started()) << "the task did not start in its first second";
-  EXPECT_EQ(waiter->WakeUps() - opened, 3) << "10:01:00, 10:01:55 and 10:02:00";
-  EXPECT_EQ(TimeText(waiter->Due()), "10:03:00");
+  PassSeconds(1);
+  EXPECT_EQ(TimeText(waiter->Due()), "10:03:00") << "tomorrow's bell is more than an hour away";
 }
 
-TEST_F(SchedulerWakeTest, ATickedTaskForTheComingMinuteWakesTheSchedulerToArmIt) {
+TEST_F(SchedulerWakeTest, ATickedTaskWakesTheSchedulerToCountDownToIt) {
   SeedTasks({test::Task("1", "10:01", "10:30", "1", LibraryFile("bell.mp3"), "100", 0)});
   Open();
+  PassSeconds(1);
   EXPECT_EQ(TimeText(waiter->Due()), "10:01:00");
   const int before = waiter->EarlyWakes();
   ClickRowBox(0);
   Pump();
   EXPECT_GT(waiter->EarlyWakes(), before) << "the table change did not wake the scheduler";
   PassSeconds(1);
-  EXPECT_EQ(TimeText(waiter->Due()), "10:00:55");
+  EXPECT_EQ(TimeText(waiter->Due()), "10:00:03");
   PassTo(10, 1, 0);
   EXPECT_TRUE(Started());
 }
