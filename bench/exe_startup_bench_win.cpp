@@ -175,12 +175,17 @@ size_t SavedRows(const std::string& taskFile) {
 }
 
 // Until the task file holds rows rows (its save runs on a thread of the
-// process's own); false when it did not within two minutes.
+// process's own); false, with a line saying what it held, when it did not
+// within two minutes.
 bool WaitUntilSaved(const std::string& taskFile, size_t rows) {
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
-  while (SavedRows(taskFile) != rows) {
-    if (MsSince(start) > 120000) return false;
+  size_t held = 0;
+  while ((held = SavedRows(taskFile)) != rows) {
+    if (MsSince(start) > 120000) {
+      std::printf("  (the task file held %zu rows, not %zu, after 120 s)\n", held, rows);
+      return false;
+    }
     Sleep(20);
   }
   return true;

@@ -266,6 +266,7 @@ void MeasureStartDelays(int boundaries) {
   if (!player.WaitForStart(intoMinute)) return;
   while (static_cast<int>(delaysMs.size()) < boundaries) {
     clock.MoveOn(57 - clock.Now().second);
+    scheduler.WakeUp();  // as the program does after a change of the clock
     if (!player.WaitForStart(intoMinute)) {
       std::printf("no start within 10 s of a boundary\n");
       break;
