@@ -167,28 +167,31 @@ double AddMs(HWND window, const std::wstring& bell) {
   return MsSince(start);
 }
 
-// The rows the task file on the disk holds now.
-size_t SavedRows(const std::string& taskFile) {
-  std::string bytes;
-  if (FileSystemWin().ReadFileBytes(taskFile, bytes) != FileRead::Read) return 0;
-  return DecodeTaskFile(bytes).size();
+// The task file's size on the disk now (-1: none). Read without opening
+// the file: a reader holding it open would make the program's replacement
+// of it fail.
+int64_t SavedSize(const std::string& taskFile) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(WidenGbk(taskFile).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// Until the task file holds rows rows (its save runs on a thread of the
-// process's own); false, with a line saying what it held, when it did not
-// within two minutes.
-bool WaitUntilSaved(const std::string& taskFile, size_t rows) {
+// Until the task file is no longer `before` bytes long (its save runs on a
+// thread of the process's own, and replaces it whole); returns its new
+// size, or -1, with a line saying so, when it did not change within two
+// minutes.
+int64_t WaitUntilSaved(const std::string& taskFile, int64_t before) {
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
-  size_t held = 0;
-  while ((held = SavedRows(taskFile)) != rows) {
+  int64_t size = before;
+  while ((size = SavedSize(taskFile)) == before) {
     if (MsSince(start) > 120000) {
-      std::printf("  (the task file held %zu rows, not %zu, after 120 s)\n", held, rows);
-      return false;
+      std::printf("  (the task file stayed %lld bytes for 120 s)\n", static_cast<long long>(before));
+      return -1;
     }
     Sleep(20);
   }
-  return true;
+  return size;
 }
 
 // The first row clicked, Delete pressed, the music file kept: from the
@@ -342,12 +345,13 @@ Figures RunOnce(int count, Music music, int idleSeconds, bool edit) {
   bool saved = true;
   if (edit) {
     const DataPaths paths = DataPaths::For(NarrowToGbk(copy.Folder()));
+    const int64_t written = SavedSize(paths.taskFile);
     figures.addMs = AddMs(window, WidenGbk(paths.soundLibrary + "\\20180101120000铃声.mp3"));
     // The deletion's question comes after the add's save, which it would
     // otherwise measure.
-    saved = WaitUntilSaved(paths.taskFile, static_cast<size_t>(count) + 1);
+    const int64_t added = WaitUntilSaved(paths.taskFile, written);
     figures.deleteMs = DeleteMs(window, process.Id());
-    saved = WaitUntilSaved(paths.taskFile, static_cast<size_t>(count)) && saved;
+    saved = added >= 0 && WaitUntilSaved(paths.taskFile, added) >= 0;
   }
 
   // Every task is ticked, so the close asks first; the figure starts at
