@@ -5,12 +5,15 @@
 // from the close request to the end of the process (the tables saved), each
 // the median of five runs with every task's music file there (one bell for
 // all); and the CPU the process and the wine server use while it waits idle
-// between minutes. Then one run each with the one file they all name
-// missing, and with every task naming a missing file of its own. Prints the
-// figures; it never fails on them.
+// between minutes, beside the wine server's with no qom.exe running (the
+// prefix's own: the server, its services and this bench, idle). Then one
+// run each with the one file they all name missing, and with every task
+// naming a missing file of its own. Prints the figures; it never fails on
+// them.
 //
 // The close request and the deletion's question are answered as a user
-// would; those figures are from the answer.
+// would; those figures are from the answer. The close is asked for once
+// the deletion's save is on the disk, so that it measures the close alone.
 //
 //   exe_startup_bench_win.exe [idle seconds=60] [N...]   (default N: 100 10000 100000)
 #include <windows.h>
@@ -164,6 +167,33 @@ double AddMs(HWND window, const std::wstring& bell) {
   return MsSince(start);
 }
 
+// The task file's size on the disk now (-1: none). Read without opening
+// the file: a reader holding it open would make the program's replacement
+// of it fail.
+int64_t SavedSize(const std::string& taskFile) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(WidenGbk(taskFile).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Until the task file is no longer `before` bytes long (its save runs on a
+// thread of the process's own, and replaces it whole); returns its new
+// size, or -1, with a line saying so, when it did not change within two
+// minutes.
+int64_t WaitUntilSaved(const std::string& taskFile, int64_t before) {
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  int64_t size = before;
+  while ((size = SavedSize(taskFile)) == before) {
+    if (MsSince(start) > 120000) {
+      std::printf("  (the task file stayed %lld bytes for 120 s)\n", static_cast<long long>(before));
+      return -1;
+    }
+    Sleep(20);
+  }
+  return size;
+}
+
 // The first row clicked, Delete pressed, the music file kept: from the
 // answer until the window answers.
 double DeleteMs(HWND window, DWORD processId) {
@@ -223,6 +253,21 @@ double HostCpuTicks(const std::string& name, const std::string& environment) {
   } while (FindNextFileA(find, &entry));
   FindClose(find);
   return ticks;
+}
+
+// The CPU of this prefix's wine server over seconds, in % of a core.
+std::string ServerEnvironment() {
+  char prefix[MAX_PATH] = {};
+  GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+  return prefix[0] ? std::string("WINEPREFIX=") + prefix + '\0' : std::string();
+}
+
+double IdleServerPercent(int seconds) {
+  const std::string server = ServerEnvironment();
+  const double before = HostCpuTicks("wine/wineserver", server);
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  const double after = HostCpuTicks("wine/wineserver", server);
+  return before < 0 ? -1 : (after - before) * 100.0 / (seconds * 100.0);
 }
 
 struct Figures {
@@ -297,10 +342,16 @@ Figures RunOnce(int count, Music music, int idleSeconds, bool edit) {
     if (serverBefore >= 0) figures.serverPercent = (serverAfter - serverBefore) * 100.0 / (idleSeconds * 100.0);
   }
   figures.idlePercent = idlePercent;
+  bool saved = true;
   if (edit) {
     const DataPaths paths = DataPaths::For(NarrowToGbk(copy.Folder()));
+    const int64_t written = SavedSize(paths.taskFile);
     figures.addMs = AddMs(window, WidenGbk(paths.soundLibrary + "\\20180101120000铃声.mp3"));
+    // The deletion's question comes after the add's save, which it would
+    // otherwise measure.
+    const int64_t added = WaitUntilSaved(paths.taskFile, written);
     figures.deleteMs = DeleteMs(window, process.Id());
+    saved = added >= 0 && WaitUntilSaved(paths.taskFile, added) >= 0;
   }
 
   // Every task is ticked, so the close asks first; the figure starts at
@@ -322,6 +373,7 @@ Figures RunOnce(int count, Music music, int idleSeconds, bool edit) {
   std::printf("%6d tasks, %-24s: window %7.1f ms, running line %7.1f ms, close %7.1f ms%s", count, MusicName(music),
               windowMs, runningMs, closeMs, ended ? "" : " (did not end)");
   if (edit) std::printf(", add %.1f ms, delete %.1f ms", figures.addMs, figures.deleteMs);
+  if (!saved) std::printf(" (a save did not reach the disk within 120 s)");
   if (idlePercent >= 0) std::printf(", idle %.4f %% of a core over %d s", idlePercent, idleSeconds);
   if (figures.serverPercent >= 0) std::printf(" (wine server %.4f %%)", figures.serverPercent);
   std::printf("\n");
@@ -337,6 +389,10 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {100, 10000, 100000};
+  if (idleSeconds > 0) {
+    std::printf("the wine server with no qom.exe running, over %d s: %.4f %% of a core\n", idleSeconds,
+                qom::IdleServerPercent(idleSeconds));
+  }
   std::printf("qom.exe from the start of its process (times include Wine's process start):\n");
   for (const int count : counts) {
     std::vector<double> running, add, remove, close;

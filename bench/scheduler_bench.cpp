@@ -120,6 +120,11 @@ class CountingWaiter : public SecondWaiter {
     ++wakeUps;
     return _inner.WaitForNextSecond();
   }
+  bool WaitUntil(const LocalTime& due) override {
+    ++wakeUps;
+    return _inner.WaitUntil(due);
+  }
+  void WakeEarly() override { _inner.WakeEarly(); }
   void Stop() override { _inner.Stop(); }
   std::atomic<int> wakeUps{0};
 
@@ -281,6 +286,7 @@ void MeasureStartDelays(int boundaries) {
   if (!player.WaitForStart(intoMinute)) return;
   while (static_cast<int>(delaysMs.size()) < boundaries) {
     clock.MoveOn(57 - clock.Now().second);
+    scheduler.WakeUp();  // as the program does after a change of the clock
     if (!player.WaitForStart(intoMinute)) {
       std::printf("no start within 10 s of a boundary\n");
       break;

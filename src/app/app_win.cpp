@@ -53,6 +53,7 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
 
 App::~App() {
   if (_trueTime) _trueTime->Stop();
+  if (_services.trueClock) _services.trueClock->SetCorrectionListener({});
   // Normally stopped with the window; never leave the thread running.
   if (_scheduler) _scheduler->Stop();
   _playback.SetEndListener(nullptr);
@@ -215,12 +216,17 @@ void App::StartScheduler() {
       .takeCalendar = [this] { return _calendar.Index(); },
       .armLeadSeconds = kArmLeadSeconds,
       .prepareSound = &PrepareAudioDevices,
-      .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); }});
+      .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); },
+      .secondsCounted = [this](const LocalTime& now) { return SecondsCountAt(now); }});
+  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT&) { return OnClockMessage(message, wParam); });
+  // A true-time correction moves the seconds the scheduler sleeps to.
+  if (_services.trueClock) _services.trueClock->SetCorrectionListener([this] { _scheduler->WakeUp(); });
   StartScheduling(Stores(), [this] { return _scheduler->Start(); }, _prompts);
 }
 
 void App::OnMainWindowDestroying() {
   if (_trueTime) _trueTime->Stop();
+  if (_services.trueClock) _services.trueClock->SetCorrectionListener({});
   // The scheduler reads the table and writes the log: it ends first.
   if (_scheduler) _scheduler->Stop();
   _schedule.SetBuiltListener({});
@@ -372,11 +378,21 @@ void App::AfterSchedulerWakeUp(const LocalTime& now) {
   // The calendar's line is worked out again once a day.
   const int32_t day = DayNumber(DateOf(now));
   if (_calendarCheckedDay.exchange(day) != day) _window.PostToUiThread([this] { RefreshCalendarWarning(); });
-  const bool counts =
-      _warningShows || (_nextBell && _nextBell->CountsDownAt(now)) ||
-      DecidePowerOffWarning(now, {_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText()}, std::nullopt).show;
-  if (!counts || _secondTickPosted.exchange(true)) return;
+  if (!SecondsCountAt(now) || _secondTickPosted.exchange(true)) return;
   if (!_window.PostToUiThread([this] { OnSecondTick(); })) _secondTickPosted = false;
+}
+
+bool App::SecondsCountAt(const LocalTime& now) {
+  return _warningShows || (_nextBell && _nextBell->CountsDownAt(now)) ||
+         DecidePowerOffWarning(now, {_powerOff.Enabled(), _powerOff.HourText(), _powerOff.MinuteText()}, std::nullopt)
+             .show;
+}
+
+// Left to the window's other handlers too.
+bool App::OnClockMessage(UINT message, WPARAM wParam) {
+  const bool resumed = message == WM_POWERBROADCAST && (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND);
+  if ((message == WM_TIMECHANGE || resumed) && _scheduler) _scheduler->WakeUp();
+  return false;
 }
 
 // On the UI thread: the power-off countdown shows, counts or closes; the

@@ -103,6 +103,8 @@ class App : public MainWindowEventsWin {
   // After a change of the table, the calendar or a setting the line shows.
   void RefreshNextBell() {
     if (_nextBell) _nextBell->Refresh();
+    // What the scheduler plans to wake for may have changed with it.
+    if (_scheduler) _scheduler->WakeUp();
   }
   const BellWake* Wake() const { return _nextBell ? &_nextBell->Wake() : nullptr; }
   // Returns once the table's queued saves are on the disk (for tests that
@@ -163,6 +165,10 @@ class App : public MainWindowEventsWin {
   // On the scheduler thread after each of its wake-ups: one second's tick of
   // the UI thread, only while the power-off warning or the next bell counts.
   void AfterSchedulerWakeUp(const LocalTime& now);
+  // Any thread: the power-off warning or the next bell counts the seconds at now.
+  bool SecondsCountAt(const LocalTime& now);
+  // A change of the clock or a resume: the scheduler plans its sleep anew.
+  bool OnClockMessage(UINT message, WPARAM wParam);
   void OnSecondTick();
   PowerOffPlan ShownPowerOffPlan();
   bool ShownWorkdaysOnly();

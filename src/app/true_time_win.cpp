@@ -1,5 +1,8 @@
 #include "app/true_time_win.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/win_text_win.h"
 #include "timesync/clock_texts.h"
 #include "timesync/timesync_state.h"
@@ -8,8 +11,11 @@ namespace qom {
 namespace {
 
 constexpr UINT_PTR kClockLineTimer = 0x5453;
-// The line's offset moves on at the rate, and its age in days: a few seconds do.
-constexpr UINT kClockLineMs = 5000;
+// The line is looked at again when it would read otherwise by itself (its
+// offset moves on at the rate, its age in days), at most once a second and
+// at least once an hour; a sync updates it as it comes.
+constexpr int64_t kClockLineFastestMs = 1000;
+constexpr int64_t kClockLineSlowestMs = 3600 * 1000;
 
 }  // namespace
 
@@ -38,7 +44,6 @@ void TrueTime::Start() {
   _sync->SetServers(LoadTimeServers(_files, _iniPath));
   ApplyBoxes();
   _thread.Start(*_sync);
-  SetTimer(_window.Handle(), kClockLineTimer, kClockLineMs, nullptr);
 }
 
 void TrueTime::Stop() { _thread.Stop(); }
@@ -57,7 +62,16 @@ void TrueTime::ApplyBoxes() {
 
 void TrueTime::UpdateLine() {
   if (!_sync) return;
-  const std::string line = BoxTicked(ControlId::AutoTimeSyncCheckBox) ? ClockLineText(_sync->Status()) : std::string();
+  const bool shown = BoxTicked(ControlId::AutoTimeSyncCheckBox);
+  const ClockStatus status = shown ? _sync->Status() : ClockStatus{};
+  const std::optional<int64_t> untilChange = shown ? MsUntilClockLineChanges(status) : std::nullopt;
+  if (untilChange) {
+    const int64_t ms = std::clamp(*untilChange, kClockLineFastestMs, kClockLineSlowestMs);
+    SetTimer(_window.Handle(), kClockLineTimer, static_cast<UINT>(ms), nullptr);
+  } else {
+    KillTimer(_window.Handle(), kClockLineTimer);
+  }
+  const std::string line = shown ? ClockLineText(status) : std::string();
   if (_lineShown && line == _line) return;
   _line = line;
   _lineShown = true;

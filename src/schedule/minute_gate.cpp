@@ -1,5 +1,6 @@
 #include "schedule/minute_gate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/civil_date.h"
@@ -12,8 +13,9 @@ namespace {
 // really changed and its minutes come round as new ones.
 constexpr int64_t kRepeatGuardMs = 10 * 60 * 1000;
 
-// Wake-ups come every second, a few seconds late on a busy machine. Two
-// wake-ups further apart than this, on either clock, mean that the
+// Wake-ups come when planned (a second apart unless the gate is told
+// otherwise), a few seconds late on a busy machine. Two wake-ups further
+// apart than this beyond a planned second, on either clock, mean that the
 // scheduler was not running in between (asleep, or the clock was moved).
 constexpr int64_t kContinuousWakeUpsMs = 30 * 1000;
 
@@ -33,10 +35,12 @@ MinuteGateDecision MinuteGate::OnWakeUp(const LocalTime& now, int64_t monotonicM
   const int64_t minute = LocalMinuteNumber(now);
   const int64_t wallMs = minute * 60000 + now.second * 1000 + now.millisecond;
 
+  const int64_t continuousMs = kContinuousWakeUpsMs + std::max<int64_t>(0, _plannedSleepMs - 1000);
+  _plannedSleepMs = 1000;  // until told again
   MinuteGateDecision decision;
   decision.beginningSeen = _previousMinute && minute == *_previousMinute + 1 &&
-                           wallMs - _previousWallMs <= kContinuousWakeUpsMs &&
-                           monotonicMs - _previousMonotonicMs <= kContinuousWakeUpsMs &&
+                           wallMs - _previousWallMs <= continuousMs &&
+                           monotonicMs - _previousMonotonicMs <= continuousMs &&
                            std::llabs((wallMs - _previousWallMs) - (monotonicMs - _previousMonotonicMs)) <=
                                kClocksAgreeMs;
   if (_previousMinute && minute > *_previousMinute + 1) {

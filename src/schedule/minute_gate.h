@@ -26,6 +26,9 @@ class MinuteGate {
   // now: the one clock reading of this wake-up; monotonicMs: the counter
   // that does not follow clock changes, read with it.
   MinuteGateDecision OnWakeUp(const LocalTime& now, int64_t monotonicMs);
+  // The wake-up after this one is planned for sleepMs after it (a second
+  // unless told): a wake-up that late is still on time.
+  void ExpectNextWakeUpIn(int64_t sleepMs) { _plannedSleepMs = sleepMs; }
 
  private:
   bool RecentlyHandled(int64_t minute) const;
@@ -34,6 +37,7 @@ class MinuteGate {
   std::optional<int64_t> _previousMinute;
   int64_t _previousWallMs = 0;       // the previous reading, in local ms since 1970
   int64_t _previousMonotonicMs = 0;
+  int64_t _plannedSleepMs = 1000;
   // Minute number -> monotonic ms at which it was handled, for the last ten
   // minutes of elapsed time only.
   std::map<int64_t, int64_t> _handled;

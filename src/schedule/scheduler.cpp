@@ -39,12 +39,24 @@ void Scheduler::Stop() noexcept {
   }
 }
 
+void Scheduler::WakeUp() noexcept {
+  try {
+    _parts.waiter.WakeEarly();
+  } catch (...) {
+    // The planned wake-up still comes, at the next minute at the latest.
+  }
+}
+
+// The first wake-up comes after the next second; each one after that when
+// the one before planned it, or earlier.
 void Scheduler::Run() noexcept {
   RunHook(_parts.onThreadStart);
   try {
-    while (_parts.waiter.WaitForNextSecond()) {
+    std::optional<LocalTime> due;
+    while (due ? _parts.waiter.WaitUntil(*due) : _parts.waiter.WaitForNextSecond()) {
+      due.reset();  // a failed wake-up: the next second
       try {
-        OnWakeUp();
+        due = OnWakeUp();
       } catch (...) {
         // This minute is lost (the gate has counted it as handled, so it is
         // not retried and nothing plays twice); the next ones are not.
@@ -61,7 +73,7 @@ void Scheduler::Run() noexcept {
   RunHook(_parts.onThreadEnd);
 }
 
-void Scheduler::OnWakeUp() {
+LocalTime Scheduler::OnWakeUp() {
   const MinuteCheckContext& context = _parts.minuteCheck;
   const LocalTime now = context.clock.Now();
   const int64_t monotonicMs = context.clock.MonotonicMs();
@@ -76,20 +88,39 @@ void Scheduler::OnWakeUp() {
   if (decision.minutesPassedOver > 0 || (decision.handleNow && !decision.beginningSeen)) {
     StopRunEndedSince(context, _memory, LocalMinuteNumber(now));
   }
+  std::shared_ptr<const ScheduleSnapshot> taken;
   if (decision.handleNow) {
-    HandleMinute(now, decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
+    taken = HandleMinute(now, decision.beginningSeen ? MinuteEntry::AtItsBeginning : MinuteEntry::Late);
   } else if (_armed && !InLeadBefore(now, _armedFor, _parts.armLeadSeconds)) {
     DropArm();  // the clock left the lead without reaching the minute
   }
-  ArmAhead(now);
+  if (std::shared_ptr<const ScheduleSnapshot> forArm = ArmAhead(now)) taken = std::move(forArm);
   if (_parts.afterWakeUp) _parts.afterWakeUp(now);
+  const LocalTime due = PlanWakeUp(now, std::move(taken));
+  _gate.ExpectNextWakeUpIn(MsBetween(now, due));
+  return due;
+}
+
+// Whether the next minute has a start to arm is looked up only where the
+// answer matters, before its lead, from the snapshot this wake-up took if
+// it took one. A change of the table later wakes the thread to look again.
+LocalTime Scheduler::PlanWakeUp(const LocalTime& now, std::shared_ptr<const ScheduleSnapshot> taken) const {
+  WakeUpNeeds needs;
+  needs.secondsCounted = _parts.secondsCounted && _parts.secondsCounted(now);
+  needs.armLeadSeconds = _parts.armLeadSeconds;
+  const LocalTime next = NextMinuteStart(now);
+  if (!needs.secondsCounted && needs.armLeadSeconds > 0 && !InLeadBefore(now, next, needs.armLeadSeconds)) {
+    if (!taken) taken = TakeSnapshot();
+    needs.nextMinuteArms = PlanFor(*taken, next, *TakeCalendar()).heard.has_value();
+  }
+  return NextWakeUp(now, needs);
 }
 
 // An arm is used only when it is still what the table says now: the task
 // may have been edited, unticked or deleted since. Otherwise it is dropped
 // before the check, whose starts then open everything themselves. Whatever
 // the check did not use is closed after it.
-void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
+std::shared_ptr<const ScheduleSnapshot> Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
   const MinuteCheckContext& context = _parts.minuteCheck;
   const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
   std::shared_ptr<const CalendarIndex> calendar = TakeCalendar();
@@ -101,18 +132,19 @@ void Scheduler::HandleMinute(const LocalTime& now, MinuteEntry entry) {
   const MinuteDay day{DateOf(now), *calendar};
   RunMinutePlan(context, _memory, *snapshot, plan, now.hour, now.minute, entry, &day);
   if (_armed) DropArm();
+  return snapshot;
 }
 
-void Scheduler::ArmAhead(const LocalTime& now) {
-  if (_parts.armLeadSeconds <= 0) return;
+std::shared_ptr<const ScheduleSnapshot> Scheduler::ArmAhead(const LocalTime& now) {
+  if (_parts.armLeadSeconds <= 0) return nullptr;
   const LocalTime next = NextMinuteStart(now);
-  if (!InLeadBefore(now, next, _parts.armLeadSeconds)) return;
-  if (_armTriedFor && SameMinute(*_armTriedFor, next)) return;
+  if (!InLeadBefore(now, next, _parts.armLeadSeconds)) return nullptr;
+  if (_armTriedFor && SameMinute(*_armTriedFor, next)) return nullptr;
   _armTriedFor = next;
   if (_armed) DropArm();
   const std::shared_ptr<const ScheduleSnapshot> snapshot = TakeSnapshot();
   const MinutePlan plan = PlanFor(*snapshot, next, *TakeCalendar());
-  if (!plan.heard) return;
+  if (!plan.heard) return snapshot;
   const ArmedStart start = ArmedStartOf(*plan.heard, _parts.minuteCheck.musicPathFor);
   const int32_t startsInMs = (60 - std::min(now.second, 60)) * 1000 - now.millisecond;
   // The arm's thread sets the volume and the unmute before its first
@@ -133,6 +165,7 @@ void Scheduler::ArmAhead(const LocalTime& now) {
   _armedFor = next;
   // After the arm, whose start is counted from the clock read above.
   if (_parts.prepareSound) _parts.prepareSound();
+  return snapshot;
 }
 
 // A raise of the system volume made for the dropped start waits for no

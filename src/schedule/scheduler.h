@@ -1,5 +1,6 @@
-// The minute scheduler: a thread of its own that wakes after every second
-// boundary and handles each local minute once. It never waits for the UI
+// The minute scheduler: a thread of its own that wakes just after the
+// second boundaries at which something is due (each minute's first second
+// at least) and handles each local minute once. It never waits for the UI
 // thread: it reads an unchangeable snapshot of the task table (the UI thread
 // publishes a new one after each change) and a copy of the power-off
 // setting, and its log lines go to the log sink whole. A wake-up reads only
@@ -21,6 +22,7 @@
 #include "schedule/minute_gate.h"
 #include "schedule/power_control.h"
 #include "schedule/schedule_snapshot.h"
+#include "schedule/scheduler_wake_up.h"
 #include "schedule/second_waiter.h"
 #include "tasks/calendar.h"
 #include "tasks/task_row.h"
@@ -57,6 +59,11 @@ struct SchedulerParts {
   // then: what counts seconds on the UI thread asks for it from here only
   // while it counts, so nothing else wakes that thread once a second.
   std::function<void(const LocalTime& now)> afterWakeUp = {};
+  // Run on the scheduler thread after each wake-up, after afterWakeUp:
+  // whether something counts the seconds at now. While it does the thread
+  // wakes every second; otherwise only at the seconds something is due (see
+  // NextWakeUp). None: nothing counts.
+  std::function<bool(const LocalTime& now)> secondsCounted = {};
 };
 
 class Scheduler {
@@ -70,12 +77,18 @@ class Scheduler {
   bool Start() noexcept;
   // Ends the thread and joins it. Not from the scheduler thread itself.
   void Stop() noexcept;
+  // Any thread: the scheduler looks at once at what is due, as after a
+  // change of the table, a setting, the calendar or the clock, or a resume.
+  void WakeUp() noexcept;
 
  private:
   void Run() noexcept;
-  void OnWakeUp();
-  void HandleMinute(const LocalTime& now, MinuteEntry entry);
-  void ArmAhead(const LocalTime& now);
+  // Returns the second to wake at next.
+  LocalTime OnWakeUp();
+  // The snapshots return the one they took, if any, for the wake-up's plan.
+  std::shared_ptr<const ScheduleSnapshot> HandleMinute(const LocalTime& now, MinuteEntry entry);
+  std::shared_ptr<const ScheduleSnapshot> ArmAhead(const LocalTime& now);
+  LocalTime PlanWakeUp(const LocalTime& now, std::shared_ptr<const ScheduleSnapshot> taken) const;
   void DropArm();
   MinutePlan PlanFor(const ScheduleSnapshot& snapshot, const LocalTime& minuteStart,
                      const CalendarIndex& calendar) const;

@@ -1,5 +1,7 @@
 #include "timesync/clock_texts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,7 +35,45 @@ std::string WhenSynced(const ClockStatus& status) {
   return text;
 }
 
+// The magnitude, in µs, at which the offset's figure next changes, moving
+// away from zero (up) or towards it (down, when it falls below it): the
+// rounding edges of the two decimals below kAccurateUs, kAccurateUs itself,
+// then those of the one decimal. None below the first edge, going down.
+std::optional<int64_t> NextEdge(int64_t magnitude, bool up) {
+  auto edgeAt = [](int64_t index) {  // 5000, 15000, ..., 45000, 50000, 150000, 250000, ...
+    return index < 5 ? 5000 + 10000 * index : index == 5 ? kAccurateUs : 150000 + 100000 * (index - 6);
+  };
+  if (up) {
+    int64_t i = 0;
+    if (magnitude >= kAccurateUs) i = 6 + (magnitude - 50000) / 100000;
+    while (edgeAt(i) <= magnitude) ++i;
+    return edgeAt(i);
+  }
+  if (magnitude < 5000) return std::nullopt;
+  int64_t i = magnitude >= kAccurateUs ? 5 + (magnitude - 50000) / 100000 : (magnitude - 5000) / 10000;
+  while (edgeAt(i + 1) <= magnitude) ++i;
+  return edgeAt(i);
+}
+
 }  // namespace
+
+std::optional<int64_t> MsUntilClockLineChanges(const ClockStatus& status) {
+  if (status.refusedOffsetUs || !status.synced) return std::nullopt;
+  // The age is named in days once it is more than one.
+  const int64_t days = status.sinceSyncMs > kDayMs ? status.sinceSyncMs / kDayMs : 0;
+  int64_t untilMs = (days == 0 ? kDayMs + 1 : (days + 1) * kDayMs) - status.sinceSyncMs;
+  const double rate = std::fabs(status.ratePpm);
+  if (rate > 0.0) {
+    const int64_t magnitude = std::llabs(status.offsetUs);
+    const bool up = status.offsetUs == 0 || ((status.offsetUs > 0) == (status.ratePpm > 0));
+    const std::optional<int64_t> edge = NextEdge(magnitude, up);
+    // Going down past the last edge: through zero and up to the first one on the other side.
+    const int64_t distanceUs = up ? *edge - magnitude : edge ? magnitude - *edge + 1 : magnitude + 5000;
+    const double ms = std::ceil(static_cast<double>(distanceUs) * 1000.0 / rate);
+    untilMs = std::min<int64_t>(untilMs, ms < 9e15 ? static_cast<int64_t>(ms) : untilMs);
+  }
+  return untilMs;
+}
 
 std::string PcClockDifference(int64_t offsetUs) {
   return std::string(FastOrSlow(offsetUs)) + Seconds(offsetUs, 1) + "秒";

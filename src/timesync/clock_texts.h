@@ -18,12 +18,17 @@ struct ClockStatus {
   LocalTime syncedAt;             // the true local time of the last good sync
   int64_t sinceSyncMs = 0;        // how long ago it was
   std::optional<int64_t> refusedOffsetUs;  // the last sync measured more than kMaxAppliedOffsetUs
+  double ratePpm = 0.0;           // how fast the offset moves on: µs per second
 };
 
 // "时钟：比标准时间快 12.3 秒，已校准（ntp.aliyun.com，10:32）", "时钟：准确（误差
 // 0.01 秒，...）" below 50 ms, "时钟：未校准（无法连接时间服务器）" before any
 // sync; a sync more than a day old is named by its age in days.
 std::string ClockLineText(const ClockStatus& status);
+// How long the line goes on reading as it does by itself: until the offset,
+// moving on at its rate, or the age in days changes what it says. None when
+// nothing moves it (no sync yet, or a refused offset): only a sync does.
+std::optional<int64_t> MsUntilClockLineChanges(const ClockStatus& status);
 
 // "    时间校准：电脑时钟快12.3秒，服务器：ntp.aliyun.com"
 std::string SyncLogLine(int64_t offsetUs, const std::string& server);

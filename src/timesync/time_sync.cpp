@@ -226,6 +226,7 @@ ClockStatus TimeSync::Status() const {
   status.server = _lastServer;
   status.syncedAt = LocalTimeOfMs(correction->last.pcMs + correction->last.offsetUs / 1000);
   status.sinceSyncMs = pcMs - correction->last.pcMs;
+  status.ratePpm = correction->ratePpm;
   return status;
 }
 

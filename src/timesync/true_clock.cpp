@@ -32,8 +32,18 @@ LocalTime LocalTimeOfMs(int64_t ms) {
 }
 
 void TrueClock::SetCorrection(std::optional<ClockCorrection> correction) {
+  std::function<void()> listener;
+  {
+    std::lock_guard lock(_mutex);
+    _correction = correction;
+    listener = _listener;
+  }
+  if (listener) listener();
+}
+
+void TrueClock::SetCorrectionListener(std::function<void()> listener) {
   std::lock_guard lock(_mutex);
-  _correction = correction;
+  _listener = std::move(listener);
 }
 
 std::optional<ClockCorrection> TrueClock::Correction() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -29,6 +30,10 @@ class TrueClock : public Clock {
 
   // Any thread.
   void SetCorrection(std::optional<ClockCorrection> correction);
+  // Called (on the thread that set it) after each SetCorrection, outside the
+  // lock: what waits for a second of this clock looks again. Any thread; an
+  // empty one removes it.
+  void SetCorrectionListener(std::function<void()> listener);
   std::optional<ClockCorrection> Correction() const;
   // The offset added at the PC's local time pcMs; 0 without a correction.
   int64_t OffsetUsAt(int64_t pcMs) const;
@@ -47,6 +52,7 @@ class TrueClock : public Clock {
   const Clock& _pc;
   mutable std::mutex _mutex;
   std::optional<ClockCorrection> _correction;
+  std::function<void()> _listener;
 };
 
 }  // namespace qom

@@ -316,6 +316,25 @@ TEST_F(StartupSequenceTest, AMissingOrUnreadablePowerOffTimeLeavesItsBoxAtZero) 
   }
 }
 
+// Boxes as they were saved last: the close leaves the file alone; a box
+// changed since: the close writes it.
+TEST_F(StartupSequenceTest, TheCloseWritesTheCheckBoxFileOnlyWhenItsBytesChange) {
+  RunShutdownSequence(Stores());
+  ASSERT_EQ(steps.Count(Written(paths.checkBoxFile)), 1);
+  const std::string saved = files.files[paths.checkBoxFile];
+
+  steps.Clear();
+  RunShutdownSequence(Stores());
+  EXPECT_EQ(steps.Count(Written(paths.checkBoxFile)), 0);
+  EXPECT_EQ(files.files[paths.checkBoxFile], saved);
+
+  ports.boxes[0].checked = true;
+  steps.Clear();
+  RunShutdownSequence(Stores());
+  EXPECT_EQ(steps.Count(Written(paths.checkBoxFile)), 1);
+  EXPECT_NE(files.files[paths.checkBoxFile], saved);
+}
+
 TEST_F(StartupSequenceTest, AFailedCheckBoxSaveIsLogged) {
   files.failReplace = true;
   EXPECT_FALSE(SaveCheckBoxes(Stores()));

@@ -90,6 +90,8 @@ class SimulatedMachine {
     if (decision.minutesPassedOver > 0) _passedOverReports.push_back(decision.minutesPassedOver);
   }
   void SetClockTo(int64_t wallMs) { _offset = wallMs - _monotonic; }
+  // The scheduler plans its next wake-up ms after the last one.
+  void PlanNextWakeUpIn(int64_t ms) { _gate.ExpectNextWakeUpIn(ms); }
   // Real time passes with no wake-up at all.
   void Sleep(int64_t ms) { _monotonic += ms; }
   // Suspended: the counter stands still while the wall clock runs on.
@@ -269,6 +271,36 @@ const EntryCase kEntryCases[] = {
        m.WakeEverySecondUntil(WallMs(2024, 3, 5, 8, 6, 1));
      },
      {WallMs(2024, 3, 5, 8, 3), k0805}},
+    {"PlannedSleepOfAMinuteOverTheBoundary", WallMs(2024, 3, 5, 8, 4, 0, 2),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.PlanNextWakeUpIn(59998);
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 0, 2));
+     },
+     {k0804}},
+    {"PlannedSleepOfAMinuteEndingFortySecondsLate", WallMs(2024, 3, 5, 8, 4, 0, 2),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.PlanNextWakeUpIn(59998);
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 40));
+     },
+     {k0804, k0805}},
+    {"SuspendedDuringAPlannedSleep", WallMs(2024, 3, 5, 8, 4, 30, 2),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.PlanNextWakeUpIn(29998);
+       m.Suspend(20 * kSecond);
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 0, 2));
+     },
+     {k0804, k0805}},
+    {"APlanHoldsForTheNextWakeUpOnly", WallMs(2024, 3, 5, 8, 4, 20),
+     [](SimulatedMachine& m) {
+       m.WakeUp();
+       m.PlanNextWakeUpIn(40000);
+       m.WakeAt(WallMs(2024, 3, 5, 8, 4, 25));  // woken early
+       m.WakeAt(WallMs(2024, 3, 5, 8, 5, 10));
+     },
+     {k0804, k0805}},
     {"ClockSetBackTwoHours", WallMs(2024, 3, 5, 10, 4, 30),
      [](SimulatedMachine& m) {
        m.WakeUp();

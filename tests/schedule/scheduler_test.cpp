@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -698,6 +700,157 @@ TEST_F(ArmingTest, NoSampleOfTheArmedMusicReachesTheOutputBeforeItsVolumeAndUnmu
   EXPECT_EQ(calls.Count(VolumeCall(kOwnPid, 0.4f)), 1) << "set again at the boundary";
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"20240305 080500    任务开始播放，任务ID：1\r\n",
                                                    "20240305 080500    系统音量已静音，已为广播取消静音\r\n"}));
+}
+
+std::string TimeText(const std::optional<LocalTime>& t) {
+  if (!t) return "the next second";
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t->year, t->month, t->day, t->hour,
+                t->minute, t->second, t->millisecond);
+  return text;
+}
+
+// What the thread sleeps until after a wake-up, by the table: the lead of
+// a minute in which a task is heard to start, otherwise the next minute
+// (where ends, unticked starts and the power-off are handled).
+struct PlannedWakeCase {
+  const char* name;
+  TaskRows tasks;
+  int hour, minute, second;
+  std::string due;
+};
+
+TaskRow Unticked(TaskRow row) {
+  row.stateImage = StateImageForFlag(0);
+  return row;
+}
+
+TaskRow EndsAt(std::string end, std::string id) {
+  TaskRow row = StartsAt("7:00", std::move(id));
+  row.Cell(Column::EndTime) = std::move(end);
+  return row;
+}
+
+const PlannedWakeCase kPlannedWakeCases[] = {
+    {"EmptyTable", {}, 8, 4, 10, "2024-03-05 08:05:00.000"},
+    {"AStartInTheNextMinute", {StartsAt("8:05", "1")}, 8, 4, 10, "2024-03-05 08:04:55.000"},
+    {"AStartInTheLead", {StartsAt("8:05", "1")}, 8, 4, 55, "2024-03-05 08:05:00.000"},
+    {"AStartLaterOn", {StartsAt("8:06", "1")}, 8, 4, 10, "2024-03-05 08:05:00.000"},
+    {"AnEndOnly", {EndsAt("8:05", "1")}, 8, 4, 10, "2024-03-05 08:05:00.000"},
+    {"AnUntickedStart", {Unticked(StartsAt("8:05", "1"))}, 8, 4, 10, "2024-03-05 08:05:00.000"},
+    {"AStartAtMidnight", {StartsAt("0:00", "1")}, 23, 59, 10, "2024-03-05 23:59:55.000"},
+    {"IntoTheNextDay", {StartsAt("0:00", "1")}, 23, 59, 55, "2024-03-06 00:00:00.000"},
+};
+
+class PlannedWakeTest : public ArmingTest, public ::testing::WithParamInterface<PlannedWakeCase> {};
+
+TEST_P(PlannedWakeTest, SleepsUntilWhatTheTableHasDue) {
+  tasks = GetParam().tasks;
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(GetParam().hour, GetParam().minute, GetParam().second, 0);
+  EXPECT_EQ(TimeText(waiter.Due()), GetParam().due);
+  scheduler.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlannedWakeTest, ::testing::ValuesIn(kPlannedWakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Through the planned wake-ups alone a start is armed in its lead and
+// rings in the first second of its minute.
+TEST_F(ArmingTest, TheStartRingsAtItsBoundaryThroughThePlannedWakeUpsAlone) {
+  tasks = {StartsAt("8:05", "1")};
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 3, 10, 0);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:04:00.000");
+  WakeAt(8, 4, 0, 50000);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:04:55.000");
+  WakeAt(8, 4, 55, 105000);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:05:00.000");
+  WakeAt(8, 5, 0, 110000);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:06:00.000");
+  scheduler.Stop();
+  EXPECT_EQ(Seen(), (std::vector<std::string>{ArmCall(1, "a.mp3"), kVolume, kStart, DropArmCall()}));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"20240305 080500    任务开始播放，任务ID：1\r\n"});
+}
+
+// A task added for the coming minute: the program wakes the thread, which
+// then sleeps until that minute's lead instead of its start.
+TEST_F(ArmingTest, AWakeUpAfterATableChangePlansAnew) {
+  Scheduler scheduler(ArmingParts());
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 10, 0);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:05:00.000");
+  tasks = {StartsAt("8:05", "1")};
+  scheduler.WakeUp();
+  EXPECT_EQ(waiter.EarlyWakes(), 1);
+  EXPECT_TRUE(waiter.WakesAt(At(2024, 3, 5, 8, 4, 20, 2))) << "the wait ends before its due time";
+  WakeAt(8, 4, 20, 10000);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:04:55.000");
+  EXPECT_FALSE(waiter.WakesAt(At(2024, 3, 5, 8, 4, 54, 2)));
+  scheduler.Stop();
+}
+
+TEST_F(SchedulerTest, WakesEverySecondOnlyWhileSomethingCountsThem) {
+  std::atomic<bool> counting{true};
+  SchedulerParts parts = Parts(player);
+  parts.secondsCounted = [&](const LocalTime&) { return counting.load(); };
+  Scheduler scheduler(std::move(parts));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 10, 0);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:04:11.000");
+  counting = false;
+  WakeAt(8, 4, 11, 1000);
+  EXPECT_EQ(TimeText(waiter.Due()), "2024-03-05 08:05:00.000");
+  scheduler.Stop();
+}
+
+// A minute's sleep ends on time at the next minute, whose beginning is
+// then seen (its power-off runs); the same wake-up forty seconds late, or
+// after a suspend, enters the minute late.
+struct PlannedSleepCase {
+  const char* name;
+  int second;
+  int64_t monotonicMs;
+  size_t shutDowns;
+};
+
+class PlannedSleepTest : public SchedulerTest, public ::testing::WithParamInterface<PlannedSleepCase> {};
+
+TEST_P(PlannedSleepTest, TheMinuteAfterAPlannedSleepIsSeenBeginningOnlyOnTime) {
+  powerOff.Set(true, "8", "5");
+  Scheduler scheduler(Parts(player));
+  ASSERT_TRUE(scheduler.Start());
+  WakeAt(8, 4, 0, 0);
+  ASSERT_EQ(TimeText(waiter.Due()), "2024-03-05 08:05:00.000");
+  WakeAt(8, 5, GetParam().second, GetParam().monotonicMs);
+  scheduler.Stop();
+  EXPECT_EQ(ShutDowns(calls), GetParam().shutDowns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlannedSleepTest,
+                         ::testing::Values(PlannedSleepCase{"OnTime", 0, 60000, 1},
+                                           PlannedSleepCase{"AFewSecondsLate", 4, 64000, 1},
+                                           PlannedSleepCase{"FortySecondsLate", 40, 100000, 0},
+                                           PlannedSleepCase{"Suspended", 0, 20000, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SteadySecondWaiter, AnEarlyWakeBeforeTheWaitEndsItAtOnce) {
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 0, 0, 2), 0);
+  SteadySecondWaiter waiter(clock);
+  waiter.WakeEarly();
+  EXPECT_TRUE(waiter.WaitUntil(At(2024, 3, 5, 8, 1, 0)));  // a minute off: ended by the early wake
+  waiter.Stop();
+  EXPECT_FALSE(waiter.WaitUntil(At(2024, 3, 5, 8, 1, 0)));
+}
+
+TEST(SteadySecondWaiter, ADueTimePassedEndsTheWaitAtOnce) {
+  FakeClock clock;
+  clock.Set(At(2024, 3, 5, 8, 0, 5, 2), 0);
+  SteadySecondWaiter waiter(clock);
+  EXPECT_TRUE(waiter.WaitUntil(At(2024, 3, 5, 8, 0, 0)));
 }
 
 TEST(SteadySecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "common/clock.h"
@@ -16,13 +17,18 @@ class SteadySecondWaiter : public SecondWaiter {
   explicit SteadySecondWaiter(const Clock& clock) : _clock(clock) {}
 
   bool WaitForNextSecond() override;
+  bool WaitUntil(const LocalTime& due) override;
+  void WakeEarly() override;
   void Stop() override;
 
  private:
+  bool WaitMs(int64_t untilMs);
+
   const Clock& _clock;
   std::mutex _mutex;
-  std::condition_variable _stopRequested;
+  std::condition_variable _changed;
   bool _stopped = false;
+  bool _wakeEarly = false;
 };
 
 }  // namespace qom

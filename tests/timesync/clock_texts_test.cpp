@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/gbk_literals.h"
@@ -58,6 +60,56 @@ TEST(ClockTexts, TheLogLines) {
   EXPECT_EQ(TooFarLogLine(-3601 * 1000 * kMs), "    电脑时钟与标准时间相差过大，未自动校准：快3601.0秒");
   EXPECT_EQ(PcClockSetLogLine(20000 * kMs), "    已校准电脑时间：拨快20.0秒");
   EXPECT_EQ(PcClockSetLogLine(-700 * kMs), "    已校准电脑时间：拨慢0.7秒");
+}
+
+// The line is looked at again just when it would read otherwise: a
+// millisecond before, the offset moved on at its rate still reads the same;
+// then it does not.
+TEST(ClockTexts, TheLineChangesByItselfJustWhenItsOffsetsFigureDoes) {
+  ClockStatus synced;
+  synced.synced = true;
+  synced.server = "ntp.aliyun.com";
+  synced.syncedAt = fakes::At(2026, 12, 21, 10, 32, 41);
+  synced.sinceSyncMs = 2 * kHourMs;
+  const int64_t offsets[] = {-1234567, -150001, -150000, -50000, -49999, -45000, -5001, -5000, -4999, -1, 0,
+                             1,        4999,    5000,    14999,  15000,  45000,  49999, 50000, 149999, 150000};
+  const double rates[] = {-50.0, -1.5, 0.7, 20.0};
+  for (const int64_t offset : offsets) {
+    for (const double rate : rates) {
+      ClockStatus status = synced;
+      status.offsetUs = offset;
+      status.ratePpm = rate;
+      const std::optional<int64_t> ms = MsUntilClockLineChanges(status);
+      ASSERT_TRUE(ms.has_value()) << offset << " " << rate;
+      auto movedBy = [&](int64_t afterMs) {
+        ClockStatus later = status;
+        later.offsetUs = offset + static_cast<int64_t>(std::trunc(rate * static_cast<double>(afterMs) / 1000.0));
+        later.sinceSyncMs += afterMs;
+        return ClockLineText(later);
+      };
+      EXPECT_EQ(movedBy(*ms - 1), ClockLineText(status)) << offset << " " << rate << " after " << *ms;
+      EXPECT_NE(movedBy(*ms), ClockLineText(status)) << offset << " " << rate << " after " << *ms;
+    }
+  }
+}
+
+TEST(ClockTexts, TheLineChangesByItselfWithItsAgeInDaysOrNotAtAll) {
+  ClockStatus synced;
+  synced.synced = true;
+  synced.server = "ntp.aliyun.com";
+  synced.sinceSyncMs = 24 * kHourMs - 10;
+  EXPECT_EQ(MsUntilClockLineChanges(synced), 11) << "named by its age once more than a day old";
+  synced.sinceSyncMs = 48 * kHourMs + 5;
+  EXPECT_EQ(MsUntilClockLineChanges(synced), 24 * kHourMs - 5);
+  synced.ratePpm = 0.001;  // an offset's figure that moves slower than the days
+  EXPECT_EQ(MsUntilClockLineChanges(synced), 24 * kHourMs - 5);
+
+  ClockStatus never;
+  never.ratePpm = 5.0;
+  EXPECT_EQ(MsUntilClockLineChanges(never), std::nullopt) << "not synced: only a sync changes it";
+  ClockStatus refused = synced;
+  refused.refusedOffsetUs = 300 * kMs * 1000;
+  EXPECT_EQ(MsUntilClockLineChanges(refused), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <set>
+#include <string>
 
 #include "app/win_text_win.h"
 #include "common/gbk_literals.h"
@@ -97,6 +98,48 @@ TEST(QomExe, OpensItsCentredWindowAndEndsWhenItIsClosed) {
   EXPECT_TRUE(FileExists(copy.Folder() + L"\\QOMdata\\sound"));
   EXPECT_TRUE(FileExists(copy.Folder() + L"\\QOMdata\\qomin2.ebb"));
   EXPECT_TRUE(FileExists(copy.Folder() + L"\\QOMdata\\qomin.ini"));
+}
+
+// A run that changes no setting leaves the settings file alone at its
+// close: its bytes and its time stay (set far back here, so that a rewrite
+// shows at once).
+TEST(QomExe, ARunThatChangesNoSettingLeavesTheSettingsFileAlone) {
+  test::InstalledCopy copy;
+  ASSERT_TRUE(copy.Copied());
+  const std::wstring ini = copy.Folder() + L"\\QOMdata\\qomin.ini";
+  auto runAndClose = [&] {
+    test::Process qom;
+    ASSERT_TRUE(qom.Start(copy.Exe()));
+    HWND window = qom.WaitForMainWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(qom.WaitForExit(15000));
+  };
+  auto bytesOf = [&] {
+    std::string bytes;
+    HANDLE file = CreateFileW(ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+  };
+  runAndClose();  // the first close writes every box
+  const std::string saved = bytesOf();
+  ASSERT_FALSE(saved.empty());
+  const FILETIME longAgo{0xC89DC000, 0x01C07385};  // 2001-01-01 00:00 UTC
+  HANDLE file = CreateFileW(ini.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &longAgo));
+  CloseHandle(file);
+
+  runAndClose();
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(ini.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, longAgo.dwHighDateTime) << "the close wrote the settings file";
+  EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, longAgo.dwLowDateTime);
+  EXPECT_EQ(bytesOf(), saved);
 }
 
 TEST(QomExe, ASecondStartFromTheSameFolderEndsAtOnceAndTouchesNothing) {

@@ -1,7 +1,7 @@
 // The scheduler's sleep on a waitable timer: each wait lasts until just after
-// the next second boundary of the clock it follows, however that clock is
-// set against the system's, and a stop ends the wait in progress and every
-// later one.
+// the next second boundary (or the due one) of the clock it follows, however
+// that clock is set against the system's; an early wake ends one wait, a
+// stop the wait in progress and every later one.
 #include "schedule/second_waiter_win.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,28 @@ TEST(WaitableTimerSecondWaiter, StopEndsAWaitInProgressAndEveryLaterOne) {
   sleeper.join();
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(waiter.WaitForNextSecond());
+}
+
+TEST(WaitableTimerSecondWaiter, WaitsUntilADueSecondOfItsOwnClock) {
+  const FakeClock clock(At(2018, 5, 9, 10, 0, 0, 970));
+  WaitableTimerSecondWaiter waiter(clock);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(waiter.WaitUntil(At(2018, 5, 9, 10, 0, 1)));
+  EXPECT_GE(ElapsedMs(start), 30 - kTimerSlackMs);
+}
+
+// A wait of a minute, ended by the early wake asked for before it began,
+// and one whose due time has passed: both come back at once.
+TEST(WaitableTimerSecondWaiter, AnEarlyWakeOrADueTimePassedEndsTheWaitAtOnce) {
+  const FakeClock clock(At(2018, 5, 9, 10, 0, 0, 2));
+  WaitableTimerSecondWaiter waiter(clock);
+  const auto start = std::chrono::steady_clock::now();
+  waiter.WakeEarly();
+  EXPECT_TRUE(waiter.WaitUntil(At(2018, 5, 9, 10, 1, 0)));
+  EXPECT_TRUE(waiter.WaitUntil(At(2018, 5, 9, 9, 59, 0)));
+  EXPECT_LT(ElapsedMs(start), 30000);
+  waiter.Stop();
+  EXPECT_FALSE(waiter.WaitUntil(At(2018, 5, 9, 10, 1, 0)));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // process: the App in a fresh run directory, with recording fakes for the
 // player, the session volume and the power control, a clock that reads
 // 2018-05-09 10:00:00 when the test starts and moves on only when the test
-// lets time pass (the scheduler waking once in each second that passes),
-// and the user's usual actions.
+// lets time pass (the scheduler waking in each second that passes in
+// which its planned wait would end), and the user's usual actions.
 #pragma once
 
 #include <windows.h>
@@ -116,12 +116,15 @@ class AppWindowTest : public ::testing::Test {
   }
   // The test day's time before the window opens.
   void StartClockAt(int hour, int minute, int second) { clock.SetNow(TestTime(hour, minute, second)); }
-  // Time passes a second at a time, the scheduler waking once in each;
-  // then the window handles what the scheduler posted.
+  // Time passes a second at a time, the scheduler waking in each second
+  // in which its waiter would end the wait it planned (or was asked to end
+  // early); then the window handles what the scheduler posted.
   void PassSeconds(int seconds) {
     for (int i = 0; i < seconds; ++i) {
       clock.Advance(1000);
-      ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+      if (waiter->WakesAt(clock.Now())) {
+        ASSERT_TRUE(waiter->Step()) << "the scheduler did not wake";
+      }
     }
     Pump();
   }
