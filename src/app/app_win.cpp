@@ -218,7 +218,6 @@ void App::StartScheduler() {
       .prepareSound = &PrepareAudioDevices,
       .afterWakeUp = [this](const LocalTime& now) { AfterSchedulerWakeUp(now); },
       .secondsCounted = [this](const LocalTime& now) { return SecondsCountAt(now); }});
-  _window.AddMessageHandler([this](UINT message, WPARAM wParam, LPARAM, LRESULT&) { return OnClockMessage(message, wParam); });
   // A true-time correction moves the seconds the scheduler sleeps to.
   if (_services.trueClock) _services.trueClock->SetCorrectionListener([this] { _scheduler->WakeUp(); });
   StartScheduling(Stores(), [this] { return _scheduler->Start(); }, _prompts);
@@ -389,12 +388,6 @@ bool App::SecondsCountAt(const LocalTime& now) {
 }
 
 // Left to the window's other handlers too.
-bool App::OnClockMessage(UINT message, WPARAM wParam) {
-  const bool resumed = message == WM_POWERBROADCAST && (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND);
-  if ((message == WM_TIMECHANGE || resumed) && _scheduler) _scheduler->WakeUp();
-  return false;
-}
-
 // On the UI thread: the power-off countdown shows, counts or closes; the
 // next bell's line counts down.
 void App::OnSecondTick() {
@@ -452,11 +445,14 @@ void App::OnTimer(uintptr_t timerId) {
   if (_nextBell) _nextBell->OnTimer(timerId);
 }
 
+// A new clock time or a resume moves the second the scheduler sleeps to.
 void App::OnSystemTimeChanged() {
+  if (_scheduler) _scheduler->WakeUp();
   if (_trueTime) _trueTime->OnSystemTimeChanged();
 }
 
 void App::OnResumedFromSleep() {
+  if (_scheduler) _scheduler->WakeUp();
   if (_trueTime) _trueTime->OnResumedFromSleep();
   if (_nextBell) _nextBell->OnResumedFromSleep();
 }

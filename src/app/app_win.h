@@ -168,7 +168,6 @@ class App : public MainWindowEventsWin {
   // Any thread: the power-off warning or the next bell counts the seconds at now.
   bool SecondsCountAt(const LocalTime& now);
   // A change of the clock or a resume: the scheduler plans its sleep anew.
-  bool OnClockMessage(UINT message, WPARAM wParam);
   void OnSecondTick();
   PowerOffPlan ShownPowerOffPlan();
   bool ShownWorkdaysOnly();
