@@ -196,7 +196,6 @@ class App : public MainWindowEvents {
   TrayViewWin _trayView;
   ShellTrayIcon _shellTray;
   MessagePumpWin _pump;
-  CommandFilesWin _commandFiles;
   TaskEditor _editor;
   MusicImport _import;
   TaskMenu _menu;
