@@ -97,7 +97,7 @@ class SteppedFileSystem : public ForwardingFileSystem {
     return disk.files.count(path) ? disk.files.at(path) : std::string("(none)");
   }
 
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{kPaths.dataFolder};
 
  private:
   template <typename Run>
