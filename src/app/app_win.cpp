@@ -37,18 +37,18 @@ App::App(HINSTANCE instance, const Clock& clock, AppServices services, std::stri
       _menuView(_window),
       _trayView(_window),
       _pump(_window),
-      _commandFiles(_paths.runDirectory),
-      _editor(_table, _editorView, _prompts, _commandFiles, _log, _clock),
-      _import(_editorView, _openDialog, _prompts, _commandFiles, _clock),
+      _editor(_table, _editorView, _prompts, _files, _log, _clock),
+      _import(_editorView, _openDialog, _prompts, _files, _paths.runDirectory, _clock),
       _menu(_table, _menuView, _editor, _menuPlayer, _services.volume,
-            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _commandFiles, _log, _clock),
+            static_cast<uint32_t>(GetCurrentProcessId()), _prompts, _files, _paths.runDirectory, _log,
+            _clock),
       _trayMenu(_trayView, _menuPlayer, _services.volume, static_cast<uint32_t>(GetCurrentProcessId())),
-      _cleanup(_table, _commandFiles, _pump, _prompts),
+      _cleanup(_table, _files, _paths.runDirectory, _pump, _prompts),
       _saveDialog(_window),
       _calendarView(_window),
       _calendar(_startFiles, _log, _clock, _paths.calendarFile),
       _calendarPage(_calendar, _calendarView, _openDialog, _saveDialog, _prompts, _files),
-      _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _commandFiles, _files, _log, _clock),
+      _tableTransfer(_table, _openDialog, _saveDialog, _prompts, _files, _paths.runDirectory, _log, _clock),
       _saves(std::make_unique<TableSaveQueue>(TableSaveOf(Stores()), TableSaveFailureOf(Stores()))) {}
 
 App::~App() {
@@ -134,7 +134,7 @@ void App::StartNextBellWatch() {
 // Before the first line of the start-up: the folder, then the days past
 // keeping go, then every line is kept.
 void App::StartLogFiles() {
-  EnsureDirectory(_paths.logFolder);
+  _files.MakeFolder(_paths.logFolder);
   RemoveExpiredLogFiles(_files, _paths.logFolder, DateOf(_clock.Now()));
   _log.RecordInFiles(&_logFiles);
 }
@@ -185,8 +185,8 @@ void App::StartScheduler() {
       .zoneFile = _paths.zoneFile,
       .decoders = TrimmedDecoderFactory(AcmDecoderFactory(), kAcmDecoderDelay),
       .musicPathFor =
-          [library = _paths.soundLibrary](const std::string& stored) {
-            return ResolveMusicPath(stored, library, [](const std::string& path) { return PathExists(path); });
+          [library = _paths.soundLibrary, &files = _files](const std::string& stored) {
+            return ResolveMusicPath(stored, library, [&files](const std::string& path) { return files.Exists(path); });
           },
       .streamClock = _trueStreamClock,
       .newSender = [] { return std::make_unique<WinsockDatagramSender>(); },
@@ -204,9 +204,9 @@ void App::StartScheduler() {
                       .clock = _clock,
                       .ownProcessId = static_cast<uint32_t>(GetCurrentProcessId()),
                       .musicPathFor =
-                          [library = _paths.soundLibrary](const std::string& stored) {
+                          [library = _paths.soundLibrary, &files = _files](const std::string& stored) {
                             return ResolveMusicPath(stored, library,
-                                                    [](const std::string& path) { return PathExists(path); });
+                                                    [&files](const std::string& path) { return files.Exists(path); });
                           },
                       .audible = &_audible,
                       .zones = _zoneBell.get()},

@@ -215,7 +215,6 @@ class App : public MainWindowEventsWin {
   TrayViewWin _trayView;
   ShellTrayIcon _shellTray;
   MessagePumpWin _pump;
-  CommandFilesWin _commandFiles;
   TaskEditor _editor;
   MusicImport _import;
   TaskMenu _menu;

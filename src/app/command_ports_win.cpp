@@ -349,33 +349,4 @@ bool MessagePumpWin::PumpMessages() {
   return IsWindow(_window.Handle()) && !_window.Closing();
 }
 
-// ---- files
-
-bool CommandFilesWin::CopyReplacing(const std::string& source, const std::string& target) {
-  const std::wstring copy = WidenGbk(target);
-  if (!CopyFileW(WidenGbk(source).c_str(), copy.c_str(), FALSE)) return false;
-  // The copy takes the source's attributes; a read-only one could not be
-  // cleaned up or deleted with its task later.
-  const DWORD attributes = GetFileAttributesW(copy.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesW(copy.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  }
-  return true;
-}
-
-bool CommandFilesWin::RemoveFile(const std::string& path) { return DeleteFileW(WidenGbk(path).c_str()) != FALSE; }
-
-std::unique_ptr<ByteSource> CommandFilesWin::OpenForReading(const std::string& path) {
-  std::FILE* file = _wfopen(WidenGbk(path).c_str(), L"rb");
-  if (!file) return nullptr;
-  return std::make_unique<FileByteSource>(file);
-}
-
-void CommandFilesWin::ListFileNames(const std::string& folder, const std::string& pattern,
-                                    const std::function<bool(const std::string& name)>& onFile) {
-  qom::ListFileNames(folder, pattern, onFile);
-}
-
-bool CommandFilesWin::EntryExists(const std::string& path) { return PathExists(path); }
-
 }  // namespace qom

@@ -1,4 +1,4 @@
-// The task editing commands' view of the main window and the file system.
+// The task editing commands' view of the main window.
 #pragma once
 
 #include <windows.h>
@@ -117,21 +117,6 @@ class MessagePumpWin : public MessagePump {
 
  private:
   MainWindow& _window;
-};
-
-class CommandFilesWin : public CommandFiles {
- public:
-  explicit CommandFilesWin(std::string runDirectory) : _runDirectory(std::move(runDirectory)) {}
-  bool CopyReplacing(const std::string& source, const std::string& target) override;
-  bool RemoveFile(const std::string& path) override;
-  std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override;
-  void ListFileNames(const std::string& folder, const std::string& pattern,
-                     const std::function<bool(const std::string& name)>& onFile) override;
-  std::string RunDirectory() override { return _runDirectory; }
-
- private:
-  bool EntryExists(const std::string& path) override;
-  std::string _runDirectory;
 };
 
 }  // namespace qom

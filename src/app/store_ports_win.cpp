@@ -1,6 +1,5 @@
 #include "app/store_ports_win.h"
 
-#include "app/folder_names_win.h"
 #include "common/file_system_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
@@ -60,11 +59,5 @@ void StorePortsWin::SelectPowerOffTime(const PowerOffTime& time) {
   if (time.hour) SendMessageW(_window.Control(ControlId::PowerOffHourBox), CB_SETCURSEL, *time.hour, 0);
   if (time.minute) SendMessageW(_window.Control(ControlId::PowerOffMinuteBox), CB_SETCURSEL, *time.minute, 0);
 }
-
-bool StorePortsWin::EnsureDirectory(const std::string& path) { return qom::EnsureDirectory(path); }
-
-bool StorePortsWin::PathExists(const std::string& path) { return qom::PathExists(path); }
-
-std::unique_ptr<FolderNames> StorePortsWin::ListFolder(const std::string& folder) { return ListFolderNames(folder); }
 
 }  // namespace qom

@@ -1,5 +1,5 @@
-// The stores' view of the main window and the file system: the time and
-// check boxes they load and save, the folders and music files they look for.
+// The stores' view of the main window: the time and check boxes they load
+// and save.
 #pragma once
 
 #include <functional>
@@ -19,9 +19,6 @@ class StorePortsWin : public StorePorts {
   void SetCheckBox(const std::string& name, bool checked) override;
   PowerOffTime SelectedPowerOffTime() override;
   void SelectPowerOffTime(const PowerOffTime& time) override;
-  bool EnsureDirectory(const std::string& path) override;
-  bool PathExists(const std::string& path) override;
-  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override;
   void SyncStartAtBoot() override { _syncStartAtBoot(); }
 
  private:

@@ -62,8 +62,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     // The bell goes by the PC's clock corrected by the time servers.
     qom::TrueClock clock(pcClock);
     // Each playback's thread may set the volumes of an armed start.
+    qom::FileSystemWin musicFiles;
     qom::PlayerSlot player(qom::TrimmedDecoderFactory(qom::AcmDecoderFactory(), qom::kAcmDecoderDelay),
-                           qom::WaveOutOutputFactory(), &qom::PathExists, {},
+                           qom::WaveOutOutputFactory(),
+                           [&musicFiles](const std::string& path) { return musicFiles.Exists(path); }, {},
                            {.onThreadStart = &qom::InitializeComForThisThread,
                             .onThreadEnd = &qom::UninitializeComForThisThread});
     qom::CoreAudioSessionVolume volume;

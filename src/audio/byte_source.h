@@ -8,6 +8,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+
+#include "common/file_system.h"
+#include "common/stdio_readable_file.h"
 
 namespace qom {
 
@@ -26,23 +30,31 @@ class ByteSource {
   virtual bool Seek(uint64_t offset) = 0;
 };
 
+// A file the FileSystem opened (see FileSystem::OpenForReading), owned.
+class ReadableFileSource final : public ByteSource {
+ public:
+  explicit ReadableFileSource(std::unique_ptr<ReadableFile> file) : _file(std::move(file)) {}
+  size_t Read(uint8_t* buffer, size_t size) override { return _file->Read(buffer, size); }
+  std::optional<uint64_t> Size() const override { return _file->Size(); }
+  bool Seek(uint64_t offset) override { return _file->Seek(offset); }
+
+ private:
+  std::unique_ptr<ReadableFile> _file;
+};
+
 // A file opened by the caller. The source owns the FILE* and closes it.
 class FileByteSource final : public ByteSource {
  public:
   // Takes ownership of file (binary mode, positioned at its start); a null
   // file is an empty source.
-  explicit FileByteSource(std::FILE* file);
-  ~FileByteSource() override;
-  FileByteSource(const FileByteSource&) = delete;
-  FileByteSource& operator=(const FileByteSource&) = delete;
+  explicit FileByteSource(std::FILE* file) : _file(file) {}
 
-  size_t Read(uint8_t* buffer, size_t size) override;
-  std::optional<uint64_t> Size() const override { return _size; }
-  bool Seek(uint64_t offset) override;
+  size_t Read(uint8_t* buffer, size_t size) override { return _file.Read(buffer, size); }
+  std::optional<uint64_t> Size() const override { return _file.Size(); }
+  bool Seek(uint64_t offset) override { return _file.Seek(offset); }
 
  private:
-  std::FILE* _file;
-  std::optional<uint64_t> _size;
+  StdioReadableFile _file;
 };
 
 // Bytes held by the caller, who keeps them alive while the source is used.

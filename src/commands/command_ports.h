@@ -1,6 +1,7 @@
 // What the task editing commands need from the window and the system. The
 // Windows layer implements each port thinly over its controls and Win32
-// calls; the tests implement them with fakes. All texts are GBK.
+// calls; the tests implement them with fakes. All texts are GBK. Files
+// are reached through FileSystem.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "audio/byte_source.h"
 #include "common/civil_date.h"
 #include "common/data_paths.h"
+#include "common/file_system.h"
 
 namespace qom {
 
@@ -201,36 +202,6 @@ class MessagePump {
   // is gone or the program's quit request was seen (the request must then be
   // posted again, so that the main message loop still ends the program).
   virtual bool PumpMessages() = 0;
-};
-
-// The file operations of the commands, on GBK paths with backslashes.
-class CommandFiles {
- public:
-  virtual ~CommandFiles() = default;
-
-  // A file-system search for path finds an entry: a folder counts, a
-  // pattern counts when anything matches. The empty text never exists.
-  bool Exists(const std::string& path) { return !path.empty() && EntryExists(path); }
-
-  // Copies, replacing a file already at target.
-  virtual bool CopyReplacing(const std::string& source, const std::string& target) = 0;
-  virtual bool RemoveFile(const std::string& path) = 0;
-  // The file's bytes from its start; null when it cannot be opened.
-  virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
-
-  // Calls onFile with the name (not the path) of every entry of folder +
-  // pattern that is not a folder, in the order the system lists them, until
-  // onFile returns false. folder ends with a backslash. A missing folder
-  // lists nothing.
-  virtual void ListFileNames(const std::string& folder, const std::string& pattern,
-                             const std::function<bool(const std::string& name)>& onFile) = 0;
-
-  // The folder of the executable, without a trailing backslash.
-  virtual std::string RunDirectory() = 0;
-  std::string SoundLibraryFolder() { return DataPaths::For(RunDirectory()).soundLibrary; }
-
- private:
-  virtual bool EntryExists(const std::string& path) = 0;
 };
 
 }  // namespace qom

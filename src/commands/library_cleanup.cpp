@@ -63,9 +63,9 @@ std::string MusicPathList(const TaskRows& rows) {
   return list;
 }
 
-LibraryCleanup::LibraryCleanup(TaskTable& table, CommandFiles& files, MessagePump& pump,
+LibraryCleanup::LibraryCleanup(TaskTable& table, FileSystem& files, std::string runDirectory, MessagePump& pump,
                                WindowPrompts& prompts)
-    : _table(table), _files(files), _pump(pump), _prompts(prompts) {}
+    : _table(table), _files(files), _library(DataPaths::For(runDirectory).soundLibrary), _pump(pump), _prompts(prompts) {}
 
 // Every file is listed before the first deletion. The listing dispatches
 // the window's messages, so the task names are read only after it: a task
@@ -79,7 +79,7 @@ void LibraryCleanup::CleanSoundLibrary() {
     ~ClearOnExit() { flag = false; }
   } clearOnExit{_running};
 
-  const std::string library = _files.SoundLibraryFolder();
+  const std::string& library = _library;
   const FolderListing listing = ListFolderFiles(library, "*.*");
   if (listing.windowClosing) return;
 

@@ -26,7 +26,8 @@ struct FolderListing {
 
 class LibraryCleanup {
  public:
-  LibraryCleanup(TaskTable& table, CommandFiles& files, MessagePump& pump, WindowPrompts& prompts);
+  LibraryCleanup(TaskTable& table, FileSystem& files, std::string runDirectory, MessagePump& pump,
+                 WindowPrompts& prompts);
 
   // Button "clean up": deletes the library files that no task names and
   // reports the count. A click while it runs does nothing.
@@ -38,7 +39,8 @@ class LibraryCleanup {
 
  private:
   TaskTable& _table;
-  CommandFiles& _files;
+  FileSystem& _files;
+  const std::string _library;
   MessagePump& _pump;
   WindowPrompts& _prompts;
   bool _running = false;

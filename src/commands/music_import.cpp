@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/byte_source.h"
 #include "audio/mp3_reader.h"
 #include "commands/editor_status.h"
 #include "commands/ui_names.h"
@@ -16,16 +17,22 @@
 namespace qom {
 
 MusicImport::MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts,
-                         CommandFiles& files, const Clock& clock)
-    : _view(view), _dialog(dialog), _prompts(prompts), _files(files), _clock(clock) {}
+                         FileSystem& files, std::string runDirectory, const Clock& clock)
+    : _view(view),
+      _dialog(dialog),
+      _prompts(prompts),
+      _files(files),
+      _runDirectory(std::move(runDirectory)),
+      _library(DataPaths::For(_runDirectory).soundLibrary),
+      _clock(clock) {}
 
 namespace {
 
 // A file that cannot be read is left for the copy to report.
-bool IsPlainlyNoMp3(CommandFiles& files, const std::string& path) {
-  std::unique_ptr<ByteSource> bytes = files.OpenForReading(path);
-  if (!bytes) return false;
-  Mp3StreamReader reader(std::move(bytes));
+bool IsPlainlyNoMp3(FileSystem& files, const std::string& path) {
+  std::unique_ptr<ReadableFile> file = files.OpenForReading(path);
+  if (!file) return false;
+  Mp3StreamReader reader(std::make_unique<ReadableFileSource>(std::move(file)));
   Mp3Frame frame;
   return !reader.NextFrame(frame);
 }
@@ -38,7 +45,7 @@ bool IsPlainlyNoMp3(CommandFiles& files, const std::string& path) {
 // or the bell would be silent at its minute.
 void MusicImport::ImportMusic() {
   const std::optional<std::string> source = _dialog.ChooseFile(
-      kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _files.RunDirectory());
+      kOpenDialogTitle, kOpenDialogFilterName, kOpenDialogFilterPattern, _runDirectory);
   if (!source || source->empty()) return;
   if (IsPlainlyNoMp3(_files, *source)) {
     _prompts.ShowMessageBox("所选文件不是可播放的MP3文件", "错误：", MessageBoxKind::Error);
@@ -47,13 +54,13 @@ void MusicImport::ImportMusic() {
 
   // A file of the library is used as it is: a second copy of it would only
   // be left for the clean-up.
-  if (IsInsideSoundLibrary(*source, _files.SoundLibraryFolder())) {
+  if (IsInsideSoundLibrary(*source, _library)) {
     _view.SetMusicPathText(*source);
     _view.SetMusicNameText(MusicLabelText(*source));
     return;
   }
 
-  const std::string target = _files.SoundLibraryFolder() + "\\" + CurrentTimeStamp(_clock, TimeStampFormat::kDateTime) +
+  const std::string target = _library + "\\" + CurrentTimeStamp(_clock, TimeStampFormat::kDateTime) +
                              std::string(FileNameOf(*source));
   if (_files.CopyReplacing(*source, target)) {
     _view.SetMusicPathText(target);

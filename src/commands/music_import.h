@@ -12,7 +12,8 @@ namespace qom {
 
 class MusicImport {
  public:
-  MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts, CommandFiles& files,
+  MusicImport(EditorView& view, OpenFileDialog& dialog, WindowPrompts& prompts, FileSystem& files,
+              std::string runDirectory,
               const Clock& clock);
 
   // Button "set music". Changes only the editor's music path, and only
@@ -23,7 +24,9 @@ class MusicImport {
   EditorView& _view;
   OpenFileDialog& _dialog;
   WindowPrompts& _prompts;
-  CommandFiles& _files;
+  FileSystem& _files;
+  const std::string _runDirectory;
+  const std::string _library;
   const Clock& _clock;
 };
 

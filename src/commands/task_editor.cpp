@@ -53,7 +53,7 @@ std::string LongRunQuestion(int minutes) {
   return "该任务将连续播放" + IntToText(minutes / 60) + "小时" + IntToText(minutes % 60) + "分钟，确定保存吗？";
 }
 
-TaskEditor::TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files,
+TaskEditor::TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, FileSystem& files,
                        LogSink& log, const Clock& clock)
     : _table(table),
       _view(view),

@@ -29,7 +29,7 @@ std::string LongRunQuestion(int minutes);
 
 class TaskEditor {
  public:
-  TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, CommandFiles& files, LogSink& log,
+  TaskEditor(TaskTable& table, EditorView& view, WindowPrompts& prompts, FileSystem& files, LogSink& log,
              const Clock& clock);
 
   // The volume slider moved: the label shows its position and "%".
@@ -85,7 +85,7 @@ class TaskEditor {
   TaskTable& _table;
   EditorView& _view;
   WindowPrompts& _prompts;
-  CommandFiles& _files;
+  FileSystem& _files;
   LogSink& _log;
   const Clock& _clock;
   // The days of the task saved last, which a new task starts from.

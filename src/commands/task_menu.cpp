@@ -21,7 +21,8 @@ constexpr int32_t kPlaying = 1;
 }  // namespace
 
 TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
-                   SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
+                   SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, FileSystem& files,
+                   std::string runDirectory,
                    LogSink& log, const Clock& clock)
     : _table(table),
       _menu(menu),
@@ -31,6 +32,7 @@ TaskMenu::TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, Mus
       _ownProcessId(ownProcessId),
       _prompts(prompts),
       _files(files),
+      _library(DataPaths::For(runDirectory).soundLibrary),
       _log(log),
       _clock(clock) {}
 
@@ -132,7 +134,7 @@ void TaskMenu::DeleteTaskByKey() {
 // The stored path, or the same file in this copy's library when the
 // program folder was moved or copied since.
 std::string TaskMenu::MusicPathOf(int32_t row) {
-  return ResolveMusicPath(_table.CellText(row, Column::MusicPath), _files.SoundLibraryFolder(),
+  return ResolveMusicPath(_table.CellText(row, Column::MusicPath), _library,
                           [this](const std::string& path) { return _files.Exists(path); });
 }
 
@@ -141,7 +143,7 @@ std::string TaskMenu::MusicPathOf(int32_t row) {
 // the sound library, and never one that another task still plays, by this
 // path or, from a moved or copied folder, by its name.
 bool TaskMenu::MayDeleteMusicOf(int32_t row, const std::string& path) {
-  if (!IsInsideSoundLibrary(path, _files.SoundLibraryFolder())) return false;
+  if (!IsInsideSoundLibrary(path, _library)) return false;
   const std::shared_ptr<const TaskRows> shared = _table.SharedRows();
   const TaskRows& rows = *shared;
   const std::string_view name = MusicFileName(path);

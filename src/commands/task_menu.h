@@ -17,7 +17,8 @@ namespace qom {
 class TaskMenu {
  public:
   TaskMenu(TaskTable& table, TaskMenuView& menu, TaskEditor& editor, MusicPlayer& player,
-           SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, CommandFiles& files,
+           SessionVolume& volume, uint32_t ownProcessId, WindowPrompts& prompts, FileSystem& files,
+           std::string runDirectory,
            LogSink& log, const Clock& clock);
 
   // Right button pressed on a row (the window selects it first), or double
@@ -53,7 +54,8 @@ class TaskMenu {
   SessionVolume& _volume;
   uint32_t _ownProcessId;
   WindowPrompts& _prompts;
-  CommandFiles& _files;
+  FileSystem& _files;
+  const std::string _library;
   LogSink& _log;
   const Clock& _clock;
 };

@@ -45,21 +45,21 @@ std::string ImportQuestionText(size_t taskCount) {
 }
 
 TaskTableTransfer::TaskTableTransfer(TaskTable& table, OpenFileDialog& openDialog, SaveFileDialog& saveDialog,
-                                     WindowPrompts& prompts, CommandFiles& files, FileSystem& fileSystem,
+                                     WindowPrompts& prompts, FileSystem& files, std::string runDirectory,
                                      LogSink& log, const Clock& clock)
     : _table(table),
       _openDialog(openDialog),
       _saveDialog(saveDialog),
       _prompts(prompts),
       _files(files),
-      _fileSystem(fileSystem),
+      _library(DataPaths::For(runDirectory).soundLibrary),
       _log(log),
       _clock(clock) {}
 
 void TaskTableTransfer::ExportTable() {
   const std::optional<std::string> path = _saveDialog.ChooseSaveFile(kExportTitle, kFilterName, kFilterPattern, kDefaultName);
   if (!path || path->empty()) return;
-  if (_fileSystem.ReplaceFileAtomically(*path, WriteTaskCsv(*_table.SharedRows()))) {
+  if (_files.ReplaceFileAtomically(*path, WriteTaskCsv(*_table.SharedRows()))) {
     _prompts.ShowMessageBox("任务表已导出：" + *path, kExportTitle, MessageBoxKind::Information);
   } else {
     _prompts.ShowMessageBox("导出失败：" + *path, kExportTitle, MessageBoxKind::Error);
@@ -74,7 +74,7 @@ std::string TaskTableTransfer::LocateMusic(const std::string& music, const std::
   exists = true;
   if (music.empty() || (IsAbsolutePath(music) && _files.Exists(music))) return music;
   const std::string name(FileNameOf(music));
-  const std::string library = _files.SoundLibraryFolder();
+  const std::string& library = _library;
   const std::string beside = std::string(FolderOfFile(csvPath)) + "\\" + name;
   if (!name.empty() && _files.Exists(beside)) {
     if (IsInsideSoundLibrary(beside, library)) return beside;
@@ -105,7 +105,7 @@ void TaskTableTransfer::ImportTable() {
   const std::optional<std::string> path = _openDialog.ChooseFile(kImportTitle, kFilterName, kFilterPattern, "");
   if (!path || path->empty()) return;
   std::string bytes;
-  if (_fileSystem.ReadFileBytes(*path, bytes) != FileRead::Read) {
+  if (_files.ReadFileBytes(*path, bytes) != FileRead::Read) {
     _prompts.ShowMessageBox("读取失败：" + *path, kImportTitle, MessageBoxKind::Error);
     return;
   }

@@ -28,7 +28,7 @@ std::string ImportQuestionText(size_t taskCount);
 class TaskTableTransfer {
  public:
   TaskTableTransfer(TaskTable& table, OpenFileDialog& openDialog, SaveFileDialog& saveDialog, WindowPrompts& prompts,
-                    CommandFiles& files, FileSystem& fileSystem, LogSink& log, const Clock& clock);
+                    FileSystem& files, std::string runDirectory, LogSink& log, const Clock& clock);
 
   // Button "导出任务表": the table as it is into the file the user names.
   void ExportTable();
@@ -45,8 +45,8 @@ class TaskTableTransfer {
   OpenFileDialog& _openDialog;
   SaveFileDialog& _saveDialog;
   WindowPrompts& _prompts;
-  CommandFiles& _files;
-  FileSystem& _fileSystem;
+  FileSystem& _files;
+  const std::string _library;
   LogSink& _log;
   const Clock& _clock;
   // Copies made during one import, by source, so a file several rows name

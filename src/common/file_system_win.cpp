@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <unordered_set>
+
 #include "common/gbk_win.h"
+#include "common/stdio_readable_file.h"
 #include "common/unique_handle_win.h"
 
 namespace qom {
@@ -95,14 +99,34 @@ bool FileSystemWin::RemoveFile(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-std::vector<std::string> FileSystemWin::FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  ListFileNames(folder, "*", [&names](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
-  return names;
+bool FileSystemWin::CopyReplacing(const std::string& source, const std::string& target) {
+  const std::wstring copy = WidenGbk(target);
+  if (!CopyFileW(WidenGbk(source).c_str(), copy.c_str(), FALSE)) return false;
+  // The copy takes the source's attributes; a read-only one could not be
+  // cleaned up or deleted with its task later.
+  const DWORD attributes = GetFileAttributesW(copy.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(copy.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return true;
 }
+
+std::unique_ptr<ReadableFile> FileSystemWin::OpenForReading(const std::string& path) {
+  std::FILE* file = _wfopen(WidenGbk(path).c_str(), L"rb");
+  if (!file) return nullptr;
+  return std::make_unique<StdioReadableFile>(file);
+}
+
+void FileSystemWin::ListFileNames(const std::string& folder, const std::string& pattern,
+                                  const std::function<bool(const std::string& name)>& onFile) {
+  qom::ListFileNames(folder, pattern, onFile);
+}
+
+bool FileSystemWin::MakeFolder(const std::string& path) { return EnsureDirectory(path); }
+
+std::unique_ptr<FolderNames> FileSystemWin::ListFolder(const std::string& folder) { return ListFolderNames(folder); }
+
+bool FileSystemWin::EntryExists(const std::string& path) { return PathExists(path); }
 
 bool FileSystemWin::AppendToFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
@@ -154,7 +178,7 @@ bool EnsureDirectory(const std::string& path) {
 void ListFileNames(const std::string& folder, const std::string& pattern,
                    const std::function<bool(const std::string& name)>& onFile) {
   std::wstring search = WidenGbk(folder);
-  if (search.empty() || search.back() != L'\\') search.push_back(L'\\');
+  if (search.empty() || (search.back() != L'\\' && search.back() != L'/')) search.push_back(L'\\');
   search += WidenGbk(pattern);
   WIN32_FIND_DATAW entry;
   FindHandle find(FindFirstFileW(search.c_str(), &entry));
@@ -163,6 +187,57 @@ void ListFileNames(const std::string& folder, const std::string& pattern,
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     if (!onFile(NarrowToGbk(entry.cFileName))) break;
   } while (FindNextFileW(find.Get(), &entry));
+}
+
+namespace {
+
+// File names match regardless of case: both sides are compared in upper
+// case, by the invariant rules (no language's own).
+std::wstring FoldedName(const std::wstring& name) {
+  if (name.empty()) return name;
+  std::wstring folded(name.size(), L'\0');
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()),
+                                   folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+  if (length <= 0) return name;
+  folded.resize(static_cast<size_t>(length));
+  return folded;
+}
+
+class ListedNames : public FolderNames {
+ public:
+  void Add(const wchar_t* name) {
+    if (name[0] != L'\0') _names.insert(FoldedName(name));
+  }
+  bool Holds(std::string_view name) const override { return _names.count(FoldedName(WidenGbk(std::string(name)))) > 0; }
+
+ private:
+  std::unordered_set<std::wstring> _names;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderNames> ListFolderNames(const std::string& folder) {
+  std::wstring search = WidenGbk(folder);
+  if (search.empty()) return nullptr;
+  if (search.back() != L'\\' && search.back() != L'/') search.push_back(L'\\');
+  search.push_back(L'*');
+  auto names = std::make_unique<ListedNames>();
+  WIN32_FIND_DATAW entry;
+  // The standard information holds the short name too, which a search for
+  // a path also matches.
+  FindHandle find(FindFirstFileExW(search.c_str(), FindExInfoStandard, &entry, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH));
+  if (!find.Valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return names;
+    return nullptr;
+  }
+  do {
+    names->Add(entry.cFileName);
+    names->Add(entry.cAlternateFileName);
+  } while (FindNextFileW(find.Get(), &entry));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return nullptr;
+  return names;
 }
 
 }  // namespace qom

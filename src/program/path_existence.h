@@ -11,20 +11,14 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace qom {
+#include "common/file_system.h"
 
-// The names of the entries of one folder, as the file system matches them
-// (letter case aside, short names too).
-class FolderNames {
- public:
-  virtual ~FolderNames() = default;
-  virtual bool Holds(std::string_view name) const = 0;
-};
+namespace qom {
 
 struct PathExistencePorts {
   // One path, as a file-system search finds it (a folder counts).
   std::function<bool(const std::string& path)> exists;
-  // The folder's entries: none for a folder that is not there; null when
+  // The folder's entries (see FileSystem::ListFolder): none for a folder that is not there; null when
   // it cannot be listed (its paths are then asked for one by one).
   std::function<std::unique_ptr<FolderNames>(const std::string& folder)> listFolder;
 };

@@ -106,4 +106,53 @@ std::vector<std::string> ReadAheadFiles::FileNamesIn(const std::string& folder) 
   return _files.FileNamesIn(folder);
 }
 
+std::unique_ptr<ReadableFile> ReadAheadFiles::OpenForReading(const std::string& path) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle();
+  }
+  return _files.OpenForReading(path);
+}
+
+bool ReadAheadFiles::CopyReplacing(const std::string& source, const std::string& target) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle({&target});
+  }
+  return _files.CopyReplacing(source, target);
+}
+
+bool ReadAheadFiles::MakeFolder(const std::string& path) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle();
+  }
+  return _files.MakeFolder(path);
+}
+
+void ReadAheadFiles::ListFileNames(const std::string& folder, const std::string& pattern,
+                                   const std::function<bool(const std::string& name)>& onFile) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle();
+  }
+  _files.ListFileNames(folder, pattern, onFile);
+}
+
+std::unique_ptr<FolderNames> ReadAheadFiles::ListFolder(const std::string& folder) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle();
+  }
+  return _files.ListFolder(folder);
+}
+
+bool ReadAheadFiles::EntryExists(const std::string& path) {
+  {
+    std::lock_guard lock(_mutex);
+    Settle();
+  }
+  return _files.Exists(path);
+}
+
 }  // namespace qom

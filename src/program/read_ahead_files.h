@@ -39,8 +39,15 @@ class ReadAheadFiles final : public FileSystem {
   bool MayReplace(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
   std::vector<std::string> FileNamesIn(const std::string& folder) override;
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override;
+  bool CopyReplacing(const std::string& source, const std::string& target) override;
+  bool MakeFolder(const std::string& path) override;
+  void ListFileNames(const std::string& folder, const std::string& pattern,
+                     const std::function<bool(const std::string& name)>& onFile) override;
+  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override;
 
  private:
+  bool EntryExists(const std::string& path) override;
   struct Read {
     FileRead result = FileRead::Missing;
     std::string bytes;

@@ -108,8 +108,8 @@ void KeepDamagedTaskFile(const ProgramStores& stores, const std::string& bytes) 
   const std::string base = ".损坏-" + FormatTimeStamp(stores.clock.Now(), "", "", TimeStampFormat::kDateTime);
   std::string suffix = base;
   auto taken = [&stores, &paths](const std::string& s) {
-    return stores.ports.PathExists(paths.taskFile + s) || stores.ports.PathExists(paths.flagFile + s) ||
-           stores.ports.PathExists(paths.taskDaysFile + s);
+    return stores.files.Exists(paths.taskFile + s) || stores.files.Exists(paths.flagFile + s) ||
+           stores.files.Exists(paths.taskDaysFile + s);
   };
   // Two starts within one second: the first copies stay.
   for (int32_t n = 2; n < 100 && taken(suffix); ++n) suffix = base + "-" + IntToText(n);
@@ -186,8 +186,8 @@ void LoadDays(const ProgramStores& stores, TaskRows& rows) {
 // rows whose file is in neither place.
 std::string LocateRowsMusic(const ProgramStores& stores, TaskRows& rows) {
   // Many tasks share one bell, or name files of one folder.
-  PathExistenceCache cache({[&stores](const std::string& path) { return stores.ports.PathExists(path); },
-                            [&stores](const std::string& folder) { return stores.ports.ListFolder(folder); }});
+  PathExistenceCache cache({[&stores](const std::string& path) { return stores.files.Exists(path); },
+                            [&stores](const std::string& folder) { return stores.files.ListFolder(folder); }});
   const PathExistsCheck exists = [&cache](const std::string& path) { return cache.Exists(path); };
   std::string missing;
   for (TaskRow& row : rows) {
@@ -201,8 +201,8 @@ std::string LocateRowsMusic(const ProgramStores& stores, TaskRows& rows) {
 
 void InitialiseMainWindow(const ProgramStores& stores) {
   StorePorts& ports = stores.ports;
-  ports.EnsureDirectory(stores.paths.dataFolder);
-  ports.EnsureDirectory(stores.paths.soundLibrary);
+  stores.files.MakeFolder(stores.paths.dataFolder);
+  stores.files.MakeFolder(stores.paths.soundLibrary);
   ports.FillTimeComboBoxes();
   FinishInterruptedSave(stores);
   RemoveLeftoverTemporaryFiles(stores);

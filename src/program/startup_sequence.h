@@ -23,7 +23,8 @@ namespace qom {
 
 class WindowPrompts;
 
-// What loading and saving the stores need from the window and the platform.
+// What loading and saving the stores need from the window (their files go
+// through ProgramStores::files).
 class StorePorts {
  public:
   virtual ~StorePorts() = default;
@@ -38,13 +39,6 @@ class StorePorts {
   virtual PowerOffTime SelectedPowerOffTime() = 0;
   // Selects the given ones from code, without a selection-change event.
   virtual void SelectPowerOffTime(const PowerOffTime& time) = 0;
-  // Makes the folder and every folder above it.
-  virtual bool EnsureDirectory(const std::string& path) = 0;
-  // A file-system search for the text finds an entry (a folder counts).
-  virtual bool PathExists(const std::string& path) = 0;
-  // The entries of a folder (see FolderNames): none when it is not there,
-  // null when it cannot be listed.
-  virtual std::unique_ptr<FolderNames> ListFolder(const std::string& folder) = 0;
   virtual void SyncStartAtBoot() = 0;
 };
 

@@ -113,8 +113,7 @@ TEST(CleanSoundLibrary, LeavesSubFoldersAndTheirFilesAlone) {
 }
 
 TEST(CleanSoundLibrary, AMissingLibraryReportsNothingFound) {
-  CommandWorld world;
-  world.files.runDirectory = "C:\\elsewhere";
+  CommandWorld world("C:\\elsewhere");
   world.cleanup.CleanSoundLibrary();
   EXPECT_TRUE(world.files.removeAttempts.empty());
   EXPECT_EQ(world.prompts.boxes.at(0).text, Report(0, 0));

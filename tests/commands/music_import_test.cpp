@@ -112,9 +112,8 @@ TEST(ImportMusic, AFailedCopyShowsTheErrorAndKeepsTheOldPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandWorld world;
+    CommandWorld world(c.runDirectory);
     world.files.AddFolder("C:\\elsewhere");
-    world.files.runDirectory = c.runDirectory;
     world.files.failCopies = c.copyRefused;
     world.files.AddFolder("D:\\bells");
     if (c.sourceExists) world.files.AddFile("D:\\bells\\ring.mp3", Mp3Content("ring"));

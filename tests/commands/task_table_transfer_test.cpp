@@ -30,6 +30,7 @@ class FakeSaveDialog : public SaveFileDialog {
 
 struct TransferWorld : CommandWorld {
   TransferWorld() {
+    files.AddFolder("D:\\课表");  // where the dialogs' file lies
     AddRow({"1", "7:50", "7:55", "1", "C:\\qom\\QOMdata\\sound\\20180101080000预备铃.mp3", "100"});
     AddRow({"4", "8:0", "8:45", "0", "C:\\qom\\QOMdata\\sound\\20180101080000上课铃.mp3", "80"});
     SetFlag(0, 1);
@@ -53,9 +54,10 @@ struct TransferWorld : CommandWorld {
     return ids;
   }
 
-  MemoryFileSystem disk;
+  // The one disk of the commands, by the name the export's cases use.
+  MemoryFileSystem& disk = files;
   FakeSaveDialog saveDialog;
-  TaskTableTransfer transfer{table, dialog, saveDialog, prompts, files, disk, log, clock};
+  TaskTableTransfer transfer{table, dialog, saveDialog, prompts, files, runDirectory, log, clock};
 };
 
 TEST(TaskTableExport, WritesTheTableWhereTheUserSaysAndSaysWhere) {

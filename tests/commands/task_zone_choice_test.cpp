@@ -107,7 +107,7 @@ TEST(TaskZoneChoice, EachCombinationIsStoredWithTheRowAndReadBackFromQomin4) {
     EXPECT_TRUE(world.table.Zones(0).empty());
     EXPECT_EQ(DaysAndZonesCellText("每天", world.table.Zones(row), world.known), c.cell);
 
-    MemoryFileSystem disk;
+    MemoryFileSystem disk{"C:\\qom\\QOMdata"};
     const DataPaths paths = DataPaths::For("C:\\qom");
     const TaskRows rows = *world.table.SharedRows();
     EXPECT_TRUE(SaveTableFiles(disk, paths, rows, {}).empty());

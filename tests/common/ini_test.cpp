@@ -411,7 +411,7 @@ TEST(IniReadWriteTest, AFileThatCannotBeReadIsToldFromAMissingOneAndNotReplaced)
 }
 
 TEST(IniReadWriteTest, NamesLoseLeadingControlCharactersAndBlanks) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(IniWrite(fs, " \t/d/a.ini", "\x01 s", "\x1f k", "v"));
   EXPECT_EQ(fs.files.at("/d/a.ini"), "[s]\r\nk=v\r\n");
   EXPECT_EQ(IniRead(fs, "\n/d/a.ini", "  s", "\x05k"), "v");
@@ -431,7 +431,7 @@ TEST(IniReadWriteTest, AnEmptyNameTouchesNothing) {
 }
 
 TEST(IniReadWriteTest, MissingFileReadsEmptyAndIsCreatedByAWrite) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_EQ(IniRead(fs, "/d/a.ini", "s", "k"), "");
   EXPECT_TRUE(fs.files.empty());
   EXPECT_TRUE(IniWrite(fs, "/d/a.ini", "s", "k", "1"));

@@ -1,9 +1,15 @@
 #include "common/posix_file_system.h"
 
+#include "common/stdio_readable_file.h"
+
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <set>
 
 #include <dirent.h>
+#include <fnmatch.h>
+#include <glob.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,17 +157,69 @@ bool PosixFileSystem::RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::vector<std::string> PosixFileSystem::FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+void PosixFileSystem::ListFileNames(const std::string& folder, const std::string& pattern,
+                                    const std::function<bool(const std::string& name)>& onFile) {
+  const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     struct stat info {};
     const std::string name = entry->d_name;
-    if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
+    if (::stat((base + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
   }
   ::closedir(dir);
+  for (const std::string& name : names) {
+    if (!onFile(name)) return;
+  }
+}
+
+std::unique_ptr<FolderNames> PosixFileSystem::ListFolder(const std::string& folder) {
+  class Names final : public FolderNames {
+   public:
+    bool Holds(std::string_view name) const override { return names.count(std::string(name)) > 0; }
+    std::set<std::string> names;
+  };
+  auto names = std::make_unique<Names>();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return errno == ENOENT ? std::move(names) : nullptr;
+  while (const dirent* entry = ::readdir(dir)) names->names.insert(entry->d_name);
+  ::closedir(dir);
   return names;
+}
+
+bool PosixFileSystem::EntryExists(const std::string& path) {
+  glob_t found{};
+  const bool any = ::glob(path.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+  ::globfree(&found);
+  return any;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  return std::make_unique<StdioReadableFile>(file);
+}
+
+bool PosixFileSystem::CopyReplacing(const std::string& source, const std::string& target) {
+  std::string bytes;
+  if (ReadFileBytes(source, bytes) != FileRead::Read) return false;
+  Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (file.Get() < 0) return false;
+  const bool written = WriteAll(file.Get(), bytes);
+  return file.Close() && written;
+}
+
+bool PosixFileSystem::MakeFolder(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace qom

@@ -1,4 +1,5 @@
-// FileSystem on POSIX files, for the native tests and benchmarks.
+// FileSystem on POSIX files, for the native tests and benchmarks. Paths are
+// POSIX ones ("/", letter case counts).
 #pragma once
 
 #include <string>
@@ -23,7 +24,18 @@ class PosixFileSystem : public FileSystem {
   // A file without write permission or a folder is refused.
   bool MayReplace(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
-  std::vector<std::string> FileNamesIn(const std::string& folder) override;
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override;
+  bool CopyReplacing(const std::string& source, const std::string& target) override;
+  // mkdir(2) for each folder along the path.
+  bool MakeFolder(const std::string& path) override;
+  // Names as readdir(3) gives them, matched by fnmatch(3).
+  void ListFileNames(const std::string& folder, const std::string& pattern,
+                     const std::function<bool(const std::string& name)>& onFile) override;
+  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override;
+
+ private:
+  // glob(3): a pattern exists when anything matches.
+  bool EntryExists(const std::string& path) override;
 };
 
 }  // namespace qom

@@ -61,7 +61,7 @@ TEST(RemoveExpiredLogFiles, DeletesOnlyTheFolderOwnFilesPastKeeping) {
   fakes::MemoryFileSystem files(journal);
   const std::vector<std::string> kept = {
       folder + "\\2026-12-21.txt",        folder + "\\2026-06-24.txt",  folder + "\\notes.txt",
-      folder + "\\2020-01-01.txt.bak",    folder + "\\2020-01-01.TXT",  folder + "\\old\\2020-01-01.txt",
+      folder + "\\2020-01-01.txt.bak",    folder + "\\2020-01-02.TXT",  folder + "\\old\\2020-01-01.txt",
       "C:\\qom\\QOMdata\\2020-01-01.txt", folder + "\\2019-05-05.txt",  // read-only: cannot go
   };
   const std::vector<std::string> gone = {folder + "\\2026-06-23.txt", folder + "\\2020-01-01.txt"};
@@ -86,7 +86,7 @@ TEST(RemoveExpiredLogFiles, DeletesOnlyTheFolderOwnFilesPastKeeping) {
 
 class LogFileRecorderTest : public ::testing::Test {
  protected:
-  fakes::MemoryFileSystem files;
+  fakes::MemoryFileSystem files{"C:\\qom\\QOMdata\\log"};  // made at start-up
   fakes::FakeClock clock{At(2026, 12, 21, 23, 59, 58)};
   LogFileRecorder recorder{files, clock, "C:\\qom\\QOMdata\\log"};
 };

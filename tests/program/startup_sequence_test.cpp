@@ -50,38 +50,10 @@ class FakePorts : public StorePorts {
     if (time.hour) powerOffTime.hour = time.hour;
     if (time.minute) powerOffTime.minute = time.minute;
   }
-  bool EnsureDirectory(const std::string& path) override {
-    _journal.Add(Call("EnsureDirectory", path));
-    return true;
-  }
-  bool PathExists(const std::string& path) override {
-    ++asked[path];
-    return !path.empty() && existing.count(path);
-  }
-  // Lists only when told to: the files of existing directly in the folder.
-  std::unique_ptr<FolderNames> ListFolder(const std::string& folder) override {
-    listed.push_back(folder);
-    if (!listable) return nullptr;
-    auto names = std::make_unique<Names>();
-    for (const std::string& path : existing) {
-      if (path.size() > folder.size() && path.compare(0, folder.size() + 1, folder + "\\") == 0) {
-        names->names.insert(path.substr(folder.size() + 1));
-      }
-    }
-    return names;
-  }
   void SyncStartAtBoot() override { _journal.Add(Call("SyncStartAtBoot")); }
 
-  struct Names : FolderNames {
-    bool Holds(std::string_view name) const override { return names.count(std::string(name)) > 0; }
-    std::set<std::string> names;
-  };
-  bool listable = false;
-  std::vector<std::string> listed;
   std::vector<CheckBoxState> boxes{{"选择框1定时关机", false}, {"选择框开机启动", false}};
   PowerOffTime powerOffTime{0, 0};  // what the filled boxes show
-  std::set<std::string> existing;
-  std::map<std::string, int> asked;  // how often each path was tested
 
  private:
   CallJournal& _journal;
@@ -112,7 +84,8 @@ class StartupSequenceTest : public ::testing::Test {
 
   // Every step into one ordered list, log lines and file writes included.
   CallJournal steps;
-  MemoryFileSystem files{steps};
+  // The folders as an earlier start made them.
+  MemoryFileSystem files{steps, {"C:\\铃\\QOMdata"}};
   FakePorts ports{steps};
   FakeLog log{steps};
   FakePrompts prompts{steps};
@@ -126,13 +99,13 @@ TEST_F(StartupSequenceTest, RunsEveryStepInOrderAndReportsTotalsAndMissingMusic)
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "C:\\a.mp3"), Task("2", ""), Task("3", "C:\\gone.mp3")});
   files.files[paths.flagFile] = "[列表框单选]\r\n0=1\r\n1=-1\r\n2=1\r\n";
   files.files[paths.checkBoxFile] = "[选择框]\r\n选择框开机启动=真\r\n";
-  ports.existing = {"C:\\a.mp3"};
+  files.files["C:\\a.mp3"] = "";
   RunStartupSequence(Stores());
 
   const std::vector<std::string> expected = {
       LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
-      Call("EnsureDirectory", "C:\\铃\\QOMdata"),
-      Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
+      Call("MakeFolder", "C:\\铃\\QOMdata"),
+      Call("MakeFolder", "C:\\铃\\QOMdata\\sound"),
       Call("FillTimeComboBoxes"),
       Call("SetCheckBox", "选择框开机启动", true),
       LogCall("20180509 080503    未找到播放日期文件，所有任务按每天播放：C:\\铃\\QOMdata\\qomin4.ini\r\n"),
@@ -165,7 +138,7 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
   files.files[paths.taskDaysFile] = "";
-  ports.existing = {bell};
+  files.files[bell] = "";
   RunStartupSequence(Stores());
 
   const std::vector<std::string> logged = log.Lines();
@@ -175,7 +148,7 @@ TEST_F(StartupSequenceTest, ManyTasksTestEachDistinctPathOnceAndLogTheMissingOne
   EXPECT_EQ(logged[3], "20180509 080503    初始化通过，运行中。。。\r\n");
   // The own library's copy of the moved file is bell itself, and gone lies
   // in the own library already: neither is asked for again.
-  EXPECT_EQ(ports.asked, (std::map<std::string, int>{
+  EXPECT_EQ(files.asked, (std::map<std::string, int>{
                              {bell, 1}, {gone, 1}, {moved, 1}, {lost, 1}, {paths.soundLibrary + "\\lost.mp3", 1}}));
   EXPECT_EQ(table.CellText(1, Column::MusicPath), bell);  // the moved one names the own copy now
 }
@@ -189,21 +162,20 @@ TEST_F(StartupSequenceTest, ManyFilesOfOneFolderAreAnsweredByOneListingOfIt) {
     const std::string music = paths.soundLibrary + "\\" + std::to_string(i) + ".mp3";
     rows.push_back(Task(std::to_string(i).c_str(), music));
     if (i % 2 == 0) {
-      ports.existing.insert(music);
+      files.files[music] = "";
     } else {
       missingLines += "------任务ID：" + std::to_string(i) + "  的音乐文件不存在\r\n";
     }
   }
   files.files[paths.taskFile] = EncodeTaskFile(rows);
   files.files[paths.taskDaysFile] = "";
-  ports.listable = true;
   RunStartupSequence(Stores());
 
   const std::vector<std::string> logged = log.Lines();
   ASSERT_EQ(logged.size(), 4u);
   EXPECT_EQ(logged[2], missingLines);
-  EXPECT_EQ(ports.listed, (std::vector<std::string>{paths.soundLibrary}));
-  EXPECT_EQ(ports.asked.size(), PathExistenceCache::kNamesBeforeListing);
+  EXPECT_EQ(files.listings, (std::vector<std::string>{paths.soundLibrary}));
+  EXPECT_EQ(files.asked.size(), PathExistenceCache::kNamesBeforeListing);
 }
 
 TEST_F(StartupSequenceTest, ASchedulerThatRunsIsStartedOnceAndNothingIsSaid) {
@@ -232,7 +204,7 @@ TEST_F(StartupSequenceTest, AMovedFolderFindsItsMusicInItsOwnLibraryAndTheNextSa
                            Task("2", "D:\\old\\qomdata\\SOUND\\gone.mp3"),
                            Task("3", "D:\\old\\music\\20180509080000铃.mp3")};
   files.files[paths.taskFile] = EncodeTaskFile(stored);
-  ports.existing = {own};
+  files.files[own] = "";
   RunStartupSequence(Stores());
 
   EXPECT_EQ(table.CellText(0, Column::MusicPath), own);
@@ -278,8 +250,8 @@ TEST_F(StartupSequenceTest, ThePowerOffTimeIsSavedWithTheBoxesAndRestoredAfterTh
   RunStartupSequence({restarted, table, files, log, clock, paths, state});
   const std::vector<std::string> expected = {
       LogCall("20180509 080503    启动成功，等待初始化。。\r\n"),
-      Call("EnsureDirectory", "C:\\铃\\QOMdata"),
-      Call("EnsureDirectory", "C:\\铃\\QOMdata\\sound"),
+      Call("MakeFolder", "C:\\铃\\QOMdata"),
+      Call("MakeFolder", "C:\\铃\\QOMdata\\sound"),
       Call("FillTimeComboBoxes"),
       Call("SetCheckBox", "选择框1定时关机", true),
       Call("SetCheckBox", "选择框开机启动", false),
@@ -407,7 +379,6 @@ TEST_F(StartupSequenceTest, TheFlagsAreSavedWhenTheTaskFileCannotBe) {
 TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
   files.files[paths.taskFile] = EncodeTaskFile({Task("1", "C:\\a.mp3")});
   files.unreadable = {paths.taskFile};
-  ports.existing = {paths.taskFile};
   RunStartupSequence(Stores());
   EXPECT_EQ(table.RowCount(), 0);
   EXPECT_EQ(steps.Entries().at(4), LogCall("20180509 080503    读取失败：C:\\铃\\QOMdata\\qomin2.ebb\r\n"));
@@ -422,7 +393,7 @@ TEST_F(StartupSequenceTest, ATaskFileThatCannotBeReadIsNeverOverwritten) {
 
 TEST_F(StartupSequenceTest, AMissingTaskFileIsAnEmptyTableAndNoReadFailure) {
   RunStartupSequence(Stores());
-  EXPECT_EQ(steps.Entries().at(1), Call("EnsureDirectory", "C:\\铃\\QOMdata"));
+  EXPECT_EQ(steps.Entries().at(1), Call("MakeFolder", "C:\\铃\\QOMdata"));
   EXPECT_FALSE(state.keepTaskFile);
 }
 
@@ -542,10 +513,10 @@ TEST_F(StartupSequenceTest, AWholeOrEmptyTaskFileIsNotBackedUp) {
 
 TEST_F(StartupSequenceTest, ABackupNeverReplacesAnEarlierOne) {
   files.files[paths.taskFile] = "junk";
-  ports.existing = {kBackup};
+  files.files[kBackup] = "earlier";
   RunStartupSequence(Stores());
   EXPECT_EQ(files.files[kBackup + "-2"], "junk");
-  EXPECT_EQ(files.files.count(kBackup), 0u);
+  EXPECT_EQ(files.files[kBackup], "earlier");
   EXPECT_EQ(steps.Entries().at(5), LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "-2\r\n"));
 }
 

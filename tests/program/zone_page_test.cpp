@@ -77,7 +77,7 @@ struct ZoneWorld {
   Zones OnDisk() { return LoadZoneFile(disk, kPath).zones; }
 
   CallJournal calls;
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{"C:\\qom\\QOMdata"};
   FakeLog log{calls};
   FakeClock clock{At(2027, 1, 4, 9, 0)};
   FakeZoneView view;

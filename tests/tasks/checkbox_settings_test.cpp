@@ -18,21 +18,21 @@ const std::string kPowerOff = "选择框1定时关机";
 const std::string kStartAtBoot = "选择框开机启动";
 
 TEST(CheckBoxSettingsTest, SavesEveryBoxInControlOrderInOneReplacement) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, false}, {kStartAtBoot, true}}));
   EXPECT_EQ(fs.replacements, 1);
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=假\r\n选择框开机启动=真\r\n");
 }
 
 TEST(CheckBoxSettingsTest, LaterSavesChangeValuesInPlaceAndKeepOtherKeys) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[选择框]\r\n选择框1定时关机=假\r\n旧选择框=真\r\n选择框开机启动=真\r\n";
   SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}});
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n旧选择框=真\r\n选择框开机启动=假\r\n");
 }
 
 TEST(CheckBoxSettingsTest, NothingToWriteLeavesTheFileAlone) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {}));
   EXPECT_EQ(fs.replacements, 0);
 }
@@ -45,7 +45,7 @@ struct LoadCase {
 class CheckBoxLoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(CheckBoxLoadTest, OnlyJiaClearsAndOnlyEmptyLeaves) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = std::string("[选择框]\r\n") + (GetParam().line ? GetParam().line : "") + "\r\n";
   EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {"框"}), std::vector<CheckBoxChange>{GetParam().change})
       << (GetParam().line ? GetParam().line : "(no key)");
@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckBoxLoadTest,
                                          LoadCase{nullptr, CheckBoxChange::LeaveAsIs}));
 
 TEST(CheckBoxSettingsTest, MissingFileLeavesEveryBoxAsDesigned) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, kStartAtBoot}),
             (std::vector<CheckBoxChange>{CheckBoxChange::LeaveAsIs, CheckBoxChange::LeaveAsIs}));
   EXPECT_TRUE(fs.files.empty());
 }
 
 TEST(CheckBoxSettingsTest, AFileThatCannotBeReadLeavesEveryBoxAsDesignedAndIsKept) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[选择框]\r\n选择框开机启动=真\r\n";
   fs.unreadable = {kPath};
   FileRead read = FileRead::Read;
@@ -86,7 +86,7 @@ TEST(CheckBoxSettingsTest, AFileThatCannotBeReadLeavesEveryBoxAsDesignedAndIsKep
 }
 
 TEST(CheckBoxSettingsTest, LoadAnswersPerNameInOrder) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[选择框]\r\n选择框开机启动=真\r\n选择框1定时关机=假\r\n";
   EXPECT_EQ(LoadCheckBoxSettings(fs, kPath, {kPowerOff, "无", kStartAtBoot}),
             (std::vector<CheckBoxChange>{CheckBoxChange::Clear, CheckBoxChange::LeaveAsIs, CheckBoxChange::Tick}));
@@ -95,7 +95,7 @@ TEST(CheckBoxSettingsTest, LoadAnswersPerNameInOrder) {
 // The power-off time goes into a section of its own after the boxes, in
 // the same replacement; the boxes' section stays as it was.
 TEST(CheckBoxSettingsTest, SavesThePowerOffTimeInItsOwnSectionInTheSameReplacement) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}, {kStartAtBoot, false}}, {17, 30}));
   EXPECT_EQ(fs.replacements, 1);
   EXPECT_EQ(fs.files.at(kPath),
@@ -112,7 +112,7 @@ std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_c
 // Saved by Notepad as UTF-8 without a mark, with either section alone: read
 // as UTF-8, and both sections are written into it in UTF-8.
 TEST(CheckBoxSettingsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = Utf8Text(u8"[定时关机]\r\n时=7\r\n分=5\r\n");
   const PowerOffTime time = LoadPowerOffTime(fs, kPath);
   EXPECT_EQ(time.hour, 7);
@@ -127,7 +127,7 @@ TEST(CheckBoxSettingsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
 }
 
 TEST(CheckBoxSettingsTest, AnUnselectedHourOrMinuteIsNotWritten) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   SaveCheckBoxSettings(fs, kPath, {{kPowerOff, true}}, {std::nullopt, 0});
   EXPECT_EQ(fs.files.at(kPath), "[选择框]\r\n选择框1定时关机=真\r\n[定时关机]\r\n分=0\r\n");
 }
@@ -142,7 +142,7 @@ class PowerOffTimeLoadTest : public testing::TestWithParam<TimeLoadCase> {};
 
 TEST_P(PowerOffTimeLoadTest, OnlyDecimalNumbersOfTheBoxesAreRestored) {
   const TimeLoadCase& c = GetParam();
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = std::string("[选择框]\r\n选择框1定时关机=真\r\n") + c.section;
   const PowerOffTime time = LoadPowerOffTime(fs, kPath);
   EXPECT_EQ(time.hour, c.hour) << c.section;
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TimeLoadCase{"[选择框]\r\n时=17\r\n分=30\r\n", std::nullopt, std::nullopt}));
 
 TEST(CheckBoxSettingsTest, AMissingFileHasNoPowerOffTime) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   const PowerOffTime time = LoadPowerOffTime(fs, kPath);
   EXPECT_FALSE(time.hour);
   EXPECT_FALSE(time.minute);

@@ -31,14 +31,14 @@ TaskRows RowsWithFlags(std::initializer_list<int32_t> flags) {
 }
 
 TEST(EnabledFlagsTest, SavesEachFlagUnderItsRowIndexInOneReplacement) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(SaveEnabledFlags(fs, kPath, RowsWithFlags({1, 0, 1, -1})));
   EXPECT_EQ(fs.replacements, 1);
   EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=1\r\n1=0\r\n2=1\r\n3=-1\r\n");
 }
 
 TEST(EnabledFlagsTest, KeysOfRowsThatAreGoneStay) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[列表框单选]\r\n0=1\r\n1=1\r\n2=1\r\n";
   EXPECT_TRUE(SaveEnabledFlags(fs, kPath, RowsWithFlags({0, 1})));
   EXPECT_EQ(fs.files.at(kPath), "[列表框单选]\r\n0=0\r\n1=1\r\n2=1\r\n");
@@ -54,7 +54,7 @@ std::string Utf8Text(std::u8string_view text) { return std::string(reinterpret_c
 // Saved by Notepad as UTF-8 without a mark: its section is found only as
 // UTF-8, so it is read and written so.
 TEST(EnabledFlagsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = Utf8Text(u8"; 学校的铃\r\n[列表框单选]\r\n0=1\r\n");
   TaskRows rows = RowsWithFlags({0, 0});
   EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Read);
@@ -69,7 +69,7 @@ TEST(EnabledFlagsTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
 }
 
 TEST(EnabledFlagsTest, NoRowsLeaveTheFileAlone) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   EXPECT_TRUE(SaveEnabledFlags(fs, kPath, {}));
   EXPECT_TRUE(fs.files.empty());
   TaskRows none;
@@ -81,7 +81,7 @@ TEST(EnabledFlagsTest, NoRowsLeaveTheFileAlone) {
 // Held by another program: every task comes up not enabled, the caller
 // learns why, and no save replaces the file.
 TEST(EnabledFlagsTest, AFileThatCannotBeReadLoadsNoFlagsAndSaysSo) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[列表框单选]\r\n0=1\r\n";
   fs.unreadable = {kPath};
   TaskRows rows = RowsWithFlags({1});
@@ -97,7 +97,7 @@ TEST(EnabledFlagsTest, AFileThatCannotBeReadLoadsNoFlagsAndSaysSo) {
 }
 
 TEST(EnabledFlagsTest, FailedReplacementReturnsFalse) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.failReplace = true;
   EXPECT_FALSE(SaveEnabledFlags(fs, kPath, RowsWithFlags({1})));
 }
@@ -110,7 +110,7 @@ struct LoadCase {
 class EnabledFlagLoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(EnabledFlagLoadTest, ValueBecomesTheFlag) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = GetParam().value ? std::string("[列表框单选]\r\n0=") + GetParam().value + "\r\n"
                                      : std::string("[列表框单选]\r\n1=1\r\n");
   TaskRows rows = RowsWithFlags({1});
@@ -140,7 +140,7 @@ void PrintTo(const RowKeysCase& c, std::ostream* out) { *out << c.what; }
 class EnabledFlagRowKeysTest : public testing::TestWithParam<RowKeysCase> {};
 
 TEST_P(EnabledFlagRowKeysTest, EachRowReadsItsOwnKey) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = GetParam().file;
   TaskRows rows = RowsWithFlags({5, 5, 5});
   EXPECT_EQ(LoadEnabledFlags(fs, kPath, rows), FileRead::Read);
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowKeysCase{"UTF-8 with a mark", "\xEF\xBB\xBF" + kSectionUtf8 + "\r\n2=1\r\n", {0, 0, 1}}));
 
 TEST(EnabledFlagsTest, MissingFileLoadsAllNotEnabledAndIsNotCreated) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   TaskRows rows = RowsWithFlags({1, -1, 1});
   LoadEnabledFlags(fs, kPath, rows);
   for (const TaskRow& row : rows) EXPECT_EQ(row.EnabledFlag(), 0);
@@ -179,7 +179,7 @@ TEST(EnabledFlagsTest, MissingFileLoadsAllNotEnabledAndIsNotCreated) {
 }
 
 TEST(EnabledFlagsTest, MinusOneLoadsAndSavesBackAsMinusOne) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d"};
   fs.files[kPath] = "[列表框单选]\r\n0=-1\r\n";
   TaskRows rows = RowsWithFlags({0});
   LoadEnabledFlags(fs, kPath, rows);

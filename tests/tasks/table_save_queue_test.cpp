@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
 #include "tasks/task_file.h"
 #include "tasks/task_table.h"
@@ -24,8 +25,9 @@ const DataPaths kPaths = DataPaths::For("C:\\铃");
 
 // A MemoryFileSystem whose changing steps wait, while it is held, until
 // the test lets each one go; reads pass.
-class SteppedFileSystem : public FileSystem {
+class SteppedFileSystem : public ForwardingFileSystem {
  public:
+  SteppedFileSystem() : ForwardingFileSystem(disk) {}
   FileRead ReadFileBytes(const std::string& path, std::string& bytes) override {
     std::lock_guard lock(_mutex);
     return disk.ReadFileBytes(path, bytes);
@@ -96,7 +98,7 @@ class SteppedFileSystem : public FileSystem {
     return disk.files.count(path) ? disk.files.at(path) : std::string("(none)");
   }
 
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{kPaths.dataFolder};
 
  private:
   template <typename Run>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/call_journal.h"
+#include "support/forwarding_file_system.h"
 #include "support/memory_file_system.h"
 #include "tasks/enabled_flags.h"
 #include "tasks/task_days.h"
@@ -30,9 +31,9 @@ struct Killed {};
 // step numbered failAt fails without an effect; at the step numbered
 // killAt the program dies, leaving what that step had done so far (half of
 // a new file; a replacement's temporary file, half written).
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(MemoryFileSystem& disk) : _disk(disk) {}
+  explicit FaultyFileSystem(MemoryFileSystem& disk) : ForwardingFileSystem(disk), _disk(disk) {}
 
   FileRead ReadFileBytes(const std::string& path, std::string& bytes) override {
     return _disk.ReadFileBytes(path, bytes);
@@ -142,7 +143,7 @@ std::vector<Change> Changes() {
 }
 
 MemoryFileSystem DiskWith(const TaskRows& rows) {
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{kPaths.dataFolder};
   EXPECT_TRUE(SaveTableFiles(disk, kPaths, rows, {}).empty());
   disk.files.erase(kPaths.saveRecordFile);
   return disk;
@@ -159,7 +160,7 @@ std::vector<std::string> StepsOfSave(const Change& change) {
 TEST(TableSaveTest, AWholeSaveWritesEveryNewFileThenTheRecordThenMovesThem) {
   MemoryFileSystem disk = DiskWith(Changes()[0].before);
   CallJournal journal;
-  MemoryFileSystem recorded{journal};
+  MemoryFileSystem recorded{journal, {kPaths.dataFolder}};
   recorded.files = disk.files;
   ASSERT_TRUE(SaveTableFiles(recorded, kPaths, Changes()[0].after, {}).empty());
   const std::string t = kPaths.taskFile, f = kPaths.flagFile, d = kPaths.taskDaysFile, r = kPaths.saveRecordFile;
@@ -303,7 +304,7 @@ TEST(TableSaveTest, TheStartUpTellsWhatItCompletedAndWhatItDiscarded) {
       {"a stale new file beside a record", {t, d}, CommitRecordBytes({"qomin2.ebb"}), {t}, {d + ".new"}},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem disk;
+    MemoryFileSystem disk{kPaths.dataFolder};
     for (const std::string& p : {t, f, d}) disk.files[p] = "old " + p;
     for (const std::string& p : c.newFiles) disk.files[p + ".new"] = "new " + p;
     disk.files[other] = "not ours";
@@ -332,7 +333,7 @@ TEST(TableSaveTest, TheStartUpTellsWhatItCompletedAndWhatItDiscarded) {
 // new is not known. A move that fails keeps the record for the next start.
 TEST(TableSaveTest, AnUnreadableRecordTouchesNothingAndAFailedMoveKeepsTheRecord) {
   const std::string t = kPaths.taskFile;
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{kPaths.dataFolder};
   disk.files[t] = "old";
   disk.files[t + ".new"] = "new";
   disk.files[kPaths.saveRecordFile] = CommitRecordBytes({"qomin2.ebb"});
@@ -408,7 +409,7 @@ TEST(TableSaveTest, KeptAndRefusedFilesAreLeftOutAndTheOthersSavedTogether) {
 // A missing days file is written afresh, every row's days spelled out; a
 // table that is not the whole task file leaves the days past its end.
 TEST(TableSaveTest, AMissingDaysFileIsWrittenAndDaysPastAKeptTablesEndStay) {
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{kPaths.dataFolder};
   ASSERT_TRUE(SaveTableFiles(disk, kPaths, {Row("1", 0, kTaskDaysOfOldRows), Row("2", 1, kWeekends)}, {}).empty());
   EXPECT_EQ(disk.files[kPaths.taskDaysFile],
             "[播放日期]\r\n0=一二三四五六日\r\n1=六日\r\n[节假日不播放]\r\n0=假\r\n1=真\r\n");

@@ -140,7 +140,7 @@ TEST(TaskDaysTextTest, ListColumn) {
 }
 
 TEST(TaskDaysFileTest, SavesEachRowUnderItsIndexInTheThreeSections) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   const TaskDaysList list{{0x1F, true, Season{5, 1, 9, 30}}, {kAllWeekdays, true, std::nullopt}, {0, false, std::nullopt}};
   ASSERT_TRUE(SaveTaskDays(fs, kPath, list));
   EXPECT_EQ(fs.replacements, 1);
@@ -158,7 +158,7 @@ TEST(TaskDaysFileTest, SavesEachRowUnderItsIndexInTheThreeSections) {
 // clears the key of the row now without, and sets the row past the end to
 // ring as before, in the section of its own.
 TEST(TaskDaysFileTest, ChosenDatesAreKeptByRowAndFollowInsertAndDelete) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   const TaskDays exam = Chosen({Day(2027, 6, 7), Day(2027, 6, 8)}, 0x1F);
   const TaskDays oneDay = Chosen({Day(2027, 1, 20)});
   const TaskDaysList list{exam, kTaskDaysOfOldRows, oneDay};
@@ -182,7 +182,7 @@ TEST(TaskDaysFileTest, ChosenDatesAreKeptByRowAndFollowInsertAndDelete) {
 }
 
 TEST(TaskDaysFileTest, AnOldTableWithoutTheFileRingsAsBeforeAndMakesNoFile) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   const TaskDaysList loaded = LoadTaskDays(fs, kPath, 2);
   EXPECT_EQ(loaded, (TaskDaysList{kTaskDaysOfOldRows, kTaskDaysOfOldRows}));
   ASSERT_TRUE(SaveTaskDays(fs, kPath, loaded));
@@ -200,7 +200,7 @@ void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
 class TaskDaysLoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(TaskDaysLoadTest, ReadsTheRow) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   fs.files[kPath] = GetParam().file;
   EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], GetParam().row0);
   // Nothing read gets lost or rewritten by a save of what was read.
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Saved by an editor as UTF-8 with a mark: the same days as the GBK file.
 TEST(TaskDaysFileTest, AFileSavedAsUtf8ReadsAsItsGbkText) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   const std::u8string utf8 = u8"\uFEFF[播放日期]\r\n0=六日\r\n[节假日不播放]\r\n0=真\r\n";
   fs.files[kPath] = std::string(utf8.begin(), utf8.end());
   EXPECT_EQ(LoadTaskDays(fs, kPath, 1)[0], (TaskDays{0x60, true, std::nullopt}));
@@ -262,7 +262,7 @@ TEST(TaskDaysFileTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
        "; 学校\r\n[播放日期]\r\n0=六日\r\n1=六\r\n"},
   };
   for (const Case& c : cases) {
-    MemoryFileSystem fs;
+    MemoryFileSystem fs{"/d/QOMdata"};
     fs.files[kPath] = c.file;
     TaskDaysList list = LoadTaskDays(fs, kPath, 2);
     EXPECT_EQ(list[0], c.row0) << c.what;
@@ -274,14 +274,14 @@ TEST(TaskDaysFileTest, AFileSavedAsUtf8WithoutAMarkIsReadAndWrittenAsUtf8) {
 }
 
 TEST(TaskDaysFileTest, AChangedRowOverwritesItsUnreadableValue) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   fs.files[kPath] = "[播放日期]\r\n0=周一\r\n1=x\r\n";
   ASSERT_TRUE(SaveTaskDays(fs, kPath, {{0x01, false, std::nullopt}, kTaskDaysOfOldRows}));
   EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n0=一\r\n1=x\r\n");
 }
 
 TEST(TaskDaysFileTest, RowsPastTheEndAreSetToRingAsBefore) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   fs.files[kPath] =
       "[播放日期]\r\n0=一\r\n1=二\r\n2=三\r\n07=四\r\nx=五\r\n[节假日不播放]\r\n2=真\r\n[有效日期]\r\n2=05-01~09-30\r\n";
   // Row 0 was deleted: the rows moved up by one.
@@ -294,7 +294,7 @@ TEST(TaskDaysFileTest, RowsPastTheEndAreSetToRingAsBefore) {
 }
 
 TEST(TaskDaysFileTest, AHugeRowNumberCostsOneKeyNotAllRowsBeforeIt) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   fs.files[kPath] = "[播放日期]\r\n999999999=一\r\n";
   ASSERT_TRUE(SaveTaskDays(fs, kPath, {kTaskDaysOfNewTask}));
   EXPECT_EQ(fs.files.at(kPath), "[播放日期]\r\n999999999=一二三四五六日\r\n[节假日不播放]\r\n0=真\r\n");
@@ -304,7 +304,7 @@ TEST(TaskDaysFileTest, AHugeRowNumberCostsOneKeyNotAllRowsBeforeIt) {
 // written as a row's key is; longer or other spellings are no rows, left
 // as they are, however the table's own rows are looked up.
 TEST(TaskDaysFileTest, KeysThatAreNoRowNumbersPastTheEndStayAsTheyAre) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   const std::string file = "[播放日期]\r\n1000000000=一\r\n01=二\r\n 0 =三\r\n[有效日期]\r\n+2=05-01~09-30\r\n";
   fs.files[kPath] = file;
   const TaskDaysList one = LoadTaskDays(fs, kPath, 1);
@@ -315,7 +315,7 @@ TEST(TaskDaysFileTest, KeysThatAreNoRowNumbersPastTheEndStayAsTheyAre) {
 }
 
 TEST(TaskDaysFileTest, AFailedReplacementIsFalse) {
-  MemoryFileSystem fs;
+  MemoryFileSystem fs{"/d/QOMdata"};
   fs.failReplace = true;
   EXPECT_FALSE(SaveTaskDays(fs, kPath, {kTaskDaysOfNewTask}));
 }

@@ -107,7 +107,7 @@ TaskRow Row(const std::string& id, TaskZones zones) {
 // the task file and the flags never hold a zone.
 TEST(TaskZonesFile, KeptInStepWithTheTableThroughItsSaves) {
   const DataPaths paths = DataPaths::For("C:\\铃");
-  MemoryFileSystem disk;
+  MemoryFileSystem disk{paths.dataFolder};
   TaskTable table;
   table.ReplaceAll({Row("1", {0, 1}), Row("2", {2}), Row("3", {})});
   ASSERT_TRUE(SaveTableFiles(disk, paths, (*table.SharedRows()), {}).empty());
@@ -127,7 +127,7 @@ TEST(TaskZonesFile, KeptInStepWithTheTableThroughItsSaves) {
   // The same rows without zones write the same task file and flags.
   TaskRows plain = (*table.SharedRows());
   for (TaskRow& row : plain) row.zones.clear();
-  MemoryFileSystem other;
+  MemoryFileSystem other{paths.dataFolder};
   ASSERT_TRUE(SaveTableFiles(other, paths, plain, {}).empty());
   EXPECT_EQ(other.files[paths.taskFile], disk.files[paths.taskFile]);
   EXPECT_EQ(other.files[paths.flagFile], disk.files[paths.flagFile]);

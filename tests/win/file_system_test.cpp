@@ -1,5 +1,6 @@
 // Files and folders on Windows: the existence test, folder creation, the
-// atomic replacement, the append, with GBK names.
+// atomic replacement, the append, with GBK names; and the rules of names
+// the in-memory file system of the native tests keeps to.
 #include "common/file_system_win.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "support/file_system_rules.h"
 #include "support/window_test_support.h"
 
 namespace qom {
@@ -189,6 +191,16 @@ TEST_F(FileSystemTest, TheStepsOfAReplacementOfSeveralFiles) {
     CloseHandle(held);
   }
   EXPECT_TRUE(PathExists(target));
+}
+
+// The table the in-memory file system is held to, each case in a folder of its own.
+TEST(FileSystemRules, FileSystemWinNamesFilesAsTheFakeDoes) {
+  for (const fakes::FileSystemRule& rule : fakes::FileSystemRules()) {
+    SCOPED_TRACE(rule.what);
+    test::TempFolder folder;
+    FileSystemWin files;
+    rule.check(files, NarrowToGbk(folder.Path()));
+  }
 }
 
 }  // namespace

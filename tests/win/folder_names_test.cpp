@@ -1,7 +1,7 @@
 // A folder's listing answers for a name exactly as the existence test of
 // the name's path does: letter case aside, short names, folders, GBK names,
 // and a folder that is not there.
-#include "app/folder_names_win.h"
+#include "common/file_system_win.h"
 
 #include <windows.h>
 

@@ -15,6 +15,7 @@
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
 #include "common/ini.h"
+#include "common/text.h"
 #include "support/memory_file_system.h"
 
 namespace qom {
@@ -256,7 +257,9 @@ TEST_P(IniDifferentialTest, CodecMatchesTheProfileFunctions) {
   const std::string osPath = NewFile(tag + ".ini");
   if (c.before) WriteFileBytes(osPath, *c.before);
 
-  MemoryFileSystem fs;
+  // The file's folder is there, as on the disk.
+  const std::string folder(FolderOfFile(osPath));
+  MemoryFileSystem fs{folder};
   if (c.before) fs.files[osPath] = *c.before;
   std::vector<std::string> osReads, codecReads;
   std::vector<IniEntry> writes;
@@ -273,7 +276,7 @@ TEST_P(IniDifferentialTest, CodecMatchesTheProfileFunctions) {
   EXPECT_EQ(codecReads, osReads);
 
   const bool osHasFile = FileExists(osPath);
-  ASSERT_EQ(fs.files.count(osPath) > 0, osHasFile);
+  ASSERT_EQ(fs.files.count(osPath) > 0, osHasFile) << osPath;
   if (!osHasFile) return;
   const std::string osBytes = ReadFileBytes(osPath);
   const std::string& codecBytes = fs.files.at(osPath);
@@ -285,7 +288,7 @@ TEST_P(IniDifferentialTest, CodecMatchesTheProfileFunctions) {
   }
 
   // All the writes of a case at once give the file of the writes one by one.
-  MemoryFileSystem batch;
+  MemoryFileSystem batch{folder};
   if (c.before) batch.files[osPath] = *c.before;
   IniWriteAll(batch, osPath, writes);
   EXPECT_EQ(batch.files[osPath], codecBytes);

@@ -5,18 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "commands/library_cleanup.h"
 #include "commands/music_import.h"
 #include "commands/task_editor.h"
 #include "commands/task_menu.h"
-#include "fake_files.h"
 #include "fake_window.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"
 #include "support/fake_player.h"
 #include "support/fake_session_volume.h"
+#include "support/memory_file_system.h"
 #include "tasks/task_table.h"
 
 namespace qom::fakes {
@@ -33,7 +34,7 @@ struct TaskFields {
 };
 
 struct CommandWorld {
-  CommandWorld() {
+  explicit CommandWorld(std::string runFolder = "C:\\qom") : runDirectory(std::move(runFolder)) {
     files.AddFolder("C:\\qom");
     files.AddFolder("C:\\qom\\QOMdata");
     files.AddFolder(kLibrary);
@@ -81,7 +82,7 @@ struct CommandWorld {
   FakeOpenDialog dialog;
   FakeMenuView menu;
   FakePump pump{journal};
-  FakeFiles files{journal};
+  MemoryFileSystem files{journal};
   FakeLog log{journal};
   FakeClock clock{kWorldTime};
   FakePlayer player{journal};
@@ -89,10 +90,12 @@ struct CommandWorld {
   // The table's commits, each of which the main window saves.
   int saves = 0;
 
+  // The folder of the executable, as the commands are given it.
+  const std::string runDirectory;
   TaskEditor editor{table, view, prompts, files, log, clock};
-  MusicImport import{view, dialog, prompts, files, clock};
-  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, log, clock};
-  LibraryCleanup cleanup{table, files, pump, prompts};
+  MusicImport import{view, dialog, prompts, files, runDirectory, clock};
+  TaskMenu taskMenu{table, menu, editor, player, volume, kOwnProcessId, prompts, files, runDirectory, log, clock};
+  LibraryCleanup cleanup{table, files, runDirectory, pump, prompts};
 
  protected:
   // Changes of the table that set the scene, before what a test does.
