@@ -6,8 +6,8 @@ set(QOM_SANITIZE -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undef
 set(QOM_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs under ctest")
 
 set(fuzz_core_sources
-  src/commands/start_at_boot.cpp
-  src/commands/startup_task_xml.cpp
+  src/program/start_at_boot.cpp
+  src/program/startup_task_xml.cpp
   src/common/civil_date.cpp
   src/common/file_set_commit.cpp
   src/common/gbk_unicode_iconv.cpp

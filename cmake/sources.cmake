@@ -7,7 +7,7 @@ set(QOM_WIN_SOURCES ${QOM_ALL_SOURCES})
 list(FILTER QOM_WIN_SOURCES INCLUDE REGEX "_win\\.cpp$")
 list(FILTER QOM_WIN_SOURCES EXCLUDE REGEX "/winmain_win\\.cpp$")
 
-set(QOM_TEST_AREAS common tasks schedule audio commands program support timesync stream)
+set(QOM_TEST_AREAS common tasks schedule audio program support timesync stream)
 # Test-only code that tests of several areas and the benchmarks share; the
 # native tree adds the POSIX pieces.
 set(QOM_TEST_SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/audio/capture_output.cpp)

@@ -1,4 +1,4 @@
-// fuzz-sources: commands/start_at_boot.cpp commands/startup_task_xml.cpp common/text.cpp
+// fuzz-sources: program/start_at_boot.cpp program/startup_task_xml.cpp common/text.cpp
 // Reads any bytes as a Run value and a program path (split at the first zero
 // byte) and asks whether the value starts that program. The value is written
 // by other programs, so it may hold anything; the answer must never read out
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/start_at_boot.h"
+#include "program/start_at_boot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

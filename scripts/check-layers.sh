@@ -4,9 +4,9 @@
 #   common  at the bottom, includes no other layer
 #   tasks and audio side by side on common, neither includes the other
 #   stream (the network's audio) on common and audio
-#   schedule on both (and stream); commands (the ports and what a click does) and
-#   program (the window design, the presenters, the sequences) the portable
-#   UI on schedule, program over commands; app, the Win32 shell, on top.
+#   schedule on both (and stream); program, the portable
+#   UI (the ports, the presenters, the window design and the sequences), on
+#   schedule; app, the Win32 shell, on top.
 # Portable files (every name not ending in _win.cpp / _win.h) include no
 # Windows header, program/ holds no Windows file and app/ nothing else.
 # Usage: check-layers.sh [src folder]   (default: the src/ of this tree)
@@ -23,9 +23,8 @@ edges='
   audio:    common
   stream:   common audio
   schedule: common tasks audio stream
-  commands: common tasks audio stream schedule
-  program:  common tasks audio stream schedule commands
-  app:      common tasks audio stream schedule commands program timesync
+  program:  common tasks audio stream schedule
+  app:      common tasks audio stream schedule program timesync
   timesync: common
 '
 declare -A may_include

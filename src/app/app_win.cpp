@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "commands/exit_confirmation.h"
-#include "commands/editor_status.h"
-#include "commands/start_at_boot.h"
+#include "program/exit_confirmation.h"
+#include "program/editor_status.h"
+#include "program/start_at_boot.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "app/month_calendar_marks_win.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "app/main_window_win.h"
-#include "commands/command_ports.h"
+#include "program/command_ports.h"
 
 namespace qom {
 

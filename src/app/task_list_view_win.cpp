@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/dpi_win.h"
-#include "commands/zone_choice.h"
 #include "common/gbk_win.h"
 #include "program/dpi_scale.h"
 #include "program/window_design.h"
+#include "program/zone_choice.h"
 
 namespace qom {
 namespace {

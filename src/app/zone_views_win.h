@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "app/main_window_win.h"
-#include "commands/zone_choice.h"
+#include "program/zone_choice.h"
 #include "program/zone_page.h"
 
 namespace qom {

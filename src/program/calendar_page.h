@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_ports.h"
 #include "common/file_system.h"
 #include "program/calendar_store.h"
+#include "program/command_ports.h"
 
 namespace qom {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_ports.h"
 #include "common/clock.h"
+#include "program/command_ports.h"
 #include "tasks/calendar_import.h"
 
 namespace qom {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/command_ports.h"
+#include "program/command_ports.h"
 #include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"

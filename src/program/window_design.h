@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "commands/ui_names.h"
+#include "program/ui_names.h"
 
 namespace qom {
 

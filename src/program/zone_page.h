@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_ports.h"
 #include "common/clock.h"
 #include "common/file_system.h"
 #include "common/log_sink.h"
+#include "program/command_ports.h"
 #include "tasks/zone_file.h"
 
 namespace qom {

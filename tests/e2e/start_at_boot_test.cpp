@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/task_scheduler_ids_win.h"
+#include "app/task_scheduler_ids_win.h"
 #include "common/com_ptr_win.h"
 #include "common/gbk_literals.h"
 #include "support/data_files.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/fakes/fake_window.h"
 #include "common/gbk_literals.h"
+#include "program/fakes/fake_window.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "commands/command_ports.h"
-#include "commands/fakes/fake_window.h"
 #include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
+#include "program/command_ports.h"
+#include "program/fakes/fake_window.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"
 #include "support/fake_log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/fakes/fake_window.h"
+#include "program/fakes/fake_window.h"
 #include "common/gbk_literals.h"
 #include "support/call_journal.h"
 #include "support/fake_clock.h"

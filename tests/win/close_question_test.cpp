@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/ui_names.h"
 #include "common/gbk_literals.h"
+#include "program/ui_names.h"
 #include "support/app_window_fixture.h"
 
 namespace qom {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "commands/music_import.h"
+#include "program/music_import.h"
 #include "common/text.h"
 #include "common/timestamp.h"
 #include "common/gbk_literals.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/ui_names.h"
 #include "program/dpi_scale.h"
+#include "program/ui_names.h"
 #include "support/app_window_fixture.h"
 
 namespace qom {

@@ -12,13 +12,13 @@
 
 #include <string>
 
-#include "commands/start_at_boot.h"
-#include "commands/startup_registration_win.h"
-#include "commands/startup_task_xml.h"
-#include "commands/task_scheduler_ids_win.h"
+#include "app/startup_registration_win.h"
+#include "app/task_scheduler_ids_win.h"
 #include "common/com_ptr_win.h"
 #include "common/gbk_literals.h"
 #include "common/gbk_win.h"
+#include "program/start_at_boot.h"
+#include "program/startup_task_xml.h"
 
 namespace qom {
 namespace {
