@@ -3,7 +3,8 @@
 // and G.722), and laying out and packing five minutes of stream for one
 // zone and for sixty-four (a clock that jumps, a sender that drops the
 // datagrams: the cost of the core, not of the network), and of a looped
-// G.722 zone, coded on at each seam as it is sent. Prints figures;
+// G.722 stream for one zone and for sixty-four, whose later passes are
+// coded on as they are sent, once for all the zones. Prints figures;
 // asserts nothing.
 #include <benchmark/benchmark.h>
 
@@ -65,9 +66,10 @@ void BM_FiveMinutesOfZones(benchmark::State& state) {
   state.counters["packets"] = benchmark::Counter(double(zones) * 15000, benchmark::Counter::kIsIterationInvariant);
 }
 
-// Five minutes of a G.722 zone whose one-minute music loops five times:
-// every pass after the first is coded on as it is sent, from the state the
-// pass before ended in.
+// Five minutes of G.722 zones whose one-minute music loops five times:
+// the passes after the first are coded on as they are sent, from the state
+// the pass before ended in, once for all the zones ("passes": how many were
+// coded in each run; the first pass is made ready before, outside the time).
 void BM_FiveMinutesOfLoopedG722(benchmark::State& state) {
   const size_t zones = static_cast<size_t>(state.range(0));
   StreamMusic minute;
@@ -76,18 +78,24 @@ void BM_FiveMinutesOfLoopedG722(benchmark::State& state) {
   chunk.samples = test::Tone(440, 12000, 16000, 16000 * 60);
   minute.Add(chunk);
   const StreamCodec codecs[] = {StreamCodec::G722};
-  const std::map<StreamCodec, CodedMusic> music = minute.Encode(codecs, 0.8f);
   std::vector<StreamTarget> targets;
   for (size_t z = 0; z < zones; ++z) {
     targets.push_back({"z", 0x7F000001, static_cast<uint16_t>(50000 + 2 * z), StreamCodec::G722, 1, 0});
   }
   DroppingSender sender;
+  size_t passes = 0;
   for (auto _ : state) {
+    // Each run a fresh coding, so no run reads the passes one before coded.
+    state.PauseTiming();
+    const std::map<StreamCodec, CodedMusic> music = minute.Encode(codecs, 0.8f);
+    state.ResumeTiming();
     test::JumpingClock clock(0);
     StreamSession session(clock, sender, targets, music, 5, 1'000'000, nullptr);
     while (const std::optional<int64_t> next = session.Pump()) clock.now = std::max<int64_t>(clock.now, *next);
+    passes += music.at(StreamCodec::G722).LaterPassesCoded();
   }
   state.counters["packets"] = benchmark::Counter(double(zones) * 15000, benchmark::Counter::kIsIterationInvariant);
+  state.counters["passes"] = benchmark::Counter(double(passes), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_PrepareThreeMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

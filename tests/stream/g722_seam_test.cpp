@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "stream/g722.h"
 #include "stream/rtp_packetiser.h"
@@ -105,6 +106,88 @@ TEST(G722Seam, TheDecodedSeamHasNoClick) {
   EXPECT_GT(again.atSeams, again.inPass * 1.5 + 50) << "seam " << again.atSeams << ", pass " << again.inPass;
 }
 
+// The streams of many zones, each starting a few packets before or after
+// the others (their leads), packet by packet in turn as the sender pumps
+// them; each zone's payload bytes.
+std::vector<std::vector<uint8_t>> ZonesRead(const CodedMusic& coded, int32_t loops, size_t zones, size_t spread) {
+  std::vector<RtpPacketiser> streams;
+  for (size_t z = 0; z < zones; ++z) streams.emplace_back(coded, StreamCodec::G722, loops, RtpStreamIds{1, 2, 3});
+  std::vector<std::vector<uint8_t>> read(zones);
+  std::vector<bool> done(zones, false);
+  size_t left = zones;
+  for (size_t step = 0; left > 0; ++step) {
+    for (size_t z = 0; z < zones; ++z) {
+      if (done[z] || step < (z * 7) % (spread + 1)) continue;
+      if (std::optional<std::vector<uint8_t>> packet = streams[z].Next()) {
+        read[z].insert(read[z].end(), packet->begin() + kRtpHeaderSize, packet->end());
+      } else {
+        done[z] = true;
+        --left;
+      }
+    }
+  }
+  return read;
+}
+
+std::vector<uint8_t> EndToEnd(const std::vector<int16_t>& pass, int32_t loops) {
+  std::vector<int16_t> whole;
+  for (int32_t loop = 0; loop < loops; ++loop) whole.insert(whole.end(), pass.begin(), pass.end());
+  return G722Encoder().Encode(whole);
+}
+
+std::vector<int16_t> Noise(size_t samples, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> level(-12000, 12000);
+  std::vector<int16_t> out(samples);
+  for (int16_t& s : out) s = static_cast<int16_t>(level(random));
+  return out;
+}
+
+// The zones of one codec share the passes after the first: whatever their
+// leads, every zone reads the music coded end to end, and each pass is
+// coded once for them all, as many as for a single zone.
+TEST(G722Seam, ZonesShareTheLaterPassesCodedOnce) {
+  struct Case {
+    const char* what;
+    std::vector<int16_t> pass;
+    int32_t loops;
+  } cases[] = {
+      {"a tone of whole periods", test::Tone(1000, 12000, kRate, 4000), 8},
+      {"a tone that ends mid-period", test::Tone(440, 9000, kRate, 3000), 6},
+      {"noise, a pass shorter than a packet", Noise(250, 7), 40},
+      {"noise, many packets a pass", Noise(5000, 11), 5},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> endToEnd = EndToEnd(c.pass, c.loops);
+    const CodedMusic alone = G722Of(c.pass);
+    RtpPacketiser one(alone, StreamCodec::G722, c.loops, {1, 2, 3});
+    EXPECT_TRUE(Payloads(one) == endToEnd) << c.what;
+    const size_t codedForOne = alone.LaterPassesCoded();
+    EXPECT_GE(codedForOne, 1u) << c.what;
+    EXPECT_LE(codedForOne, size_t(c.loops - 1)) << c.what;
+
+    const CodedMusic shared = G722Of(c.pass);
+    const std::vector<std::vector<uint8_t>> read = ZonesRead(shared, c.loops, 64, 50);
+    for (size_t z = 0; z < read.size(); ++z) ASSERT_TRUE(read[z] == endToEnd) << c.what << ", zone " << z;
+    EXPECT_EQ(shared.LaterPassesCoded(), codedForOne) << c.what;
+  }
+}
+
+// With room for hardly any pass, the zones that lag behind find theirs let
+// go and coded again from the state it began in: the same bytes.
+TEST(G722Seam, APassLetGoIsCodedAgainAlike) {
+  for (uint32_t seed : {3u, 5u}) {
+    std::vector<int16_t> pass = Noise(250, seed);
+    G722Encoder encoder;
+    auto first = std::make_shared<const std::vector<uint8_t>>(encoder.Encode(pass));
+    const CodedMusic coded(first, std::make_shared<const std::vector<int16_t>>(pass), encoder, 1);
+    const int32_t loops = 30;
+    const std::vector<uint8_t> endToEnd = EndToEnd(pass, loops);
+    const std::vector<std::vector<uint8_t>> read = ZonesRead(coded, loops, 8, 60);
+    for (size_t z = 0; z < read.size(); ++z) ASSERT_TRUE(read[z] == endToEnd) << "seed " << seed << ", zone " << z;
+  }
+}
+
 // G.711 remembers nothing: each loop is the first pass's bytes again.
 TEST(G722Seam, G711LoopsRepeatTheFirstPass) {
   StreamMusic music;
@@ -115,6 +198,7 @@ TEST(G722Seam, G711LoopsRepeatTheFirstPass) {
   const std::vector<uint8_t> sent = Payloads(packetiser);
   ASSERT_EQ(sent.size(), 3000u);
   for (size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(sent[i], coded.First()[i % 1000]) << i;
+  EXPECT_EQ(coded.LaterPassesCoded(), 0u);
 }
 
 }  // namespace
