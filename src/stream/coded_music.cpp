@@ -8,22 +8,16 @@ G722LaterPasses::G722LaterPasses(std::shared_ptr<const std::vector<int16_t>> pcm
 
 G722LaterPasses::Bytes G722LaterPasses::Pass(int64_t n) {
   std::lock_guard<std::mutex> hold(_lock);
-  if (_repeatsFrom > 0 && n > _repeatsFrom) n = _repeatsFrom;
   if (auto kept = _kept.find(n); kept != _kept.end()) return kept->second;
-  // Coded on to n; once a pass ends where it began, it is every pass after.
-  while (_repeatsFrom == 0 && static_cast<int64_t>(_after.size()) <= n) {
-    const int64_t next = static_cast<int64_t>(_after.size());
-    Bytes bytes = CodeLocked(next);
-    if (_after[next] == _after[next - 1]) _repeatsFrom = next;
-    if (next == n || _repeatsFrom == next) {
-      KeepLocked(next, bytes);
-      return bytes;
-    }
-    KeepLocked(next, std::move(bytes));
+  // Coded on to n, each pass from the state the one before ended in. (A
+  // coder's state does not come back to itself across a pass, not even over
+  // silence, so every pass is coded, once for all the zones.)
+  while (static_cast<int64_t>(_after.size()) < n) {
+    const auto next = static_cast<int64_t>(_after.size());
+    KeepLocked(next, CodeLocked(next));
   }
-  if (_repeatsFrom > 0 && n > _repeatsFrom) n = _repeatsFrom;
-  if (auto kept = _kept.find(n); kept != _kept.end()) return kept->second;
-  // Let go before a slower reader came to it: the same bytes again.
+  // n is the next pass, or one let go before a slower reader came to it:
+  // coded from the state it began in, it is the same bytes.
   Bytes bytes = CodeLocked(n);
   KeepLocked(n, bytes);
   return bytes;
@@ -45,9 +39,9 @@ G722LaterPasses::Bytes G722LaterPasses::CodeLocked(int64_t n) {
 void G722LaterPasses::KeepLocked(int64_t n, Bytes bytes) {
   _keptBytes += bytes->size();
   _kept[n] = std::move(bytes);
-  // The oldest go first; the pass just asked for and the repeating one stay.
+  // The oldest go first; the pass just asked for stays.
   for (auto it = _kept.begin(); it != _kept.end() && _keptBytes > _keepBytes;) {
-    if (it->first == n || it->first == _repeatsFrom) {
+    if (it->first == n) {
       ++it;
       continue;
     }

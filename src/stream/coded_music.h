@@ -6,9 +6,7 @@
 // the music had been coded end to end, and the receiver's decoder, which
 // never starts again, hears no click at the seam. A coded pass k is the
 // same for every zone (zones differ only in when they send it), so the later
-// passes too are coded once and shared; and as ADPCM adapts to the same
-// input alike, the coder soon ends a pass in the state it began it in, from
-// where every further pass is byte for byte the one before.
+// passes too are coded once and shared.
 #pragma once
 
 #include <concepts>
@@ -49,7 +47,6 @@ class G722LaterPasses {
   std::vector<G722Encoder> _after;  // the coder's state after pass k, from pass 0 on
   std::map<int64_t, Bytes> _kept;
   size_t _keptBytes = 0;
-  int64_t _repeatsFrom = 0;  // 0: not yet known; else every pass from it is its bytes
   size_t _coded = 0;
 };
 

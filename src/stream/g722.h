@@ -23,8 +23,6 @@ struct G722Band {
   std::array<int, 7> d{};   // the last six quantized differences (index 1 the newest)
   int nb = 0;      // the log scale factor
   int det = 0;     // the quantizer scale
-
-  bool operator==(const G722Band&) const = default;
 };
 
 class G722Encoder {
@@ -32,9 +30,6 @@ class G722Encoder {
   G722Encoder();
   // A whole number of sample pairs; an odd last sample waits for the next call.
   std::vector<uint8_t> Encode(std::span<const int16_t> samples);
-
-  // Bit for bit the same state: from here both code any input alike.
-  bool operator==(const G722Encoder&) const = default;
 
  private:
   uint8_t EncodePair(int first, int second);

@@ -74,7 +74,9 @@ TEST(TrueTimeReports, TheReportsWallClockIsThePcsPlusTheMeasuredOffset) {
     const uint64_t ntp = FirstReportNtp(clock);
     EXPECT_EQ(ntp, NtpFromUnixMicros(pcUnixAtSend + c.expectedOffsetUs)) << c.what;
     // And not the PC's own, once there is an offset.
-    if (c.expectedOffsetUs != 0) EXPECT_NE(ntp, FirstReportNtp(pcStream)) << c.what;
+    if (c.expectedOffsetUs != 0) {
+      EXPECT_NE(ntp, FirstReportNtp(pcStream)) << c.what;
+    }
   }
 }
 
