@@ -227,7 +227,7 @@ void MainWindow::DropWorkForUiThread() {
 
 void MainWindow::DrainLog() {
   if (!_log) return;
-  PutInLogBox(_logFeed.Add(_log->TakePending()));
+  for (std::string& text : _log->TakePendingAppends()) PutInLogBox(_logFeed.Add(std::move(text)));
   if (_logFeed.HasChunks()) PostToUiThread([this] { DrainLogChunk(); });
 }
 
