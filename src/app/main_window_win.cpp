@@ -227,15 +227,33 @@ void MainWindow::DropWorkForUiThread() {
 
 void MainWindow::DrainLog() {
   if (!_log) return;
-  const std::string text = _log->TakePending();
-  if (text.empty()) return;
+  for (std::string& text : _log->TakePendingAppends()) PutInLogBox(_logFeed.Add(std::move(text)));
+  if (_logFeed.HasChunks()) PostToUiThread([this] { DrainLogChunk(); });
+}
+
+// The rest of a huge append, a chunk per message so the window answers in between.
+void MainWindow::DrainLogChunk() {
+  PutInLogBox(_logFeed.NextChunk());
+  if (_logFeed.HasChunks()) PostToUiThread([this] { DrainLogChunk(); });
+}
+
+void MainWindow::PutInLogBox(const std::vector<LogBoxStep>& steps) {
+  if (steps.empty()) return;
   HWND edit = Control(ControlId::LogBox);
-  // Caret to the end with an empty selection, into view, then the text as a
-  // replacement of that selection that cannot be undone.
-  const LRESULT length = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
-  SendMessageW(edit, EM_SETSEL, length, length);
-  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WidenGbk(text).c_str()));
+  for (const LogBoxStep& step : steps) {
+    // The caret where the text goes with an empty selection (the end unless
+    // later lines already follow), into view, then the text as a replacement
+    // of that selection that cannot be undone.
+    const auto length = static_cast<size_t>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
+    const size_t at = step.tailWidth < length ? length - step.tailWidth : 0;
+    SendMessageW(edit, EM_SETSEL, at, at);
+    if (step.tailWidth == 0) SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(WidenGbk(step.text).c_str()));
+  }
+  if (steps.back().tailWidth != 0) {
+    const LRESULT end = SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(edit, EM_SETSEL, end, end);
+  }
 }
 
 void MainWindow::OnCommand(int id, int code, HWND control) {

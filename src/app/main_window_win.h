@@ -16,9 +16,11 @@
 #include "app/control_host_win.h"
 #include "app/main_window_events_win.h"
 #include "app/tray_icon_win.h"
+#include "common/gbk_win.h"
 #include "common/unique_handle_win.h"
 #include "program/activity_log.h"
 #include "program/keyboard_commands.h"
+#include "program/log_box_feed.h"
 #include "program/tray_presence.h"
 #include "program/window_design.h"
 
@@ -105,6 +107,7 @@ class MainWindow : public BaseWindow<MainWindow> {
   LRESULT OnControlColor(HDC dc, HWND control);
   void UpdatePageBrush();
   void DrainLog();
+  void DrainLogChunk();
   void DropWorkForUiThread();
   void RunShutdownOnce();
 
@@ -126,6 +129,9 @@ class MainWindow : public BaseWindow<MainWindow> {
   COLORREF _pageColour = 0;
   bool _destroyed = false;
   ActivityLog* _log = nullptr;
+  // A huge append reaches the box in chunks, so the lines after it show at once.
+  LogBoxFeed _logFeed{2000, [](std::string_view gbk) { return WidenGbk(gbk).size(); }};
+  void PutInLogBox(const std::vector<LogBoxStep>& steps);
 };
 
 }  // namespace qom

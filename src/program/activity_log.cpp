@@ -5,9 +5,9 @@ namespace qom {
 void ActivityLog::AppendLog(const std::string& text) {
   {
     std::lock_guard lock(_mutex);
-    _pending += text;
+    _pending.push_back(text);
     // Under the queue's lock, so the file's lines come in the box's order.
-    if (_recorder) _pending += _recorder->Record(text);
+    if (_recorder) _pending.back() += _recorder->Record(text);
   }
   if (_wake) _wake();
 }
@@ -20,6 +20,14 @@ void ActivityLog::RecordInFiles(LogFileRecorder* recorder) {
 std::string ActivityLog::TakePending() {
   std::lock_guard lock(_mutex);
   std::string out;
+  for (const std::string& text : _pending) out += text;
+  _pending.clear();
+  return out;
+}
+
+std::vector<std::string> ActivityLog::TakePendingAppends() {
+  std::lock_guard lock(_mutex);
+  std::vector<std::string> out;
   out.swap(_pending);
   return out;
 }

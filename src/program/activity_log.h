@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/log_sink.h"
 #include "program/log_files.h"
@@ -26,10 +27,13 @@ class ActivityLog : public LogSink {
 
   // UI thread: everything queued so far, in call order, as one text.
   std::string TakePending();
+  // UI thread: the same, one text per append, so a huge one stays apart
+  // from the lines after it.
+  std::vector<std::string> TakePendingAppends();
 
  private:
   std::mutex _mutex;
-  std::string _pending;
+  std::vector<std::string> _pending;
   LogFileRecorder* _recorder = nullptr;  // guarded by _mutex
   std::function<void()> _wake;
 };

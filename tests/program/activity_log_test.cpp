@@ -20,6 +20,14 @@ TEST(ActivityLog, KeepsCallOrderAndWakesTheUiAfterEachLine) {
   EXPECT_EQ(log.TakePending(), "");
 }
 
+TEST(ActivityLog, HandsOutEachAppendApartInCallOrder) {
+  ActivityLog log(nullptr);
+  log.AppendLog("a\r\nb\r\n");
+  log.AppendLog("c\r\n");
+  EXPECT_EQ(log.TakePendingAppends(), (std::vector<std::string>{"a\r\nb\r\n", "c\r\n"}));
+  EXPECT_TRUE(log.TakePendingAppends().empty());
+}
+
 TEST(ActivityLog, LinesFromManyThreadsArriveWholeAndInEachThreadsOrder) {
   std::atomic<int> wakes{0};
   ActivityLog log([&] { ++wakes; });
