@@ -94,12 +94,10 @@ target_link_libraries(qom_test_support PUBLIC qom_win)
 
 # Tests that use the foreground, the focus, the cursor or the notification
 # area (or measure the work area, which another test's tray icon shrinks),
-# which are global in a Wine desktop, and tests that read the window's own
-# pixels (another test's window, the power-off warning on top of all, would
-# cover them): each runs in a desktop of its own (scripts/wine-exec.sh
-# --desktop), not in the one the others share.
+# which are global in a Wine desktop: each runs in a desktop of its own
+# (scripts/wine-exec.sh --desktop), not in the one the others share.
 set(win_own_desktop_tests editor_test keyboard_test main_window_test next_bell_test power_off_settings_test
-    qom_exe_test task_list_view_test tray_icon_test page_paint_test month_calendar_test)
+    qom_exe_test task_list_view_test tray_icon_test)
 
 file(GLOB win_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*_test.cpp)
 foreach(test_source ${win_tests})

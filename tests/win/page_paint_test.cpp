@@ -61,14 +61,10 @@ class PagePaintTest : public test::AppWindowTest {
     Open();
     SetWindowPos(Main(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  // A click on the tab, then the window paints what the click left to be
-  // painted, as it would left alone; what was never invalidated stays as
-  // it is, which is what these tests look for.
+  // A click on the tab, then the window paints as it would left alone.
   Picture EnterPage(int page) {
     ClickTab(page);
-    for (int round = 0; round < 20 && (HIWORD(GetQueueStatus(QS_ALLINPUT)) & ~QS_TIMER) != 0; ++round) Pump();
-    RedrawWindow(Main(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump();
+    test::PumpUntil([] { return false; }, 300);
     return Capture(Main());
   }
   RECT RectInMain(ControlId id) { return test::RectIn(Control(id), Main()); }
