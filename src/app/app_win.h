@@ -59,7 +59,6 @@
 #include "tasks/task_table.h"
 #include "app/true_time_win.h"
 #include "timesync/true_clock.h"
-#include "stream/timer_stream_waiter_win.h"
 #include "stream/true_time_stream_clock.h"
 #include "stream/winsock_sender_win.h"
 
