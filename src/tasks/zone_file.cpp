@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "common/ini.h"
+#include "common/ini_blanks.h"
 #include "common/text.h"
 #include "tasks/zone_texts.h"
 
@@ -32,6 +33,32 @@ std::optional<int> ReadInRange(std::string_view text, int low, int high) {
   const std::optional<int> n = ReadPlainNumber(text, 5);
   if (!n || *n < low || *n > high) return std::nullopt;
   return n;
+}
+
+// Where the last character of text starts (0 for an empty text).
+size_t LastCharStart(std::string_view text) {
+  size_t last = 0;
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) last = i;
+  return last;
+}
+
+// A name as a write can keep it: a write takes a text up to its first zero
+// byte, a lead byte left alone at the end of that would take the line break
+// with it, and blanks at the ends are not read.
+std::string NameAsKept(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  if (!text.empty() && LastCharStart(text) == text.size() - 1 && IsGbkLeadByte(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return std::string(TrimProfileBlanks(text));
+}
+
+// The name as written: a name that starts and ends with the same quote gets
+// one more pair, since a read takes one pair off.
+std::string NameText(const std::string& name) {
+  const bool quoted = name.size() >= 2 && (name[0] == '\'' || name[0] == '"') && name.back() == name[0] &&
+                      LastCharStart(name) == name.size() - 1;
+  return quoted ? name.front() + name + name.back() : name;
 }
 
 }  // namespace
@@ -95,7 +122,7 @@ ZoneFile ReadZoneFile(std::string_view bytes) {
         problem = ZoneProblem{number, std::string(key), text};
       }
     };
-    zone.name = doc.Get(section, kZoneNameKey);
+    zone.name = NameAsKept(doc.Get(section, kZoneNameKey));
     if (zone.name.empty()) zone.name = section;
     value(kZoneAddressKey, ParseZoneAddress, zone.address, true);
     value(kZonePortKey, [](std::string_view t) -> std::optional<int> {
@@ -134,11 +161,12 @@ std::string ZoneProblemLogLine(const ZoneProblem& problem) {
 
 namespace {
 
-// Writes each zone's keys into its section.
+// Writes each zone's keys into its section. A name that the file's bytes
+// give as it stands keeps them (a quoted one, say).
 void WriteZones(IniDocument& doc, const Zones& zones) {
   for (const Zone& zone : zones) {
     const std::string section = SectionName(zone.number);
-    doc.Set(section, kZoneNameKey, zone.name);
+    if (doc.Get(section, kZoneNameKey) != zone.name) doc.Set(section, kZoneNameKey, NameText(zone.name));
     doc.Set(section, kZoneAddressKey, ZoneAddressText(zone.address));
     doc.Set(section, kZonePortKey, IntToText(zone.port));
     doc.Set(section, kZoneCodecKey, ZoneCodecText(zone.codec));

@@ -117,6 +117,41 @@ TEST(ZoneFile, SaveRemovingKeepsAUtf16File) {
   EXPECT_EQ(ReadZoneFile(fs.files[path]).zones, zones);
 }
 
+// A name reads back as it was read or given, whatever the file held: a
+// zero byte (a write ends the text there), a lead byte left without its
+// second byte, blanks, quotes (a read takes one pair off).
+TEST(ZoneFile, NameReadsBackAsReadOrGiven) {
+  struct Case {
+    std::string inFile, read;
+  } cases[] = {
+      {std::string("东\0楼", 5), "东"},       {std::string("\xFB\0\x04", 3), "区域2"},
+      {std::string("a \0b", 4), "a"},         {"'礼堂'", "礼堂"},
+      {"''礼堂''", "'礼堂'"},                 {"\"'x'\"", "'x'"},
+      {"  操场  ", "操场"},                     {std::string("\0", 1), "区域2"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = "[区域2]\r\n名称=" + c.inFile + "\n地址=239.1.2.3\r[区域1]\r\n地址=239.1.2.1\r\n";
+    const ZoneFile read = ReadZoneFile(file);
+    ASSERT_EQ(read.zones.size(), 2u) << c.read;
+    EXPECT_EQ(read.zones[1].name, c.read);
+    const std::string same = UpdateZoneFile(file, read.zones);
+    EXPECT_EQ(ReadZoneFile(same).zones, read.zones) << c.read;
+    EXPECT_EQ(UpdateZoneFile(same, read.zones), same) << c.read;
+  }
+  // A lead byte that ends the file: the line break a later key brings would
+  // become its second byte.
+  const std::string endsInLeadByte = "[区域2]\r\n地址=239.1.2.3\r\n名称=/\xBA";
+  const ZoneFile read = ReadZoneFile(endsInLeadByte);
+  ASSERT_EQ(read.zones.size(), 1u);
+  EXPECT_EQ(read.zones[0].name, "/");
+  EXPECT_EQ(ReadZoneFile(UpdateZoneFile(endsInLeadByte, read.zones)).zones, read.zones);
+
+  for (const std::string name : {"'礼堂'", "\"x\"", "''", "'", "a'b'"}) {
+    const Zones zones = {{3, name, Ip(10, 0, 0, 3)}};
+    EXPECT_EQ(ReadZoneFile(UpdateZoneFile("", zones)).zones, zones) << name;
+  }
+}
+
 TEST(ZoneFile, AddressAndCodecTexts) {
   EXPECT_EQ(ZoneAddressText(Ip(239, 255, 0, 1)), "239.255.0.1");
   EXPECT_EQ(ParseZoneAddress("010.001.000.009"), Ip(10, 1, 0, 9));  // decimal, not octal
