@@ -19,8 +19,15 @@ namespace {
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+  // Whether the window was the active one, and where its focus was: a
+  // focused box shows it only in an active window, and other tests on the
+  // desktop decide which window is active.
+  bool active = false;
+  RECT focus{};  // the focused control, empty for none
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The client area as the window holds it now, without asking it to paint.
 Picture Capture(HWND window) {
@@ -65,7 +72,16 @@ class PagePaintTest : public test::AppWindowTest {
   Picture EnterPage(int page) {
     ClickTab(page);
     test::PumpUntil([] { return false; }, 300);
-    return Capture(Main());
+    Picture picture = Capture(Main());
+    picture.active = GetForegroundWindow() == Main();
+    if (HWND focus = GetFocus(); focus != nullptr && focus != Main() && IsChild(Main(), focus)) {
+      // A combo box's edit has the focus, the box shows it.
+      wchar_t parentClass[32] = {};
+      HWND parent = GetParent(focus);
+      GetClassNameW(parent, parentClass, 32);
+      picture.focus = test::RectIn(lstrcmpiW(parentClass, L"ComboBox") == 0 ? parent : focus, Main());
+    }
+    return picture;
   }
   RECT RectInMain(ControlId id) { return test::RectIn(Control(id), Main()); }
 };
@@ -79,10 +95,14 @@ TEST_F(PagePaintTest, TheAddTabLooksTheSameWhicheverPageItIsEnteredFrom) {
     EnterPage(page);
     const Picture entered = EnterPage(kAddPage);
     ASSERT_EQ(entered.pixels.size(), fromHome.pixels.size());
+    // Where the focus showed in one picture and not the same in the other,
+    // the focused controls are not compared.
+    const bool sameFocus = entered.active == fromHome.active && EqualRect(&entered.focus, &fromHome.focus);
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < entered.height; ++y) {
       for (int x = 0; x < entered.width; ++x) {
         if (entered.At(x, y) == fromHome.At(x, y)) continue;
+        if (!sameFocus && (Inside(entered.focus, x, y) || Inside(fromHome.focus, x, y))) continue;
         if (differing++ == 0) firstX = x, firstY = y;
       }
     }
@@ -115,7 +135,7 @@ TEST_F(PagePaintTest, TheGroupBoxesShowOnlyTheirFaceColourAroundTheirControls) {
     for (int y = group.top + below; y < group.bottom - 4; ++y) {
       for (int x = group.left + 4; x < group.right - 4; ++x) {
         bool inControl = false;
-        for (const RECT& r : controls) inControl = inControl || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+        for (const RECT& r : controls) inControl = inControl || Inside(r, x, y);
         if (inControl || add.At(x, y) != 0xFFFFFF) continue;
         if (stray++ == 0) firstX = x, firstY = y;
       }
