@@ -42,15 +42,28 @@ size_t LastCharStart(std::string_view text) {
   return last;
 }
 
-// A name as a write can keep it: a write takes a text up to its first zero
-// byte, a lead byte left alone at the end of that would take the line break
-// with it, and blanks at the ends are not read.
+// Whether the last character of text is a broken one: a lead byte without
+// its second byte, or with one that no character has there (a line break
+// written after such a name would become part of it).
+bool EndsInBrokenCharacter(std::string_view text) {
+  if (text.empty()) return false;
+  const size_t last = LastCharStart(text);
+  if (!IsGbkLeadByte(static_cast<unsigned char>(text[last]))) return false;
+  if (last + 1 == text.size()) return true;
+  const auto second = static_cast<unsigned char>(text[last + 1]);
+  return second < 0x40 || second == 0x7F || second == 0xFF;
+}
+
+// A name as a write can keep it, and as it reads whatever is written after
+// it: a write takes a text up to its first zero byte, a broken character at
+// the end is none, and blanks at the ends are not read.
 std::string NameAsKept(std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  if (!text.empty() && LastCharStart(text) == text.size() - 1 && IsGbkLeadByte(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
+  while (true) {
+    text = TrimProfileBlanks(text);
+    if (!EndsInBrokenCharacter(text)) return std::string(text);
+    text = text.substr(0, LastCharStart(text));
   }
-  return std::string(TrimProfileBlanks(text));
 }
 
 // The name as written: a name that starts and ends with the same quote gets

@@ -145,6 +145,9 @@ TEST(ZoneFile, NameReadsBackAsReadOrGiven) {
   ASSERT_EQ(read.zones.size(), 1u);
   EXPECT_EQ(read.zones[0].name, "/");
   EXPECT_EQ(ReadZoneFile(UpdateZoneFile(endsInLeadByte, read.zones)).zones, read.zones);
+  // Another zone written after it: the line break comes after the lead byte.
+  const Zones other = {{1, "东楼", Ip(239, 1, 2, 1)}};
+  EXPECT_EQ(ReadZoneFile(UpdateZoneFile(endsInLeadByte, other)).zones, (Zones{other[0], read.zones[0]}));
 
   for (const std::string name : {"'礼堂'", "\"x\"", "''", "'", "a'b'"}) {
     const Zones zones = {{3, name, Ip(10, 0, 0, 3)}};
