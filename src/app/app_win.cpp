@@ -64,8 +64,10 @@ App::~App() {
 bool App::Start(int show) {
   _window.AttachLog(&_log);
   _window.AttachTray(_services.trayIcon ? _services.trayIcon : &_shellTray);
-  // The table's three files and the calendar are read while the window is made.
-  _startFiles.ReadAhead({_paths.taskFile, _paths.flagFile, _paths.taskDaysFile, _paths.calendarFile});
+  // The calendar is read and the table's files loaded while the window is made.
+  _startFiles.ReadAhead({_paths.calendarFile});
+  _tableLoad = std::async(std::launch::async,
+                          [this] { return LoadTableFiles(_startFiles, _paths, _clock, &_fileMemory); });
   return _window.Create(_instance, *this, show);
 }
 
@@ -83,7 +85,7 @@ void App::OnMainWindowCreated() {
   StartLogFiles();
   _schedule.SetBuiltListener([this] { FollowScheduleBuilt(); });
   _table.SetCommitListener([this](const TableChanges& changes) { OnTableCommitted(changes); });
-  RunStartupSequence(Stores());
+  RunStartupSequence(Stores(), &_tableLoad);
   _startFiles.DropUnread();
   _tableLoaded = true;
   _calendarPage.Show();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -274,6 +275,9 @@ class App : public MainWindowEventsWin {
                      [this] { OnZonesChanged(); }, [this] { return ZoneNumbersTasksUse(); }};
   // Last, so that it ends (its thread joined) before what it uses.
   std::unique_ptr<TableSaveQueue> _saves;
+  // The table's files, loaded while the window is made; the start-up takes
+  // them (its end waited for when the window could not be made).
+  std::future<TableLoad> _tableLoad;
 };
 
 // The message loop of the UI thread, until the main window is gone.

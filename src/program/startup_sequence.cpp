@@ -1,6 +1,7 @@
 #include "program/startup_sequence.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "program/command_ports.h"
 #include "common/file_set_commit.h"
@@ -31,112 +32,11 @@ void LogReadFailure(const ProgramStores& stores, const std::string& path) {
   LogLine(stores, "    读取失败：" + path);
 }
 
-// What a file read at start-up holds, so the first save need not read it.
-void Remember(const ProgramStores& stores, const std::string& path, FileRead read, const std::string& bytes) {
-  if (!stores.fileMemory || read == FileRead::Unreadable) return;
-  stores.fileMemory->Remember(path, read == FileRead::Read ? std::optional<std::string>(bytes) : std::nullopt);
-}
-
 TableSaveRules SaveRulesOf(const StoreState& state) {
   return {.keepTaskFile = state.keepTaskFile,
           .keepFlagFile = state.keepFlagFile,
           .keepTaskDaysFile = state.keepTaskDaysFile,
           .keepDaysPastEnd = state.damagedTaskFile || state.keepTaskFile};
-}
-
-std::string JoinPaths(const std::vector<std::string>& paths) {
-  std::string text;
-  for (const std::string& path : paths) text += (text.empty() ? "" : "、") + path;
-  return text;
-}
-
-// A save that a crash cut short is finished (its record was written) or
-// undone (it was not) before any of the table's files is read.
-void FinishInterruptedSave(const ProgramStores& stores) {
-  const InterruptedCommit commit = FinishInterruptedTableSave(stores.files, stores.paths);
-  if (commit.recordUnreadable) LogReadFailure(stores, stores.paths.saveRecordFile);
-  // Which files are the table's is not settled (the record could not be
-  // read, or a move failed): none is replaced in this run, and the next
-  // start tries again.
-  const auto& failed = commit.failed;
-  const bool unsettled =
-      commit.recordUnreadable || std::find(failed.begin(), failed.end(), stores.paths.taskFile) != failed.end() ||
-      std::find(failed.begin(), failed.end(), stores.paths.flagFile) != failed.end() ||
-      std::find(failed.begin(), failed.end(), stores.paths.taskDaysFile) != failed.end();
-  if (unsettled) stores.state.keepTaskFile = true;
-  if (!unsettled && !commit.completed.empty()) LogLine(stores, "    上次保存被中断，已按保存记录完成：" + JoinPaths(commit.completed));
-  if (!commit.discarded.empty()) LogLine(stores, "    上次保存被中断，已丢弃未完成的文件：" + JoinPaths(commit.discarded));
-  for (const std::string& path : commit.failed) {
-    const bool tableFile = path == stores.paths.taskFile || path == stores.paths.flagFile ||
-                           path == stores.paths.taskDaysFile;
-    LogLine(stores, (tableFile ? "    保存失败：" : "    删除失败：") + path);
-  }
-}
-
-// The temporary file of a replacement that a crash cut short: of one of
-// the program's own files, or of a copy of a damaged one.
-bool IsLeftoverTemporaryFile(const ProgramStores& stores, const std::string& name) {
-  const size_t suffix = sizeof(kSavingSuffix) - 1;
-  if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kSavingSuffix) != 0) return false;
-  const std::string file = name.substr(0, name.size() - suffix);
-  const DataPaths& paths = stores.paths;
-  for (const std::string* own : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile, &paths.checkBoxFile,
-                                 &paths.calendarFile, &paths.saveRecordFile}) {
-    if (file == FileNameOf(*own)) return true;
-  }
-  for (const std::string* copied : {&paths.taskFile, &paths.flagFile, &paths.taskDaysFile}) {
-    if (file.rfind(std::string(FileNameOf(*copied)) + ".损坏-", 0) == 0) return true;
-  }
-  return false;
-}
-
-// Nothing is said of what goes; only of what stays.
-void RemoveLeftoverTemporaryFiles(const ProgramStores& stores) {
-  for (const std::string& name : stores.files.FileNamesIn(stores.paths.dataFolder)) {
-    if (!IsLeftoverTemporaryFile(stores, name)) continue;
-    const std::string path = stores.paths.dataFolder + "\\" + name;
-    if (!stores.files.RemoveFile(path)) LogLine(stores, "    删除失败：" + path);
-  }
-}
-
-// A task file that is not a whole run of rows loads as far as it goes, and
-// the next save would replace it: the original is copied aside first, under
-// a name of its own, so that nothing of it is lost; so are the flags and
-// the days, which describe its rows, under the same stamp.
-void KeepDamagedTaskFile(const ProgramStores& stores, const std::string& bytes) {
-  const DataPaths& paths = stores.paths;
-  const std::string base = ".损坏-" + FormatTimeStamp(stores.clock.Now(), "", "", TimeStampFormat::kDateTime);
-  std::string suffix = base;
-  auto taken = [&stores, &paths](const std::string& s) {
-    return stores.files.Exists(paths.taskFile + s) || stores.files.Exists(paths.flagFile + s) ||
-           stores.files.Exists(paths.taskDaysFile + s);
-  };
-  // Two starts within one second: the first copies stay.
-  for (int32_t n = 2; n < 100 && taken(suffix); ++n) suffix = base + "-" + IntToText(n);
-  const std::string backup = paths.taskFile + suffix;
-  if (taken(suffix) || !stores.files.ReplaceFileAtomically(backup, bytes)) {
-    // Without its copy the damaged file is not replaced in this run.
-    LogSaveFailure(stores, backup);
-    stores.state.keepTaskFile = true;
-    return;
-  }
-  std::vector<std::string> copies = {backup};
-  const std::pair<const std::string*, bool*> others[] = {{&paths.flagFile, &stores.state.keepFlagFile},
-                                                         {&paths.taskDaysFile, &stores.state.keepTaskDaysFile}};
-  for (const auto& [file, keep] : others) {
-    std::string fileBytes;
-    const FileRead read = stores.files.ReadFileBytes(*file, fileBytes);
-    if (read == FileRead::Missing) continue;
-    // Without its copy the file is not replaced in this run either.
-    if (read == FileRead::Unreadable || !stores.files.ReplaceFileAtomically(*file + suffix, fileBytes)) {
-      LogSaveFailure(stores, *file + suffix);
-      *keep = true;
-      continue;
-    }
-    copies.push_back(*file + suffix);
-  }
-  stores.state.damagedTaskFile = true;
-  LogLine(stores, "    任务文件已损坏，原文件已备份为：" + JoinPaths(copies));
 }
 
 // The boxes, then the power-off time: its combo boxes are filled by now.
@@ -159,76 +59,24 @@ void LoadCheckBoxes(const ProgramStores& stores) {
   if (powerOffTime.hour || powerOffTime.minute) stores.ports.SelectPowerOffTime(powerOffTime);
 }
 
-// Keyed by row like the flags; a file that cannot be read leaves every row
-// ringing as rows without days do, and is not replaced in this run.
-void LoadDays(const ProgramStores& stores, TaskRows& rows) {
-  std::string bytes;
-  const FileRead read = stores.files.ReadFileBytes(stores.paths.taskDaysFile, bytes);
-  if (read == FileRead::Unreadable) {
-    stores.state.keepTaskDaysFile = true;
-    LogReadFailure(stores, stores.paths.taskDaysFile);
-  } else {
-    Remember(stores, stores.paths.taskDaysFile, read, bytes);
-  }
-  // The next save writes it again.
-  if (read == FileRead::Missing && !rows.empty()) {
-    LogLine(stores, "    未找到播放日期文件，所有任务按每天播放：" + stores.paths.taskDaysFile);
-  }
-  const TaskDaysList days = ReadTaskDays(bytes, rows.size());
-  for (size_t r = 0; r < rows.size() && r < days.size(); ++r) rows[r].days = days[r];
-  const TaskZonesList zones = ReadTaskZones(bytes, rows.size());
-  for (size_t r = 0; r < rows.size() && r < zones.size(); ++r) rows[r].zones = zones[r];
-}
-
-// Each row's music file, found where the row names it or in this copy's
-// sound library (a moved or copied folder: the row then names this copy's
-// file, and the next save writes that path). Returns the log lines of the
-// rows whose file is in neither place.
-std::string LocateRowsMusic(const ProgramStores& stores, TaskRows& rows) {
-  // Many tasks share one bell, or name files of one folder.
-  PathExistenceCache cache({[&stores](const std::string& path) { return stores.files.Exists(path); },
-                            [&stores](const std::string& folder) { return stores.files.ListFolder(folder); }});
-  const PathExistsCheck exists = [&cache](const std::string& path) { return cache.Exists(path); };
-  std::string missing;
-  for (TaskRow& row : rows) {
-    std::string& stored = row.Cell(Column::MusicPath);
-    MusicLocation music = LocateMusic(stored, stores.paths.soundLibrary, exists);
-    if (music.path != stored) stored = std::move(music.path);
-    if (!music.exists) missing += "------任务ID：" + row.Cell(Column::TaskId) + "  的音乐文件不存在\r\n";
-  }
-  return missing;
-}
-
-void InitialiseMainWindow(const ProgramStores& stores) {
+void InitialiseMainWindow(const ProgramStores& stores, std::future<TableLoad>* tableLoad) {
   StorePorts& ports = stores.ports;
-  stores.files.MakeFolder(stores.paths.dataFolder);
-  stores.files.MakeFolder(stores.paths.soundLibrary);
+  // Loaded here, the table's files come first, as on the thread that loads
+  // them while the window is made.
+  std::optional<TableLoad> loadedHere;
+  if (!tableLoad) loadedHere = LoadTableFiles(stores.files, stores.paths, stores.clock, stores.fileMemory);
   ports.FillTimeComboBoxes();
-  FinishInterruptedSave(stores);
-  RemoveLeftoverTemporaryFiles(stores);
-
-  std::string taskBytes;
-  const FileRead taskRead = stores.files.ReadFileBytes(stores.paths.taskFile, taskBytes);
-  if (taskRead == FileRead::Unreadable) {
-    stores.state.keepTaskFile = true;
-    LogReadFailure(stores, stores.paths.taskFile);
-  } else if (taskRead == FileRead::Read && !IsWholeTaskFile(taskBytes)) {
-    KeepDamagedTaskFile(stores, taskBytes);
-  } else {
-    Remember(stores, stores.paths.taskFile, taskRead, taskBytes);
-  }
-  TaskRows rows = DecodeTaskFile(taskBytes);
+  TableLoad load = loadedHere ? std::move(*loadedHere) : tableLoad->get();
+  StoreState& state = stores.state;
+  state.keepTaskFile = state.keepTaskFile || load.state.keepTaskFile;
+  state.keepFlagFile = state.keepFlagFile || load.state.keepFlagFile;
+  state.keepTaskDaysFile = state.keepTaskDaysFile || load.state.keepTaskDaysFile;
+  state.damagedTaskFile = state.damagedTaskFile || load.state.damagedTaskFile;
+  for (const std::string& line : load.linesBeforeCheckBoxes) LogLine(stores, line);
   LoadCheckBoxes(stores);
-  // The flags go into the rows before the table takes them, so the list is
-  // filled once instead of touched again row by row.
-  if (LoadEnabledFlags(stores.files, stores.paths.flagFile, rows) == FileRead::Unreadable) {
-    stores.state.keepFlagFile = true;
-    LogReadFailure(stores, stores.paths.flagFile);
-  }
-  LoadDays(stores, rows);
-  // The music is looked for in the rows before the table takes them: the
-  // table is filled once, with the paths it will keep.
-  const std::string missing = LocateRowsMusic(stores, rows);
+  for (const std::string& line : load.linesAfterCheckBoxes) LogLine(stores, line);
+
+  TaskRows& rows = load.rows;
   int32_t enabled = 0;
   for (const TaskRow& row : rows) enabled += FlagCountsAsEnabled(row.EnabledFlag());
   const auto count = static_cast<int32_t>(rows.size());
@@ -242,14 +90,14 @@ void InitialiseMainWindow(const ProgramStores& stores) {
   LogLine(stores, "    总任务数：" + IntToText(count) + " 启用任务数：" + IntToText(enabled));
   // The missing files' lines go to the log together: one append, not one
   // per task, however many there are.
-  if (!missing.empty()) stores.log.AppendLog(missing);
+  if (!load.missingMusic.empty()) stores.log.AppendLog(load.missingMusic);
 }
 
 }  // namespace
 
-void RunStartupSequence(const ProgramStores& stores) {
+void RunStartupSequence(const ProgramStores& stores, std::future<TableLoad>* tableLoad) {
   LogLine(stores, "    启动成功，等待初始化。。");
-  InitialiseMainWindow(stores);
+  InitialiseMainWindow(stores, tableLoad);
   LogLine(stores, "    初始化通过，运行中。。。");
   if (stores.calendar) {
     LogCalendarWarningOncePerDay(stores.calendar->File().Entries(), stores.log, stores.clock, stores.files,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/log_sink.h"
 #include "program/calendar_store.h"
 #include "program/path_existence.h"
+#include "program/table_load.h"
 #include "tasks/checkbox_settings.h"
 #include "tasks/table_save.h"
 #include "tasks/table_save_queue.h"
@@ -42,20 +44,6 @@ class StorePorts {
   virtual void SyncStartAtBoot() = 0;
 };
 
-// What the program learnt about its files at start-up.
-// A file that is there but could not be read at start-up is never replaced
-// in this run: what the program holds is not what the file holds, so a
-// locked file does not come back empty, every task disabled or a box clear.
-struct StoreState {
-  bool keepTaskFile = false;  // also when a damaged task file could not be copied aside
-  bool keepFlagFile = false;
-  bool keepCheckBoxFile = false;
-  bool keepTaskDaysFile = false;
-  // The table is what a damaged task file gave: the days of the rows it
-  // lost stay in their file.
-  bool damagedTaskFile = false;
-};
-
 // The table, the check boxes and the calendar with their files, the state
 // the start-up learnt of them and the log that reports on them: what the
 // start-up, every save and the close work on.
@@ -75,7 +63,10 @@ struct ProgramStores {
   TableFileMemory* fileMemory = nullptr;
 };
 
-void RunStartupSequence(const ProgramStores& stores);
+// The start-up report, the table's files (tableLoad: as loaded on another
+// thread, waited for here; without it they are loaded here), the check
+// boxes and the calendar.
+void RunStartupSequence(const ProgramStores& stores, std::future<TableLoad>* tableLoad = nullptr);
 // Starts the scheduler's thread; `start` says whether it runs. Without it
 // no bell rings, so a failure is logged and shown in a box, never passed over.
 bool StartScheduling(const ProgramStores& stores, const std::function<bool()>& start, WindowPrompts& prompts);

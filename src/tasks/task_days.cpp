@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "tasks/day_texts.h"
 #include "tasks/row_key.h"
+#include "tasks/task_days_file.h"
 
 // No Chinese literal here (they are in day_texts.h as bytes), so the fuzz
 // build compiles this file.
@@ -51,7 +52,7 @@ std::optional<size_t> RowOfKey(std::string_view key) {
   return row;
 }
 
-// The file's sections, by which a file saved as UTF-8 without a mark is told.
+// The days' own sections, in the order the rows' fields are read.
 constexpr std::string_view kSections[] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection,
                                           kChosenDatesSection};
 
@@ -247,9 +248,12 @@ std::string TaskDaysColumnText(const TaskDays& days) {
 }
 
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
+  if (fileBytes.empty()) return TaskDaysList(rowCount);  // no keys: every row as before
+  return ReadTaskDays(IniDocument(fileBytes, kTaskDaysFileSections), rowCount);
+}
+
+TaskDaysList ReadTaskDays(const IniDocument& doc, size_t rowCount) {
   TaskDaysList list(rowCount);
-  if (fileBytes.empty()) return list;  // no keys: every row as before
-  const IniDocument doc(fileBytes, kSections);
   const FileRows rows = ReadFileRows(doc, rowCount);
   for (size_t r = 0; r < rowCount; ++r) {
     const FileRow& row = rows.table[r];
@@ -259,7 +263,7 @@ TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount) {
 }
 
 std::string UpdateTaskDays(std::string_view fileBytes, const TaskDaysList& list, PastEndRows pastEnd) {
-  IniDocument doc(fileBytes, kSections);
+  IniDocument doc(fileBytes, kTaskDaysFileSections);
   const FileRows rows = ReadFileRows(doc, list.size());
   // The table's rows, then the rows past its end that the file has keys of,
   // where the file does not mean what they should.

@@ -13,6 +13,8 @@
 
 namespace qom {
 
+class IniDocument;
+
 // A task's season: from one month and day to another, both included; the
 // first may be after the last (10-01 to 04-30 runs over the new year).
 struct Season {
@@ -89,6 +91,9 @@ bool SaveTaskDays(FileSystem& fs, const std::string& path, const TaskDaysList& l
 
 // The file's meaning for one document: used by load, save and the fuzzer.
 TaskDaysList ReadTaskDays(std::string_view fileBytes, size_t rowCount);
+// The same from the file's document (made with kTaskDaysFileSections), when
+// the zones are read from it as well.
+TaskDaysList ReadTaskDays(const IniDocument& doc, size_t rowCount);
 
 // What a save does to the keys of rows past the table's end: set to "as
 // before", or left as they are (the table is what a damaged task file

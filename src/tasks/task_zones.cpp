@@ -5,8 +5,8 @@
 
 #include "common/ini.h"
 #include "common/text.h"
-#include "tasks/day_texts.h"
 #include "tasks/row_key.h"
+#include "tasks/task_days_file.h"
 #include "tasks/zone_file.h"
 #include "tasks/zone_texts.h"
 
@@ -14,10 +14,6 @@ namespace qom {
 namespace {
 
 const TaskZones kThisPcOnly = {0};
-
-// The sections of the file (the days' and this one), by which a file saved
-// as UTF-8 without a mark is told.
-constexpr std::string_view kSections[] = {kPlayDaysSection, kSkipDaysOffSection, kSeasonSection, kTaskZonesSection};
 
 const TaskZones& Meaning(const TaskZones& zones) { return zones.empty() ? kThisPcOnly : zones; }
 
@@ -99,12 +95,13 @@ std::optional<TaskZones> ParseTaskZones(std::string_view text) {
 
 TaskZonesList ReadTaskZones(std::string_view fileBytes, size_t rowCount) {
   if (fileBytes.empty()) return TaskZonesList(rowCount);
-  const IniDocument doc(fileBytes, kSections);
-  return ReadFileRows(doc, rowCount).table;
+  return ReadTaskZones(IniDocument(fileBytes, kTaskDaysFileSections), rowCount);
 }
 
+TaskZonesList ReadTaskZones(const IniDocument& doc, size_t rowCount) { return ReadFileRows(doc, rowCount).table; }
+
 std::string UpdateTaskZones(std::string_view fileBytes, const TaskZonesList& list, PastEndZones pastEnd) {
-  IniDocument doc(fileBytes, kSections);
+  IniDocument doc(fileBytes, kTaskDaysFileSections);
   const FileRows rows = ReadFileRows(doc, list.size());
   for (size_t r = 0; r < list.size(); ++r) {
     if (!SameZones(rows.table[r], list[r])) doc.Set(kTaskZonesSection, RowKey(r), TaskZonesText(list[r]));

@@ -11,6 +11,8 @@
 
 namespace qom {
 
+class IniDocument;
+
 // Sorted, each number once; empty means this PC only.
 using TaskZones = std::vector<int>;
 using TaskZonesList = std::vector<TaskZones>;
@@ -31,6 +33,8 @@ std::optional<TaskZones> ParseTaskZones(std::string_view text);
 // One list per row from the file's bytes; a missing key, a bad text or
 // "0" is this PC only (an empty list).
 TaskZonesList ReadTaskZones(std::string_view fileBytes, size_t rowCount);
+// The same from the days file's document (made with kTaskDaysFileSections).
+TaskZonesList ReadTaskZones(const IniDocument& doc, size_t rowCount);
 
 // What a save does to the keys of rows past the table's end (as the days'
 // PastEndRows): set to mean this PC only, or kept.

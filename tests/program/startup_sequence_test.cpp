@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -483,11 +484,10 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileIsBackedUpAtStartUp) {
     RunStartupSequence(stores);
     EXPECT_EQ(disk.files[kBackup], bytes);
     EXPECT_EQ(tasks.SharedRows()->size(), DecodeTaskFile(bytes).size());
-    const std::vector<std::string> expected = {Written(kBackup),
-                                               LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n")};
-    const std::vector<std::string> started = journal.Entries();
-    ASSERT_GE(started.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(started.begin() + 4, started.begin() + 6), expected);
+    const int copied = journal.IndexOf(Written(kBackup));
+    const int told = journal.IndexOf(LogCall("20180509 080503    任务文件已损坏，原文件已备份为：" + kBackup + "\r\n"));
+    ASSERT_NE(copied, -1);
+    EXPECT_GT(told, copied) << "told once the copy is made";
 
     // The next save replaces the task file; the copy stays.
     EXPECT_TRUE(SaveTaskTables(stores));
@@ -743,6 +743,65 @@ TEST_F(StartupSequenceTest, ADamagedTaskFileHasItsFlagsAndDaysCopiedAndTheLostRo
   RunStartupSequence({ports, restored, files, log, clock, paths, again});
   EXPECT_EQ(restored.Days(2), (TaskDays{0x20, false, Season{7, 1, 8, 31}}));
   EXPECT_EQ(restored.EnabledFlag(2), 1);
+}
+
+// The table's files loaded on another thread before the sequence (as the
+// program does while its window is made) give the start-up a load in the
+// sequence gives: the same lines in the same order (those of the table's
+// files around the check boxes' own), the same rows and the same files kept.
+TEST_F(StartupSequenceTest, ATableLoadedOnAnotherThreadStartsUpAsOneLoadedInTheSequence) {
+  struct Run {
+    CallJournal journal;
+    MemoryFileSystem disk{journal, {"C:\\铃\\QOMdata"}};
+    FakePorts window{journal};
+    FakeLog lines{journal};
+    TaskTable tasks;
+    StoreState store;
+  };
+  const std::string whole = EncodeTaskFile({Task("1", "C:\\a.mp3"), Task("2", "C:\\gone.mp3"), Task("3", "")});
+  auto prepare = [&](Run& run) {
+    run.disk.files[paths.taskFile] = whole.substr(0, whole.size() - 3);  // damaged: copied aside
+    run.disk.files[paths.flagFile] = "[列表框单选]\r\n0=1\r\n1=0\r\n";
+    run.disk.files[paths.checkBoxFile] = "[选择框]\r\n选择框开机启动=真\r\n";
+    run.disk.files["C:\\a.mp3"] = "";
+    run.disk.unreadable = {paths.checkBoxFile, paths.taskDaysFile};
+  };
+  Run inSequence, onThread;
+  prepare(inSequence);
+  prepare(onThread);
+  RunStartupSequence({inSequence.window, inSequence.tasks, inSequence.disk, inSequence.lines, clock, paths,
+                      inSequence.store});
+  std::future<TableLoad> loaded =
+      std::async(std::launch::async, [&] { return LoadTableFiles(onThread.disk, paths, clock, nullptr); });
+  loaded.wait();  // the fakes are not shared between threads
+  RunStartupSequence({onThread.window, onThread.tasks, onThread.disk, onThread.lines, clock, paths, onThread.store},
+                     &loaded);
+
+  const std::vector<std::string> said = onThread.lines.Lines();
+  EXPECT_EQ(said, inSequence.lines.Lines());
+  const std::string stamp = "20180509 080503    ";
+  auto at = [&](const std::string& line) { return std::find(said.begin(), said.end(), stamp + line + "\r\n") - said.begin(); };
+  EXPECT_LT(at("任务文件已损坏，原文件已备份为：" + paths.taskFile + ".损坏-20180509080503、" + paths.flagFile +
+               ".损坏-20180509080503"),
+            at("读取失败：" + paths.checkBoxFile));
+  EXPECT_LT(at("读取失败：" + paths.checkBoxFile), at("读取失败：" + paths.taskDaysFile));
+  EXPECT_LT(at("读取失败：" + paths.taskDaysFile), static_cast<std::ptrdiff_t>(said.size()));
+  const TaskRows& rows = *onThread.tasks.SharedRows();
+  const TaskRows& expectedRows = *inSequence.tasks.SharedRows();
+  ASSERT_EQ(rows.size(), expectedRows.size());
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].cells, expectedRows[r].cells) << r;
+    EXPECT_EQ(rows[r].stateImage, expectedRows[r].stateImage) << r;
+  }
+  EXPECT_EQ(onThread.tasks.EnabledFlag(1), 0);
+  for (const StoreState* state : {&onThread.store, &inSequence.store}) {
+    EXPECT_TRUE(state->damagedTaskFile);
+    EXPECT_TRUE(state->keepCheckBoxFile);
+    EXPECT_TRUE(state->keepTaskDaysFile);
+    EXPECT_FALSE(state->keepTaskFile);
+    EXPECT_FALSE(state->keepFlagFile);
+  }
 }
 
 // A copy of the flags or the days that cannot be made keeps that file for
