@@ -132,8 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::find(numbers.begin(), numbers.end(), l) == numbers.end()) kept += before[l].text + before[l].ending;
       }
       const bool goes = std::any_of(numbers.begin(), numbers.end(), [&](size_t n) { return n < before.size(); });
-      Check(told.RemoveLines(numbers) == goes);
-      if (told.Encoding() == qom::IniEncoding::Gbk) Check(told.Serialize() == kept);
+      const std::string unchanged = told.Serialize();
+      const bool removed = told.RemoveLines(numbers);
+      Check(!removed || goes);
+      if (goes && !removed) {
+        // Only a GBK file that the bytes left would tell UTF-8 keeps its lines.
+        Check(told.Encoding() == qom::IniEncoding::Gbk && told.Serialize() == unchanged);
+        Check(qom::DetectIniForm(kept, kProgramSections).encoding != qom::IniEncoding::Gbk);
+      }
+      // A line left first that starts as a byte-order mark gets a blank
+      // line before it, so that the file is still read as GBK.
+      const bool marked = kept.starts_with("\xEF\xBB\xBF") || kept.starts_with("\xFF\xFE");
+      if (removed && told.Encoding() == qom::IniEncoding::Gbk) Check(told.Serialize() == (marked ? "\r\n" + kept : kept));
     } else {
       const std::string_view section = kProgramSections[input.ConsumeIntegralInRange<size_t>(0, std::size(kProgramSections) - 1)];
       const std::string key = input.ConsumeRandomLengthString(24);

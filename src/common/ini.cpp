@@ -49,9 +49,15 @@ RawLine LineAt(std::string_view bytes, size_t start) {
   return {bytes.substr(start), {}};
 }
 
+// The marks by which a file is read as UTF-8 or UTF-16.
+bool StartsAsByteOrderMark(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" || text.substr(0, 2) == "\xFF\xFE";
+}
+
 }  // namespace
 
-IniDocument::IniDocument(std::string_view bytes, IniSectionNames knownSections) {
+IniDocument::IniDocument(std::string_view bytes, IniSectionNames knownSections)
+    : _knownSections(knownSections.begin(), knownSections.end()) {
   Parse(DetectIniForm(bytes, knownSections));
 }
 
@@ -393,6 +399,9 @@ void IniDocument::IndexKeys(Section& section) {
 }
 
 bool IniDocument::RemoveLines(std::vector<size_t> numbers) {
+  // The sections that tell a file without a mark UTF-8 may go.
+  const bool toldBySections = _bom.empty() && !_knownSections.empty();
+  const std::string before = toldBySections && _encoding == IniEncoding::Gbk ? Serialize() : std::string();
   std::sort(numbers.begin(), numbers.end());
   bool removed = false;
   bool rebuild = false;  // the lines left do not read as the model says
@@ -432,8 +441,29 @@ bool IniDocument::RemoveLines(std::vector<size_t> numbers) {
       previous = &line;
     }
   }
+  // A line that now begins a GBK file as a byte-order mark would make the
+  // file read in another encoding: a blank line goes before it.
+  // (Its section is the first one with lines: one whose header went is
+  // joined to the one before by the rebuild.)
+  const auto withLines = std::find_if(_sections.begin(), _sections.end(), [](const Section& s) { return !s.lines.empty(); });
+  if (_encoding == IniEncoding::Gbk && withLines != _sections.end() &&
+      StartsAsByteOrderMark(withLines->lines[0].text)) {
+    withLines->lines.insert(withLines->lines.begin(), MakeLine("", "\r\n"));
+    rebuild = true;
+  }
   _tail.clear();
   if (rebuild) Reparse();
+  if (toldBySections) {
+    const std::vector<std::string_view> known(_knownSections.begin(), _knownSections.end());
+    if (DetectIniForm(Serialize(), known).encoding != _encoding) {
+      if (_encoding != IniEncoding::Gbk) {
+        _bom = "\xEF\xBB\xBF";
+      } else {
+        Parse(IniFormOf(before, _encoding, 0));
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -37,7 +37,8 @@ struct IniLineInfo {
 // saved it so) is read into the same GBK text that the same file in GBK
 // gives, and what Set() writes goes into it in that encoding; a file
 // without a mark is GBK, or UTF-8 when its sections tell so (knownSections,
-// see DetectIniForm), and is written back without a mark.
+// see DetectIniForm), and is written back without a mark (but see
+// RemoveLines).
 class IniDocument {
  public:
   // An empty file: the part before the first header is there, empty, as
@@ -67,8 +68,11 @@ class IniDocument {
 
   // Removes the lines of these numbers (as ForEachLine numbers them; a
   // number of no line is passed over). The lines that stay keep their
-  // bytes, and what the rest reads as is what the bytes left read as.
-  // Returns whether a line went.
+  // bytes, and what the rest reads as is what the bytes left read as, in
+  // the file's encoding: a GBK line left first that starts as a byte-order
+  // mark gets a blank line before it, a UTF-8 file without a mark whose
+  // sections no longer tell it so gets the mark, and a removal after which
+  // a GBK file would be told UTF-8 is not made. Returns whether lines went.
   bool RemoveLines(std::vector<size_t> numbers);
 
   // A new key line written as Set() writes one (after the section's last
@@ -135,6 +139,7 @@ class IniDocument {
   std::vector<Section> _sections;  // _sections[0]: the lines before the first header
   std::unordered_map<std::string, size_t> _firstSection;  // folded section name -> section
   std::vector<size_t> _lineCounts;  // while a file is parsed: how many lines each section has
+  std::vector<std::string> _knownSections;  // by which a file without a mark was told UTF-8 or GBK
 };
 
 // INI read: leading characters with codes 1 to 32 are removed from the file

@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "[s]\r\nk=1\r\nj=2\r\n", "s", "j", "2"},
         RemoveCase{"a lone CR and an empty LF line become one break", "[s]\rk=1\n\nj=2\r\n", {1},
                    "[s]\r\nj=2\r\n", "s", "j", "2"},
+        RemoveCase{"a GBK line left first that starts as a UTF-8 mark: a blank line goes before it",
+                   "a=0\r\n\xEF\xBB\xBFk=1\r\n[s]\r\nj=2\r\n", {0}, "\r\n\xEF\xBB\xBFk=1\r\n[s]\r\nj=2\r\n", "s", "j", "2"},
+        RemoveCase{"the same for a UTF-16 mark", "a=0\r\n\xFF\xFEk=1\r\n[s]\r\nj=2\r\n", {0},
+                   "\r\n\xFF\xFEk=1\r\n[s]\r\nj=2\r\n", "s", "j", "2"},
         RemoveCase{"UTF-16: the lines left keep their bytes", "\xFF\xFE" + Utf16("[s]\r\nk=1\r\nj=2\r\n"), {1},
                    "\xFF\xFE" + Utf16("[s]\r\nj=2\r\n"), "s", "j", "2"},
         RemoveCase{"UTF-16: an odd last byte goes with the change", "\xFF\xFE" + Utf16("[s]\r\nk=1\r\nj=2") + "A",
@@ -130,6 +134,31 @@ TEST(IniRemoveLinesTest, NoLineOfTheNumbersChangesNothing) {
   EXPECT_FALSE(doc.RemoveLines({2, 7}));
   EXPECT_FALSE(doc.RemoveLines({}));
   EXPECT_EQ(doc.Serialize(), file);
+}
+
+// The bytes of a UTF-8 text, with no mark.
+std::string Utf8Bytes(std::u8string_view text) { return std::string(reinterpret_cast<const char*>(text.data()), text.size()); }
+
+// A file without a mark is read as UTF-8 when its known sections tell so: a
+// removal of those sections leaves a UTF-8 file that still reads as UTF-8
+// (it gets the mark), and a removal after which a GBK file would be told
+// UTF-8 is not made.
+TEST(IniRemoveLinesTest, AFileKeepsTheEncodingItsSectionsTold) {
+  const std::string_view known[] = {"休息日"};
+  const std::string utf8 = Utf8Bytes(u8"[休息日]\r\n2027-01-01=元旦\r\n[s]\r\nk=节\r\n");
+  IniDocument told(utf8, known);
+  ASSERT_EQ(told.Encoding(), IniEncoding::Utf8);
+  EXPECT_TRUE(told.RemoveLines({0, 1}));
+  EXPECT_EQ(told.Serialize(), "\xEF\xBB\xBF" + Utf8Bytes(u8"[s]\r\nk=节\r\n"));
+  EXPECT_EQ(IniDocument(told.Serialize(), known).Get("s", "k"), "节");
+
+  const std::string gbk = Utf8Bytes(u8"[休息日]\r\n") + "k=节\r\n";  // the header in UTF-8, the key in GBK
+  IniDocument mixed(gbk, known);
+  ASSERT_EQ(mixed.Encoding(), IniEncoding::Gbk);
+  EXPECT_FALSE(mixed.RemoveLines({1})) << "the header left would be read as UTF-8";
+  EXPECT_EQ(mixed.Serialize(), gbk);
+  EXPECT_TRUE(mixed.RemoveLines({0})) << "the GBK key left: still GBK";
+  EXPECT_EQ(mixed.Serialize(), "k=节\r\n");
 }
 
 TEST(IniAddKeyTest, AddsALineEvenWhenTheNameIsThere) {
