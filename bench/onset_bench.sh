@@ -32,12 +32,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-qom_start_display
-qom_start_sound
-prefix=$tree/wineprefix
-qom_start_wineserver "$prefix"
-. "$root/scripts/wine-env.sh"
-export WINEPREFIX=$prefix
+qom_start_wine_with_sound "$tree/wineprefix"
 
 format=(--format=s16le --rate=44100 --channels=1)
 pacat -d out --raw "${format[@]}" </dev/zero >/dev/null 2>&1 &

@@ -20,12 +20,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-qom_start_display
-qom_start_sound
-prefix=$tree/wineprefix
-qom_start_wineserver "$prefix"
-. "$root/scripts/wine-env.sh"
-export WINEPREFIX=$prefix
+qom_start_wine_with_sound "$tree/wineprefix"
 
 for length in 2 8 $((seconds + 5)); do
   sox -D -n -r 44100 -c 1 -b 16 "$work/tone$length.wav" synth "$length" sine 1000 vol 0.5

@@ -25,12 +25,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-qom_start_display
-qom_start_sound
-prefix=$tree/wineprefix
-qom_start_wineserver "$prefix"
-. "$root/scripts/wine-env.sh"
-export WINEPREFIX=$prefix
+qom_start_wine_with_sound "$tree/wineprefix"
 
 # Keeps the sink's clock running between the bells, as onset_bench.sh does.
 pacat -d out --raw --format=s16le --rate=44100 --channels=1 </dev/zero >/dev/null 2>&1 &

@@ -42,6 +42,18 @@ qom_start_wineserver() {
   QOM_WINE_PREFIXES+=("$prefix")
 }
 
+# What a benchmark that runs the program under Wine needs: the display, the
+# sound daemon, a wineserver for the prefix, and Wine's environment in this
+# shell with WINEPREFIX set to the prefix.
+qom_start_wine_with_sound() {
+  local prefix=$1
+  qom_start_display
+  qom_start_sound
+  qom_start_wineserver "$prefix"
+  . "$QOM_ROOT/scripts/wine-env.sh"
+  export WINEPREFIX=$prefix
+}
+
 qom_stop_services() {
   local prefix
   for prefix in "${QOM_WINE_PREFIXES[@]}"; do

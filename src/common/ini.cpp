@@ -49,11 +49,6 @@ RawLine LineAt(std::string_view bytes, size_t start) {
   return {bytes.substr(start), {}};
 }
 
-// The marks by which a file is read as UTF-8 or UTF-16.
-bool StartsAsByteOrderMark(std::string_view text) {
-  return text.substr(0, 3) == "\xEF\xBB\xBF" || text.substr(0, 2) == "\xFF\xFE";
-}
-
 }  // namespace
 
 IniDocument::IniDocument(std::string_view bytes, IniSectionNames knownSections)
@@ -399,9 +394,9 @@ void IniDocument::IndexKeys(Section& section) {
 }
 
 bool IniDocument::RemoveLines(std::vector<size_t> numbers) {
-  // The sections that tell a file without a mark UTF-8 may go.
-  const bool toldBySections = _bom.empty() && !_knownSections.empty();
-  const std::string before = toldBySections && _encoding == IniEncoding::Gbk ? Serialize() : std::string();
+  // A GBK file that the lines left would tell UTF-8 gets these bytes back.
+  const bool mayTurnUtf8 = _encoding == IniEncoding::Gbk && !_knownSections.empty();
+  const std::string before = mayTurnUtf8 ? Serialize() : std::string();
   std::sort(numbers.begin(), numbers.end());
   bool removed = false;
   bool rebuild = false;  // the lines left do not read as the model says
@@ -441,30 +436,31 @@ bool IniDocument::RemoveLines(std::vector<size_t> numbers) {
       previous = &line;
     }
   }
-  // A line that now begins a GBK file as a byte-order mark would make the
-  // file read in another encoding: a blank line goes before it.
-  // (Its section is the first one with lines: one whose header went is
-  // joined to the one before by the rebuild.)
-  const auto withLines = std::find_if(_sections.begin(), _sections.end(), [](const Section& s) { return !s.lines.empty(); });
-  if (_encoding == IniEncoding::Gbk && withLines != _sections.end() &&
-      StartsAsByteOrderMark(withLines->lines[0].text)) {
-    withLines->lines.insert(withLines->lines.begin(), MakeLine("", "\r\n"));
-    rebuild = true;
-  }
   _tail.clear();
   if (rebuild) Reparse();
-  if (toldBySections) {
-    const std::vector<std::string_view> known(_knownSections.begin(), _knownSections.end());
-    if (DetectIniForm(Serialize(), known).encoding != _encoding) {
-      if (_encoding != IniEncoding::Gbk) {
-        _bom = "\xEF\xBB\xBF";
-      } else {
-        Parse(IniFormOf(before, _encoding, 0));
-        return false;
-      }
-    }
+  return KeepEncodingAfterRemoval(before);
+}
+
+// The bytes left by a removal must still be read in the file's encoding.
+// Only a file without a mark is told by its bytes; a line that a removal
+// brings to the top is in the part before the first header (a header never
+// starts with a mark), and the rebuild has joined the sections by now.
+bool IniDocument::KeepEncodingAfterRemoval(const std::string& before) {
+  if (!_bom.empty()) return true;
+  const std::vector<Line>& top = _sections[0].lines;
+  if (_encoding == IniEncoding::Gbk && !top.empty() && !DetectIniForm(top[0].text, {}).mark.empty()) {
+    _sections[0].lines.insert(_sections[0].lines.begin(), MakeLine("", "\r\n"));
+    Reparse();
   }
-  return true;
+  if (_knownSections.empty()) return true;
+  const std::vector<std::string_view> known(_knownSections.begin(), _knownSections.end());
+  if (DetectIniForm(Serialize(), known).encoding == _encoding) return true;
+  if (_encoding != IniEncoding::Gbk) {
+    _bom = std::string(kUtf8Mark);  // its sections no longer tell it UTF-8
+    return true;
+  }
+  Parse(IniFormOf(before, _encoding, 0));
+  return false;
 }
 
 }  // namespace qom

@@ -132,6 +132,7 @@ class IniDocument {
   static size_t FindKey(const Section& section, std::string_view foldedName);
   const Section* FindSection(std::string_view section) const;
   void Reparse();
+  bool KeepEncodingAfterRemoval(const std::string& before);
 
   IniEncoding _encoding = IniEncoding::Gbk;
   std::string _bom;

@@ -220,7 +220,7 @@ IniForm IniFormOf(std::string_view bytes, IniEncoding encoding, size_t markSize)
 
 IniForm DetectIniForm(std::string_view bytes, IniSectionNames knownSections) {
   if (bytes.substr(0, 2) == "\xFF\xFE") return IniFormOf(bytes, IniEncoding::Utf16Le, 2);
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return IniFormOf(bytes, IniEncoding::Utf8, 3);
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return IniFormOf(bytes, IniEncoding::Utf8, kUtf8Mark.size());
   // The cheap tests first: a GBK file of the program is seldom valid UTF-8.
   if (!knownSections.empty() && HasHighByte(bytes) && IsUtf8(bytes) && !GbkHasKnownSection(bytes, knownSections) &&
       Utf8HasKnownSection(bytes, knownSections)) {

@@ -26,6 +26,9 @@ struct IniForm {
   std::string_view tail;
 };
 
+// The byte-order mark of a file saved as UTF-8.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // A mark says the encoding. A file without one is GBK, unless it is valid
 // UTF-8, holds a byte above 127, and one of knownSections is a section of
 // it when it is read as UTF-8 while none is when it is read as GBK: a GBK

@@ -1,21 +1,14 @@
 #include "program/startup_sequence.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "program/command_ports.h"
-#include "common/file_set_commit.h"
 #include "common/gbk_literals.h"
 #include "common/text.h"
 #include "common/timestamp.h"
 #include "program/calendar_warning.h"
-#include "tasks/enabled_flags.h"
-#include "tasks/music_path.h"
 #include "tasks/table_save.h"
-#include "tasks/task_days.h"
-#include "tasks/task_zones.h"
 #include "tasks/task.h"
-#include "tasks/task_file.h"
 
 namespace qom {
 namespace {
